@@ -1,0 +1,51 @@
+# tarnwick: `make run` opens the window, `make test` runs every test suite.
+BUILD := build
+JOBS ?= 2
+SHELL := /bin/bash
+
+.PHONY: all setup page backend run test test-unit test-page test-e2e bench fuzz clean
+
+all: backend
+
+# Installs missing Debian and npm packages; repeated only when the inputs change.
+$(BUILD)/.setup-stamp: scripts/setup.sh $(wildcard ui/package-lock.json)
+	@mkdir -p $(BUILD)
+	scripts/setup.sh
+	@touch $@
+
+setup: $(BUILD)/.setup-stamp
+
+# The page, built into dist/ when its sources changed.
+PAGE_SOURCES := $(shell find ui -path ui/node_modules -prune -o -type f -print 2>/dev/null)
+dist/index.html: $(PAGE_SOURCES) | setup
+	cd ui && npm run --silent build
+	@touch $@
+
+page: dist/index.html
+
+$(BUILD)/CMakeCache.txt: | setup
+	cmake -S backend -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+backend: $(BUILD)/CMakeCache.txt page
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: backend
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then $(BUILD)/tarnwick; \
+	else echo "no display: running under xvfb-run"; xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/tarnwick; fi
+
+test-unit: backend
+	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+test-page: setup
+	@if [ -f ui/package.json ]; then cd ui && npm test; fi
+
+test-e2e: backend
+	@if [ -d tests/e2e ]; then xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 -m pytest -q tests/e2e; fi
+
+test: test-unit test-page test-e2e
+
+bench: backend
+	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi
+
+clean:
+	rm -rf $(BUILD) dist

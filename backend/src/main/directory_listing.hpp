@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "main/command_result.hpp"
+#include "main/file_data.hpp"
+
+namespace tarnwick {
+
+/// Writes "user NAME on os OS" to standard output and lists the user's starting directory.
+CommandResult<OpenDirReturn> open_root();
+
+/// Lists the directory at `path`, in the order the system reads it; all or nothing.
+CommandResult<OpenDirReturn> open_dir(const std::string& path);
+
+/// The login name of the effective user, or "unknown" when it cannot be had as UTF-8.
+std::string login_name();
+
+}  // namespace tarnwick

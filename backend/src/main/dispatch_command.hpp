@@ -1,0 +1,11 @@
+#pragma once
+
+#include "main/command_call.hpp"
+
+namespace tarnwick {
+
+/// The one command handler: selects a command by its exact name, reads its arguments, runs it
+/// (or hands "search_files" to `tasks`) and answers the call through its reply.
+void dispatch_command(CommandCall call, TaskSpawner& tasks);
+
+}  // namespace tarnwick

@@ -1,0 +1,48 @@
+#include "recording_fakes.hpp"
+
+namespace tarnwick::testing {
+
+std::optional<std::string> RecordingApp::emit_all(std::string_view name,
+                                                  std::string_view payload_json) {
+  std::lock_guard guard(lock_);
+  if (fail_index_ && events_.size() >= *fail_index_) return fail_text_;
+  events_.push_back({std::string(name), std::string(payload_json)});
+  return std::nullopt;
+}
+
+void RecordingApp::fail_from(std::size_t index, std::string text) {
+  std::lock_guard guard(lock_);
+  fail_index_ = index;
+  fail_text_ = std::move(text);
+}
+
+std::vector<EmittedEvent> RecordingApp::events() const {
+  std::lock_guard guard(lock_);
+  return events_;
+}
+
+void RecordingWindow::answer(std::uint32_t callback_id, std::string json_value) {
+  std::lock_guard guard(lock_);
+  answers_.push_back({callback_id, std::move(json_value)});
+}
+
+std::vector<RecordedAnswer> RecordingWindow::answers() const {
+  std::lock_guard guard(lock_);
+  return answers_;
+}
+
+void RecordingSpawner::run_all() {
+  auto tasks = std::move(tasks_);
+  tasks_.clear();
+  for (auto& task : tasks) task();
+}
+
+CommandCall make_call(std::string name, std::string_view args_json,
+                      std::shared_ptr<RecordingWindow> window) {
+  rapidjson::Document args;
+  args.Parse(args_json.data(), args_json.size());
+  CommandReply reply(window, kSuccessId, kFailureId);
+  return CommandCall{std::move(name), std::move(args), std::move(window), std::move(reply)};
+}
+
+}  // namespace tarnwick::testing

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "main/command_call.hpp"
+
+namespace tarnwick::testing {
+
+/// One event the fake application was asked to emit.
+struct EmittedEvent {
+  std::string name;
+  std::string payload_json;
+};
+
+/// An application that records emitted events and can be told to fail the n-th emit.
+class RecordingApp : public AppHandle {
+ public:
+  std::optional<std::string> emit_all(std::string_view name,
+                                      std::string_view payload_json) override;
+  /// Makes the emit with this zero-based index, and every later one, fail with `text`.
+  void fail_from(std::size_t index, std::string text);
+  /// The events emitted so far.
+  std::vector<EmittedEvent> events() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<EmittedEvent> events_;
+  std::optional<std::size_t> fail_index_;
+  std::string fail_text_;
+};
+
+/// One answer sent to a page callback.
+struct RecordedAnswer {
+  std::uint32_t callback_id;
+  std::string json_value;
+};
+
+/// A window that records answers instead of evaluating scripts.
+class RecordingWindow : public WindowHandle {
+ public:
+  RecordingWindow() : app_(std::make_shared<RecordingApp>()) {}
+  const std::string& label() const override { return label_; }
+  void answer(std::uint32_t callback_id, std::string json_value) override;
+  std::shared_ptr<AppHandle> app() override { return app_; }
+
+  /// The fake application behind this window.
+  RecordingApp& recording_app() { return *app_; }
+  /// The answers sent so far.
+  std::vector<RecordedAnswer> answers() const;
+
+ private:
+  std::string label_ = "main";
+  std::shared_ptr<RecordingApp> app_;
+  mutable std::mutex lock_;
+  std::vector<RecordedAnswer> answers_;
+};
+
+/// A task runtime that keeps spawned tasks until the test runs them.
+class RecordingSpawner : public TaskSpawner {
+ public:
+  void spawn(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+  /// Runs and forgets every task spawned so far, in order.
+  void run_all();
+  /// How many tasks wait to be run.
+  std::size_t pending() const { return tasks_.size(); }
+
+ private:
+  std::vector<std::function<void()>> tasks_;
+};
+
+/// Identifiers the fake page uses for a call's success and failure callbacks.
+inline constexpr std::uint32_t kSuccessId = 11;
+inline constexpr std::uint32_t kFailureId = 22;
+
+/// A call as the bridge would make it from a JSON argument text.
+CommandCall make_call(std::string name, std::string_view args_json,
+                      std::shared_ptr<RecordingWindow> window);
+
+}  // namespace tarnwick::testing
