@@ -2,6 +2,7 @@
 // handled when they arrive; failures go to the console and change nothing.
 import { useCallback, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
+import { timeDraw } from "../lib/drawTiming.js";
 
 const NOTHING = [];
 
@@ -11,6 +12,7 @@ function logAnswer(answer) {
 
 function showListing(setFiles, setCurrentPath) {
   return (listing) => {
+    timeDraw("listing");
     setFiles(listing.file_data);
     setCurrentPath(listing.current_path.split("/"));
   };
@@ -42,6 +44,7 @@ export function searchFiles(q, path, setFiles) {
       console.log("Done searching");
       return;
     }
+    timeDraw("search");
     setFiles(payload.data);
   }).then(() => {
     // The search's own answer carries nothing the page shows.
