@@ -112,6 +112,10 @@ bool check_dot(std::string_view path) {
 bool is_valid_utf8(std::string_view text) {
   std::size_t invalid_length;
   for (std::size_t at = 0; at < text.size();) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+      continue;
+    }
     const std::size_t length = utf8_sequence_length(text, at, invalid_length);
     if (length == 0) return false;
     at += length;

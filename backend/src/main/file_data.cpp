@@ -3,10 +3,21 @@
 namespace tarnwick {
 
 std::string json_string(const std::string& text) {
-  rapidjson::StringBuffer buffer;
-  JsonWriter writer(buffer);
+  std::string json;
+  json.reserve(text.size() + 2);
+  StringOutput output(json);
+  JsonWriter writer(output);
   write_json_string(writer, text);
-  return std::string(buffer.GetString(), buffer.GetSize());
+  return json;
+}
+
+std::size_t json_size_hint(const std::vector<FileData>& records) {
+  // 64 bytes cover the four keys, the quotes and the boolean; escapes may add a few more.
+  std::size_t size = 2;
+  for (const FileData& record : records) {
+    size += record.name.size() + record.full_path.size() + record.file_type.size() + 64;
+  }
+  return size + size / 64;
 }
 
 void write_json(JsonWriter& writer, const FileData& record) {

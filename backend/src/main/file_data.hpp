@@ -27,6 +27,19 @@ struct Payload {
   bool done = false;
 };
 
+/// About the JSON size of a list of records: their texts plus the keys and punctuation.
+std::size_t json_size_hint(const std::vector<FileData>& records);
+
+/// The JSON size guess of a listing.
+inline std::size_t json_size_hint(const OpenDirReturn& record) {
+  return record.current_path.size() + json_size_hint(record.file_data) + 64;
+}
+
+/// The JSON size guess of an event body.
+inline std::size_t json_size_hint(const Payload& record) {
+  return json_size_hint(record.data) + 64;
+}
+
 /// Writes {"name","full_path","file_type","is_dot_file"} in that order.
 void write_json(JsonWriter& writer, const FileData& record);
 

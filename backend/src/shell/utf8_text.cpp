@@ -1,0 +1,56 @@
+#include "shell/utf8_text.hpp"
+
+namespace tarnwick {
+
+std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& index) {
+  const auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte_at(index++);
+  if (lead < 0x80) return lead;
+
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // the range allowed for the second byte
+  char32_t code_point;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return std::nullopt;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (index >= bytes.size()) return std::nullopt;
+    const unsigned char next = byte_at(index);
+    if (next < low || next > high) return std::nullopt;
+    low = 0x80;
+    high = 0xBF;
+    code_point = (code_point << 6) | (next & 0x3F);
+    ++index;
+  }
+  return code_point;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t index = 0;
+  while (index < bytes.size()) {
+    const std::size_t start = index;
+    if (next_code_point(bytes, index)) {
+      text.append(bytes.substr(start, index - start));
+    } else {
+      text += "\xEF\xBF\xBD";
+    }
+  }
+  return text;
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,87 @@
+// Lists a large directory with open_dir and writes its JSON answer, beside `ls -f` on the
+// same directory, and prints the median times and their ratio.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "lib/memory_reuse.hpp"
+#include "main/directory_listing.hpp"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double time_ls(const std::string& directory) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const char* arguments[] = {"ls", "-f", directory.c_str(), nullptr};
+  const auto start = Clock::now();
+  pid_t child;
+  if (posix_spawnp(&child, "ls", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) {
+    std::perror("ls");
+    std::exit(1);
+  }
+  int status;
+  waitpid(child, &status, 0);
+  const double elapsed = milliseconds_since(start);
+  posix_spawn_file_actions_destroy(&actions);
+  return elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  // The program itself runs with this setting; see its entry point.
+  tarnwick::keep_freed_memory_for_reuse();
+  const std::string directory = argv[1];
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
+  std::vector<double> ours, theirs, listing_only;
+  std::size_t bytes = 0, entries = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = Clock::now();
+    auto listing = tarnwick::open_dir(directory);
+    const double listed = milliseconds_since(start);
+    if (!listing.ok()) {
+      std::fprintf(stderr, "%s\n", listing.error().c_str());
+      return 1;
+    }
+    const std::string json = tarnwick::to_json(listing.value());
+    ours.push_back(milliseconds_since(start));
+    listing_only.push_back(listed);
+    bytes = json.size();
+    entries = listing.value().file_data.size();
+    theirs.push_back(time_ls(directory));
+  }
+  const double our_median = median(ours), their_median = median(theirs);
+  std::printf("listing %zu entries (%zu bytes of JSON), median of %d rounds\n", entries, bytes,
+              rounds);
+  std::printf("  open_dir + JSON: %.1f ms (listing alone %.1f ms)\n", our_median,
+              median(listing_only));
+  std::printf("  ls -f:           %.1f ms\n", their_median);
+  std::printf("  ratio ours/ls -f: %.2f (target at most 1.5)\n", our_median / their_median);
+  return 0;
+}
