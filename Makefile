@@ -3,7 +3,7 @@ BUILD := build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all setup page backend run test test-unit test-page test-e2e bench fuzz clean
+.PHONY: all setup page backend run test test-unit test-page test-e2e test-sanitizers bench fuzz clean
 
 all: backend
 
@@ -42,7 +42,21 @@ test-page: setup
 test-e2e: backend
 	@if [ -d tests/e2e ]; then xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 -m pytest -q tests/e2e; fi
 
-test: test-unit test-page test-e2e
+# The unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under
+# ThreadSanitizer, each in a build directory of its own.
+SANITIZED_TESTS := core_tests shell_tests
+test-sanitizers: setup page
+	@for kind in address,undefined thread; do \
+	  dir=$(BUILD)-$${kind%%,*}; \
+	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
+	  cmake --build $$dir -j$(JOBS) --target $(SANITIZED_TESTS) && \
+	  for program in $(SANITIZED_TESTS); do \
+	    echo "== $$program under $$kind"; \
+	    $$dir/tests/$$program --gtest_brief=1 || exit 1; \
+	  done || exit 1; \
+	done
+
+test: test-unit test-page test-e2e test-sanitizers
 
 bench: backend
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi
