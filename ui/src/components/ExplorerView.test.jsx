@@ -321,6 +321,14 @@ describe("search box", () => {
     expect(pathBar()).toEqual(["Users-", "ann"]);
   });
 
+  it("logs a refused subscription and then sends no search", async () => {
+    await showHome();
+    await submit("x");
+    await answer(bridge.subscriptions("incoming-data")[0], "listen refused", "reject");
+    expect(log).toHaveBeenCalledWith("listen refused");
+    expect(bridge.sent("search_files")).toEqual([]);
+  });
+
   it("ignores the search's own answers", async () => {
     await showHome();
     await submit("x");
