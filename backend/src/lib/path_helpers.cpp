@@ -70,7 +70,9 @@ std::string get_root_dir(std::string_view os_name, std::string_view user_name) {
   return "/";
 }
 
-std::string get_file_name(std::string_view path) { return std::string(last_piece(path)); }
+std::string get_file_name(std::string_view path) {
+  return std::string(last_piece(path));
+}
 
 Result<std::string> check_type(mode_t kind, std::string_view path) {
   if ((kind & S_IFMT) != S_IFLNK) return Result<std::string>::success(kind_text(kind));

@@ -110,6 +110,7 @@ AppConfig app_config();
 PackageInfo package_info();
 
 /// The expression a target must match before the shell opens it with the system's handler.
-inline constexpr std::string_view shell_open_pattern = R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
+inline constexpr std::string_view shell_open_pattern =
+    R"(^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+)";
 
 }  // namespace tarnwick

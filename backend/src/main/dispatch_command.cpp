@@ -11,9 +11,15 @@ namespace tarnwick {
 
 namespace {
 
-std::string success_json(const OpenDirReturn& value) { return to_json(value); }
-std::string success_json(const std::string& value) { return json_string(value); }
-std::string success_json(const NoValue&) { return "null"; }
+std::string success_json(const OpenDirReturn& value) {
+  return to_json(value);
+}
+std::string success_json(const std::string& value) {
+  return json_string(value);
+}
+std::string success_json(const NoValue&) {
+  return "null";
+}
 
 template <class T>
 void answer(CommandReply reply, const CommandResult<T>& result) {

@@ -27,8 +27,8 @@ using JsonWriter = rapidjson::Writer<StringOutput>;
 }  // namespace tarnwick
 
 // Copies each run of characters that need no escape in one piece; the writer then escapes
-// the one character that stopped the run and calls this again until the string is done. Names and paths are mostly
-// plain, so a listing's JSON is written at about the speed of copying it.
+// the one character that stopped the run and calls this again until the string is done. Names and
+// paths are mostly plain, so a listing's JSON is written at about the speed of copying it.
 template <>
 inline bool tarnwick::JsonWriter::ScanWriteUnescapedString(rapidjson::StringStream& input,
                                                            std::size_t length) {

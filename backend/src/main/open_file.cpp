@@ -108,8 +108,7 @@ CommandResult<std::string> open_file(const std::string& path) {
   std::string argument = launcher_argument(path);
   char* arguments[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
   pid_t child;
-  const int spawned =
-      posix_spawnp(&child, program.c_str(), &actions, nullptr, arguments, environ);
+  const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
   output_write.reset();
   error_write.reset();

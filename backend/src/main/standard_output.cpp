@@ -28,6 +28,8 @@ void write_error_line(std::string_view line) {
   write_block(stderr, block);
 }
 
-void write_output_lines(std::string_view lines) { write_block(stdout, lines); }
+void write_output_lines(std::string_view lines) {
+  write_block(stdout, lines);
+}
 
 }  // namespace tarnwick

@@ -34,9 +34,14 @@ TEST(AppConfig, ShellOpenPatternAdmitsOnlyMailTelAndWeb) {
     const char* target;
     bool allowed;
   } rows[] = {
-      {"mailto:a@example.org", true}, {"tel:123456", true},  {"https://example.org", true},
-      {"http://host/path", true},     {"file:///etc/passwd", false}, {"/home/ann/x", false},
-      {"mailto:", false},             {"javascript:alert(1)", false},
+      {"mailto:a@example.org", true},
+      {"tel:123456", true},
+      {"https://example.org", true},
+      {"http://host/path", true},
+      {"file:///etc/passwd", false},
+      {"/home/ann/x", false},
+      {"mailto:", false},
+      {"javascript:alert(1)", false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(std::regex_search(row.target, pattern), row.allowed) << row.target;

@@ -37,35 +37,48 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchRow{"Open_Root", "{}", kFailureId, R"("command Open_Root not found")"},
         DispatchRow{"open_root ", "{}", kFailureId, R"("command open_root  not found")"},
         DispatchRow{"", "{}", kFailureId, R"("command  not found")"},
-        DispatchRow{"open_dir", "{}", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath")"},
-        DispatchRow{"open_dir", R"({"fullPath":5})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: integer `5`, expected a string")"},
-        DispatchRow{"open_dir", R"({"path":"/"})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath")"},
-        DispatchRow{"open_dir", R"({"fullPath":null})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: null, expected a string")"},
-        DispatchRow{"open_dir", R"({"fullPath":true})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: boolean `true`, expected a string")"},
-        DispatchRow{"open_dir", R"({"fullPath":-2})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: integer `-2`, expected a string")"},
-        DispatchRow{"open_dir", R"({"fullPath":1.5})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: floating point `1.5`, expected a string")"},
-        DispatchRow{"open_dir", R"({"fullPath":[1]})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: sequence, expected a string")"},
-        DispatchRow{"open_dir", R"({"fullPath":{}})", kFailureId,
-                    R"("invalid args `fullPath` for command `open_dir`: invalid type: map, expected a string")"},
+        DispatchRow{
+            "open_dir", "{}", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":5})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: integer `5`, expected a string")"},
+        DispatchRow{
+            "open_dir", R"({"path":"/"})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":null})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: null, expected a string")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":true})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: boolean `true`, expected a string")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":-2})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: integer `-2`, expected a string")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":1.5})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: floating point `1.5`, expected a string")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":[1]})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: sequence, expected a string")"},
+        DispatchRow{
+            "open_dir", R"({"fullPath":{}})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: invalid type: map, expected a string")"},
         DispatchRow{"open_dir", R"({"fullPath":"/nonexistent-tarnwick","extra":1})", kFailureId,
                     R"x("Error reading directory No such file or directory (os error 2)")x"},
-        DispatchRow{"open_file", R"({"fullPath":"/x"})", kFailureId,
-                    R"("invalid args `path` for command `open_file`: command open_file missing required key path")"},
+        DispatchRow{
+            "open_file", R"({"fullPath":"/x"})", kFailureId,
+            R"("invalid args `path` for command `open_file`: command open_file missing required key path")"},
         DispatchRow{"open_root", R"({"anything":[1,2]})", kSuccessId, ""},
-        DispatchRow{"search_files", "{}", kFailureId,
-                    R"("invalid args `q` for command `search_files`: command search_files missing required key q")"},
-        DispatchRow{"search_files", R"({"q":"x"})", kFailureId,
-                    R"("invalid args `path` for command `search_files`: command search_files missing required key path")"},
-        DispatchRow{"search_files", R"({"q":7,"path":3})", kFailureId,
-                    R"("invalid args `q` for command `search_files`: invalid type: integer `7`, expected a string")"}));
+        DispatchRow{
+            "search_files", "{}", kFailureId,
+            R"("invalid args `q` for command `search_files`: command search_files missing required key q")"},
+        DispatchRow{
+            "search_files", R"({"q":"x"})", kFailureId,
+            R"("invalid args `path` for command `search_files`: command search_files missing required key path")"},
+        DispatchRow{
+            "search_files", R"({"q":7,"path":3})", kFailureId,
+            R"("invalid args `q` for command `search_files`: invalid type: integer `7`, expected a string")"}));
 
 TEST(DispatchSearch, RunsOnlyInsideTheSpawnedTask) {
   auto window = std::make_shared<RecordingWindow>();

@@ -28,10 +28,12 @@ class OpenFileTest : public ::testing::Test {
     record_ = bin_ / "arguments";
     make_file(bin_ / "xdg-open",
               "#!/bin/sh\n"
-              "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '" + record_ + "'\n"
-              "echo noise; echo complaint >&2\n"
-              "if [ -n \"$LINGER\" ]; then sleep 1000 & echo $! > \"$LINGER\"; fi\n"
-              "exit 3\n");
+              "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '" +
+                  record_ +
+                  "'\n"
+                  "echo noise; echo complaint >&2\n"
+                  "if [ -n \"$LINGER\" ]; then sleep 1000 & echo $! > \"$LINGER\"; fi\n"
+                  "exit 3\n");
     chmod((bin_ / "xdg-open").c_str(), 0755);
     setenv("PATH", (bin_.path() + ":" + previous_path_).c_str(), 1);
   }

@@ -104,9 +104,9 @@ TEST(PathHelpers, ReplacesInvalidUtf8) {
       {"plain", "plain", true},
       {"caf\xC3\xA9", "caf\xC3\xA9", true},
       {"bad\xFF", "bad\xEF\xBF\xBD", false},
-      {"\xE2\x80", "\xEF\xBF\xBD", false},               // a cut-off sequence is one U+FFFD
+      {"\xE2\x80", "\xEF\xBF\xBD", false},  // a cut-off sequence is one U+FFFD
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},  // a surrogate
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", false},   // an overlong form
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", false},                  // an overlong form
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
   };
   for (const auto& row : rows) {

@@ -25,7 +25,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   // Give back permissions first so a locked fixture can be removed.
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
+  for (auto it = fs::recursive_directory_iterator(
+           path_, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0755);
   }
@@ -37,7 +38,9 @@ std::string TempDir::operator/(std::string_view relative) const {
   return path_ + "/" + std::string(relative);
 }
 
-void make_dir(const std::string& path) { fs::create_directories(path); }
+void make_dir(const std::string& path) {
+  fs::create_directories(path);
+}
 
 void make_file(const std::string& path, std::string_view content) {
   fs::create_directories(fs::path(path).parent_path());
@@ -69,8 +72,8 @@ void make_link_tree(const std::string& root) {
 
 void make_odd_names_tree(const std::string& root) {
   make_dir(root);
-  for (const char* name : {"new\nline", "double\"quote", "single'quote", "back\\slash",
-                           "-dash", "with space", "bad\xff\xfe"}) {
+  for (const char* name : {"new\nline", "double\"quote", "single'quote", "back\\slash", "-dash",
+                           "with space", "bad\xff\xfe"}) {
     make_file(root + "/" + name, "odd");
   }
 }
@@ -80,7 +83,9 @@ void make_unreadable_dir(const std::string& root) {
   chmod((root + "/locked").c_str(), 0);
 }
 
-bool running_as_root() { return geteuid() == 0; }
+bool running_as_root() {
+  return geteuid() == 0;
+}
 
 std::string run_unprivileged(const std::function<std::string()>& body) {
   int channel[2];
@@ -103,7 +108,8 @@ std::string run_unprivileged(const std::function<std::string()>& body) {
   close(channel[1]);
   std::string result;
   char buffer[4096];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) result.append(buffer, got);
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+    result.append(buffer, got);
   close(channel[0]);
   int status = 0;
   waitpid(child, &status, 0);
