@@ -9,9 +9,13 @@ bool is_hidden(std::string_view name) {
 }
 
 // Equal to an ASCII literal means valid UTF-8 too.
-bool is_node_module(std::string_view name) { return name == "node_modules"; }
+bool is_node_module(std::string_view name) {
+  return name == "node_modules";
+}
 
-bool is_onedrive(std::string_view name) { return name == "OneDrive-Varnholtem"; }
+bool is_onedrive(std::string_view name) {
+  return name == "OneDrive-Varnholtem";
+}
 
 bool is_pruned(std::string_view name) {
   return is_hidden(name) || is_node_module(name) || is_onedrive(name);

@@ -119,8 +119,8 @@ struct Frame {
   DIR* stream = nullptr;
   std::vector<SpilledEntry> spilled;
   std::size_t next_spilled = 0;
-  int spill_error = 0;  // a reading failure met while spilling, reported after the entries
-  std::size_t path_length = 0;    // the directory's own path is path_buffer[0, path_length)
+  int spill_error = 0;          // a reading failure met while spilling, reported after the entries
+  std::size_t path_length = 0;  // the directory's own path is path_buffer[0, path_length)
   std::size_t prefix_length = 0;  // the path plus its "/" is path_buffer[0, prefix_length)
   std::size_t depth = 0;          // the depth of the directory's entries
 };
@@ -199,11 +199,10 @@ class TreeWalk {
     mode_t kind = kind_from_entry_type(type);
     if (kind == 0) {
       struct stat status;
-      const int failure = frame.stream != nullptr
-                              ? (fstatat(dirfd(frame.stream), name, &status, AT_SYMLINK_NOFOLLOW) == 0
-                                     ? 0
-                                     : errno)
-                              : status_of_path(path_buffer_, AT_SYMLINK_NOFOLLOW, status);
+      const int failure =
+          frame.stream != nullptr
+              ? (fstatat(dirfd(frame.stream), name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno)
+              : status_of_path(path_buffer_, AT_SYMLINK_NOFOLLOW, status);
       if (failure != 0) return visitor_.visit_error({path_buffer_, failure});
       kind = status.st_mode & S_IFMT;
     }
@@ -276,8 +275,7 @@ class TreeWalk {
   }
 
   // The next entry of a directory other than "." and "..", from its stream or its spilled list.
-  static ReadOutcome read_next(Frame& frame, const char*& name, unsigned char& type,
-                               int& failure) {
+  static ReadOutcome read_next(Frame& frame, const char*& name, unsigned char& type, int& failure) {
     if (frame.stream == nullptr) {
       if (frame.next_spilled < frame.spilled.size()) {
         const SpilledEntry& entry = frame.spilled[frame.next_spilled++];

@@ -1,10 +1,16 @@
 #include "main/search_files.hpp"
 
+#include <chrono>
+
+#include "main/search_task.hpp"
+
 namespace tarnwick {
 
-// Placeholder until the walk lands; answers every search with an error.
-CommandResult<NoValue> search_files(const std::string&, const std::string&, AppHandle&) {
-  return CommandResult<NoValue>::failure("search is not available yet");
+CommandResult<NoValue> search_files(const std::string& query, const std::string& path,
+                                    AppHandle& app) {
+  return run_search(query, path, {app, standard_search_output(), [] {
+                                    return std::chrono::steady_clock::now();
+                                  }});
 }
 
 }  // namespace tarnwick

@@ -1,0 +1,114 @@
+#include "main/search_task.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "lib/path_helpers.hpp"
+#include "lib/prune.hpp"
+#include "main/directory_walk.hpp"
+#include "main/standard_output.hpp"
+
+namespace tarnwick {
+
+namespace {
+
+// Standard output gets the walked paths in blocks of about this size, never a part of a line.
+constexpr std::size_t kOutputBlockBytes = 64 * 1024;
+
+class StandardSearchOutput : public SearchOutput {
+ public:
+  void write_lines(std::string_view lines) override { write_output_lines(lines); }
+  void write_error(std::string_view line) override { write_error_line(line); }
+};
+
+// The steps of a search for each walk item: write the path, match it, send the matches.
+class SearchVisitor : public WalkVisitor {
+ public:
+  SearchVisitor(std::string_view query, SearchContext& context)
+      : query_(query), output_(context.output), events_(context.app, std::move(context.clock)) {
+    block_.reserve(kOutputBlockBytes + 4096);
+  }
+
+  EntryFilter filter(const WalkEntry& entry) override {
+    return is_pruned(entry.name) ? EntryFilter::prune : EntryFilter::produce;
+  }
+
+  WalkStep visit_entry(const WalkEntry& entry) override {
+    std::string lossy;
+    std::string_view text = entry.path;
+    if (!is_valid_utf8(text)) {
+      lossy = to_utf8_lossy(text);
+      text = lossy;
+    }
+    write_line(text);
+    emit_failure_ = text.find(query_) != std::string_view::npos
+                        ? events_.add_match(search_record(text, entry.kind))
+                        : events_.poll();
+    return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
+  }
+
+  WalkStep visit_error(const WalkError& error) override {
+    // Keep the two streams in order for a reader watching both.
+    flush_lines();
+    output_.write_error("Error getting entry: " + describe_walk_error(error));
+    return WalkStep::proceed;
+  }
+
+  // Ends a search whose walk ran out: the last events, then "Done searching".
+  std::optional<std::string> finish() {
+    if (!emit_failure_) {
+      emit_failure_ = events_.finish();
+      if (!emit_failure_) block_ += "Done searching\n";
+    }
+    flush_lines();
+    return emit_failure_;
+  }
+
+ private:
+  void write_line(std::string_view line) {
+    block_ += line;
+    block_ += '\n';
+    if (block_.size() >= kOutputBlockBytes) flush_lines();
+  }
+
+  void flush_lines() {
+    if (block_.empty()) return;
+    output_.write_lines(block_);
+    block_.clear();
+  }
+
+  std::string_view query_;
+  SearchOutput& output_;
+  SearchEvents events_;
+  std::string block_;
+  std::optional<std::string> emit_failure_;
+};
+
+}  // namespace
+
+SearchOutput& standard_search_output() {
+  static StandardSearchOutput output;
+  return output;
+}
+
+FileData search_record(std::string_view path_text, mode_t kind) {
+  FileData record;
+  record.name = get_file_name(path_text);
+  record.full_path = std::string(path_text);
+  auto type = check_type(kind, path_text);
+  record.file_type = type.ok() ? std::move(type).value() : "unknown";
+  record.is_dot_file = false;
+  return record;
+}
+
+CommandResult<NoValue> run_search(const std::string& query, const std::string& path,
+                                  SearchContext context) {
+  SearchVisitor visitor(query, context);
+  walk_directory_tree(path, visitor);
+  if (auto failure = visitor.finish()) {
+    return CommandResult<NoValue>::failure("Error getting data: " + *failure);
+  }
+  return CommandResult<NoValue>::success(NoValue{});
+}
+
+}  // namespace tarnwick
