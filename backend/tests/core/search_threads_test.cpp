@@ -1,0 +1,108 @@
+// Searches run on worker threads beside each other and beside the listings of the window's
+// thread; these tests are the ones to run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "fixture_tree.hpp"
+#include "main/dispatch_command.hpp"
+#include "recording_fakes.hpp"
+#include "search_test_support.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+// Runs each task on its own thread, as the task runtime's workers would.
+class ThreadSpawner : public TaskSpawner {
+ public:
+  ~ThreadSpawner() override { join_all(); }
+  void spawn(std::function<void()> task) override { threads_.emplace_back(std::move(task)); }
+  void join_all() {
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::thread> threads_;
+};
+
+// Enough paths that each search writes several blocks of standard output.
+void make_wide_tree(const std::string& root) {
+  for (int folder = 0; folder < 6; ++folder) {
+    for (int index = 0; index < 500; ++index) {
+      make_file(root + "/folder-" + std::to_string(folder) + "/a-file-with-a-long-name-" +
+                std::to_string(index) + ".txt");
+    }
+  }
+}
+
+CommandCall search_call(const std::string& query, const std::string& path,
+                        std::shared_ptr<RecordingWindow> window) {
+  return make_call("search_files", R"({"q":")" + query + R"(","path":")" + path + R"("})",
+                   std::move(window));
+}
+
+TEST(SearchThreads, TwoSearchesAtOnceInterleaveWholeLines) {
+  TempDir dir;
+  make_wide_tree(dir / "wide");
+  const auto paths = read_order_paths(dir / "wide");
+  auto window = std::make_shared<RecordingWindow>();
+
+  ::testing::internal::CaptureStdout();
+  {
+    ThreadSpawner workers;
+    dispatch_command(search_call("", dir / "wide", window), workers);
+    dispatch_command(search_call("name-1", dir / "wide", window), workers);
+  }
+  const std::string out = ::testing::internal::GetCapturedStdout();
+
+  std::map<std::string, int> seen;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) ++seen[line];
+  EXPECT_EQ(seen.size(), paths.size() + 1);
+  for (const auto& path : paths) EXPECT_EQ(seen[path], 2) << path;
+  EXPECT_EQ(seen["Done searching"], 2);
+
+  const auto answers = window->answers();
+  ASSERT_EQ(answers.size(), 2u);
+  for (const auto& answer : answers) EXPECT_EQ(answer.json_value, "null");
+  int finals = 0;
+  for (const auto& event : window->recording_app().events()) {
+    finals += event.payload_json.ends_with(R"("done":true})");
+  }
+  EXPECT_EQ(finals, 2);
+}
+
+TEST(SearchThreads, ListingsRunBesideASearch) {
+  TempDir dir;
+  make_wide_tree(dir / "wide");
+  make_search_tree(dir / "tree");
+  auto window = std::make_shared<RecordingWindow>();
+
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  std::size_t listings = 0;
+  {
+    ThreadSpawner workers;
+    dispatch_command(search_call("", dir.path(), window), workers);
+    RecordingSpawner unused;
+    for (int round = 0; round < 20; ++round) {
+      for (const char* folder : {"tree", "tree/links", "wide/folder-3", "tree/docs"}) {
+        dispatch_command(make_call("open_dir", R"({"fullPath":")" + dir / folder + R"("})", window),
+                         unused);
+        ++listings;
+      }
+    }
+  }
+  ::testing::internal::GetCapturedStdout();
+  ::testing::internal::GetCapturedStderr();
+
+  const auto answers = window->answers();
+  ASSERT_EQ(answers.size(), listings + 1);
+  for (const auto& answer : answers) EXPECT_EQ(answer.callback_id, kSuccessId);
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
