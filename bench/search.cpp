@@ -117,8 +117,8 @@ struct SearchRun {
 SearchRun time_search(const std::string& query, const std::string& root) {
   const auto start = Clock::now();
   SearchRun run{0, MeasuringApp(start)};
-  auto result = tarnwick::run_search(query, root,
-                                     {run.app, tarnwick::standard_search_output(), Clock::now});
+  auto result =
+      tarnwick::run_search(query, root, {run.app, tarnwick::standard_search_output(), Clock::now});
   std::fflush(stdout);
   run.milliseconds = milliseconds_since(start);
   if (!result.ok()) {
@@ -162,12 +162,15 @@ int main(int argc, char** argv) {
     fd.push_back(time_program({"fdfind", "-u", "-j1", ".", root.c_str()}));
   }
   const double our_median = median(ours), find_median = median(find), fd_median = median(fd);
-  std::fprintf(report, "search for \"%s\" (about 1%% of paths, final event %zu bytes), median of %d rounds\n",
-               kQuery, matches_bytes, rounds);
+  std::fprintf(
+      report,
+      "search for \"%s\" (about 1%% of paths, final event %zu bytes), median of %d rounds\n",
+      kQuery, matches_bytes, rounds);
   std::fprintf(report, "  search_files:       %8.1f ms\n", our_median);
   std::fprintf(report, "  find START:         %8.1f ms\n", find_median);
   std::fprintf(report, "  fdfind -u -j1 . :   %8.1f ms\n", fd_median);
-  std::fprintf(report, "  ratio ours/find:    %8.2f (target at most 1.0)\n", our_median / find_median);
+  std::fprintf(report, "  ratio ours/find:    %8.2f (target at most 1.0)\n",
+               our_median / find_median);
   std::fprintf(report, "  ratio ours/fdfind:  %8.2f\n", our_median / fd_median);
 
   const SearchRun everything = time_search("", root);

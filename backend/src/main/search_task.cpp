@@ -54,7 +54,8 @@ class SearchVisitor : public WalkVisitor {
     return WalkStep::proceed;
   }
 
-  // Ends a search whose walk ran out: the last events, then "Done searching".
+  // Ends the search: unless an emit failed, the last events and then "Done searching"; the
+  // lines still buffered are written either way.
   std::optional<std::string> finish() {
     if (!emit_failure_) {
       emit_failure_ = events_.finish();
