@@ -17,27 +17,6 @@ namespace tarnwick {
 
 namespace {
 
-mode_t kind_from_entry_type(unsigned char type) {
-  switch (type) {
-    case DT_REG:
-      return S_IFREG;
-    case DT_DIR:
-      return S_IFDIR;
-    case DT_LNK:
-      return S_IFLNK;
-    case DT_FIFO:
-      return S_IFIFO;
-    case DT_SOCK:
-      return S_IFSOCK;
-    case DT_CHR:
-      return S_IFCHR;
-    case DT_BLK:
-      return S_IFBLK;
-    default:
-      return 0;
-  }
-}
-
 class DirectoryStream {
  public:
   explicit DirectoryStream(DIR* stream) : stream_(stream) {}
@@ -103,7 +82,8 @@ CommandResult<OpenDirReturn> open_dir(const std::string& path) {
 
     std::string entry_path = prefix;
     entry_path += name;
-    mode_t kind = kind_from_entry_type(entry->d_type);
+    // The reading's own type as mode bits; 0 when the file system did not say.
+    mode_t kind = DTTOIF(entry->d_type);
     bool kind_known = kind != 0;
     if (!kind_known) {
       struct stat status;

@@ -16,27 +16,6 @@ namespace tarnwick {
 
 namespace {
 
-mode_t kind_from_entry_type(unsigned char type) {
-  switch (type) {
-    case DT_REG:
-      return S_IFREG;
-    case DT_DIR:
-      return S_IFDIR;
-    case DT_LNK:
-      return S_IFLNK;
-    case DT_FIFO:
-      return S_IFIFO;
-    case DT_SOCK:
-      return S_IFSOCK;
-    case DT_CHR:
-      return S_IFCHR;
-    case DT_BLK:
-      return S_IFBLK;
-    default:
-      return 0;  // the file system did not say; ask with a stat
-  }
-}
-
 bool is_dot_or_dot_dot(const char* name) {
   return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
@@ -196,7 +175,7 @@ class TreeWalk {
   WalkStep visit_child(Frame& frame, const char* name, unsigned char type) {
     path_buffer_.resize(frame.prefix_length);
     path_buffer_ += name;
-    mode_t kind = kind_from_entry_type(type);
+    mode_t kind = DTTOIF(type);  // 0 when the file system did not say: ask with a stat
     if (kind == 0) {
       struct stat status;
       const int failure =
