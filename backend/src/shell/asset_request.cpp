@@ -124,10 +124,13 @@ Result<FoundAsset> find_asset(const AssetTable& table, std::string_view path,
   return Result<FoundAsset>::failure("asset `" + std::string(path) + "` not found");
 }
 
-std::string_view asset_content_type(std::string_view bytes, std::string_view path) {
+std::string_view asset_content_type(std::string_view bytes, std::string_view path,
+                                    std::string_view served_key) {
   if (looks_like_html(bytes)) return "text/html";
-  for (const ExtensionType& known : kExtensionTypes) {
-    if (ends_with(path, known.extension)) return known.content_type;
+  for (const std::string_view name : {path, served_key}) {
+    for (const ExtensionType& known : kExtensionTypes) {
+      if (ends_with(name, known.extension)) return known.content_type;
+    }
   }
   return "application/octet-stream";
 }
@@ -138,7 +141,8 @@ Result<AssetResponse> serve_asset(const AssetTable& table, std::string_view addr
   auto found = find_asset(table, path, errors);
   if (!found.ok()) return Result<AssetResponse>::failure(found.error());
   AssetResponse response;
-  response.content_type = std::string(asset_content_type(found.value().bytes, path));
+  response.content_type =
+      std::string(asset_content_type(found.value().bytes, path, found.value().key));
   response.body = std::move(found).value().bytes;
   response.headers.emplace_back("Access-Control-Allow-Origin", std::string(kPageOrigin));
   return Result<AssetResponse>::success(std::move(response));

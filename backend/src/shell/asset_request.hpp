@@ -36,8 +36,9 @@ Result<FoundAsset> find_asset(const AssetTable& table, std::string_view path,
                               const ErrorLineSink& errors);
 
 /// The content type of served bytes: sniffed where recognisable (a document), else from the
-/// extension of the requested path.
-std::string_view asset_content_type(std::string_view bytes, std::string_view path);
+/// extension of the requested path, else from that of the key actually served.
+std::string_view asset_content_type(std::string_view bytes, std::string_view path,
+                                    std::string_view served_key);
 
 /// What a request under the page scheme is answered with.
 struct AssetResponse {

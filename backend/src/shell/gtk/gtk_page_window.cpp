@@ -1,0 +1,100 @@
+#include "shell/gtk/gtk_page_window.hpp"
+
+#include "shell/gtk/gtk_main_queue.hpp"
+#include "shell/gtk/webkit_quirks.hpp"
+#include "shell/page_origin.hpp"
+
+namespace tarnwick::gtk {
+
+GtkPageWindow::GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
+                             const std::string& startup_script, Automation automation)
+    : label_(spec.label) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script = webkit_user_script_new(
+      startup_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(content, "ipc");
+  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_message), this);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", content,
+                                       "is-controlled-by-automation",
+                                       automation == Automation::on, nullptr));
+  g_object_unref(content);  // the view holds it now
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
+  apply_web_view_quirks(view_);
+
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+bool GtkPageWindow::evaluate(std::string script) {
+  if (!open_) return false;
+  main_queue().post([self = shared_from_this(), script = std::move(script)] {
+    if (!self->open_) return;
+    webkit_web_view_evaluate_javascript(self->view_, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+  return true;
+}
+
+void GtkPageWindow::start(Bridge& bridge, std::shared_ptr<ShellWindow> window,
+                          const std::string& address) {
+  bridge_ = &bridge;
+  window_ = std::move(window);
+  webkit_web_view_load_uri(view_, address.c_str());
+}
+
+void GtkPageWindow::close() {
+  open_ = false;
+  view_ = nullptr;
+}
+
+void GtkPageWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                               gpointer self_pointer) {
+  auto* self = static_cast<GtkPageWindow*>(self_pointer);
+  if (!self->open_ || self->bridge_ == nullptr) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;  // the entry function only ever posts text
+  char* text = jsc_value_to_string(value);
+  const char* address = webkit_web_view_get_uri(self->view_);
+  self->bridge_->receive(self->window_, address ? address : "", text);
+  g_free(text);
+}
+
+gboolean GtkPageWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                         WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // The page never leaves its own origin, in any frame.
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (target != nullptr && is_page_origin(target)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void GtkPageWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_pointer) {
+  auto* self = static_cast<GtkPageWindow*>(self_pointer);
+  // A committed load is a new document: the old page's listeners are gone with it.
+  if (event == WEBKIT_LOAD_COMMITTED && self->bridge_ != nullptr) {
+    self->bridge_->page_replaced(self->label_);
+  }
+}
+
+}  // namespace tarnwick::gtk

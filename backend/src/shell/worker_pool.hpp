@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "main/command_call.hpp"
+
+namespace tarnwick {
+
+/// Detached worker threads that run queued tasks to their end; they never keep the process
+/// alive, and whatever still runs at exit is abandoned.
+class WorkerPool {
+ public:
+  /// Starts `workers` threads (at least one).
+  explicit WorkerPool(unsigned workers);
+  /// Stops taking tasks; running tasks finish on their detached threads, queued ones are dropped.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  /// Queues `task` for the next free worker.
+  void submit(std::function<void()> task);
+
+ private:
+  struct State {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+  };
+  static void work(const std::shared_ptr<State>& state);
+
+  std::shared_ptr<State> state_;
+};
+
+/// The task runtime handed to the command handler: a pool with one worker per core, created
+/// when the first task is spawned and kept for the life of the process.
+class LazyTaskRuntime final : public TaskSpawner {
+ public:
+  /// Starts `task` on a worker and returns at once.
+  void spawn(std::function<void()> task) override;
+
+ private:
+  std::once_flag created_;
+  WorkerPool* pool_ = nullptr;  // never destroyed: detached tasks may run until the process ends
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,117 @@
+#include "shell/ipc_message.hpp"
+
+#include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+namespace tarnwick::testing {
+namespace {
+
+std::string json_of(const rapidjson::Value& value) {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  value.Accept(writer);
+  return buffer.GetString();
+}
+
+struct ShapeErrorRow {
+  std::string text;
+  std::string error;
+};
+
+class MessageShapeTest : public ::testing::TestWithParam<ShapeErrorRow> {};
+
+TEST_P(MessageShapeTest, RefusesWithTheExactText) {
+  const auto parsed = parse_ipc_message(GetParam().text);
+  ASSERT_FALSE(parsed.ok());
+  EXPECT_EQ(parsed.error(), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MessageShapeTest,
+    ::testing::Values(
+        ShapeErrorRow{"", "invalid message: The document is empty. (at byte 0)"},
+        ShapeErrorRow{"{cmd:1}", "invalid message: Missing a name for object member. (at byte 1)"},
+        ShapeErrorRow{R"({"cmd":"a","callback":1,"error":2} x)",
+                      "invalid message: The document root must not be followed by other values. "
+                      "(at byte 35)"},
+        ShapeErrorRow{"[1,2]", "invalid message: not a JSON object"},
+        ShapeErrorRow{R"({"callback":1,"error":2})",
+                      "invalid message: member `cmd` must be a string"},
+        ShapeErrorRow{R"({"cmd":5,"callback":1,"error":2})",
+                      "invalid message: member `cmd` must be a string"},
+        ShapeErrorRow{R"({"cmd":"a","error":2})",
+                      "invalid message: member `callback` must be an unsigned 32-bit integer"},
+        ShapeErrorRow{R"({"cmd":"a","callback":-1,"error":2})",
+                      "invalid message: member `callback` must be an unsigned 32-bit integer"},
+        ShapeErrorRow{R"({"cmd":"a","callback":4294967296,"error":2})",
+                      "invalid message: member `callback` must be an unsigned 32-bit integer"},
+        ShapeErrorRow{R"({"cmd":"a","callback":1,"error":1.5})",
+                      "invalid message: member `error` must be an unsigned 32-bit integer"},
+        ShapeErrorRow{R"({"cmd":"a","callback":1,"error":"2"})",
+                      "invalid message: member `error` must be an unsigned 32-bit integer"},
+        ShapeErrorRow{R"({"cmd":"a","callback":1,"error":2,"__module":7})",
+                      "invalid message: member `__module` must be a string"}));
+
+TEST(IpcMessageTest, KeepsEveryOtherMemberAsTheArguments) {
+  const auto parsed = parse_ipc_message(
+      R"({"cmd":"open_dir","callback":4294967295,"error":0,"fullPath":"/tmp","extra":[1,{"a":null}]})");
+  ASSERT_TRUE(parsed.ok());
+  const IpcMessage& message = parsed.value();
+  EXPECT_EQ(message.cmd, "open_dir");
+  EXPECT_EQ(message.callback, 4294967295u);
+  EXPECT_EQ(message.error, 0u);
+  EXPECT_FALSE(message.module.has_value());
+  EXPECT_EQ(json_of(message.args), R"({"fullPath":"/tmp","extra":[1,{"a":null}]})");
+}
+
+TEST(IpcMessageTest, ACallWithoutArgumentsHasAnEmptyArgumentObject) {
+  const auto parsed = parse_ipc_message(R"({"cmd":"open_root","callback":1,"error":2})");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(json_of(parsed.value().args), "{}");
+}
+
+TEST(IpcMessageTest, TakesTheModuleSelectorOutOfTheArguments) {
+  const auto parsed = parse_ipc_message(
+      R"({"cmd":"__service","callback":1,"error":2,"__module":"Event","message":{"cmd":"listen"}})");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value().module, "Event");
+  EXPECT_EQ(json_of(parsed.value().args), R"({"message":{"cmd":"listen"}})");
+}
+
+TEST(IpcMessageTest, SortsMessagesInTheOrderOfTheChecks) {
+  struct Row {
+    std::string text;
+    MessageKind kind;
+  };
+  for (const Row& row : {
+           Row{R"({"cmd":"__initialized","callback":0,"error":0,"url":"x"})",
+               MessageKind::page_loaded},
+           Row{R"({"cmd":"__initialized","callback":0,"error":0,"__module":"Event"})",
+               MessageKind::page_loaded},
+           Row{R"({"cmd":"__service","callback":1,"error":2,"__module":"Event"})",
+               MessageKind::shell_service},
+           Row{R"({"cmd":"plugin:fs|read","callback":1,"error":2,"__module":"Event"})",
+               MessageKind::shell_service},
+           Row{R"({"cmd":"plugin:fs|read","callback":1,"error":2})", MessageKind::plugin},
+           Row{R"({"cmd":"myplugin:fs","callback":1,"error":2})", MessageKind::command},
+           Row{R"({"cmd":"Plugin:fs","callback":1,"error":2})", MessageKind::command},
+           Row{R"({"cmd":"open_root","callback":1,"error":2})", MessageKind::command},
+       }) {
+    const auto parsed = parse_ipc_message(row.text);
+    ASSERT_TRUE(parsed.ok()) << row.text;
+    EXPECT_EQ(classify_message(parsed.value()), row.kind) << row.text;
+  }
+}
+
+TEST(IpcMessageTest, PluginNamesDropEveryPrefixAndStopAtTheFirstBar) {
+  EXPECT_EQ(plugin_name("plugin:fs|read_file"), "fs");
+  EXPECT_EQ(plugin_name("plugin:fs"), "fs");
+  EXPECT_EQ(plugin_name("plugin:"), "");
+  EXPECT_EQ(plugin_name("plugin:plugin:a|b|c"), "a");
+  EXPECT_EQ(plugin_name("plugin:x-plugin:y|z"), "x-y");
+  EXPECT_EQ(plugin_name("plugin:|fs"), "");
+}
+
+}  // namespace
+}  // namespace tarnwick::testing

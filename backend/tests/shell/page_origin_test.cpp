@@ -1,0 +1,59 @@
+#include "shell/page_origin.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "main/app_context.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+TEST(PageOriginTest, OriginsAreWholeSchemesAndAuthorities) {
+  struct Row {
+    std::string address;
+    std::optional<std::string> origin;
+  };
+  for (const Row& row : {
+           Row{"tarnwick://localhost/index.html", "tarnwick://localhost"},
+           Row{"tarnwick://localhost", "tarnwick://localhost"},
+           Row{"Tarnwick://LocalHost?x", "tarnwick://localhost"},
+           Row{"tarnwick://localhost.evil/x", "tarnwick://localhost.evil"},
+           Row{"tarnwick://localhost:1/x", "tarnwick://localhost:1"},
+           Row{"https://example.com/a#b", "https://example.com"},
+           Row{"tarnwick://a@localhost/", std::nullopt},
+           Row{"tarnwick:///index.html", std::nullopt},
+           Row{"about:blank", std::nullopt},
+           Row{"1x://host/", std::nullopt},
+           Row{"", std::nullopt},
+       }) {
+    EXPECT_EQ(origin_of(row.address), row.origin) << row.address;
+  }
+}
+
+TEST(PageOriginTest, TheStartAddressIsThePagePathUnderTheOrigin) {
+  EXPECT_EQ(page_address("index.html"), "tarnwick://localhost/index.html");
+  EXPECT_EQ(page_address("/index.html"), "tarnwick://localhost/index.html");
+  EXPECT_TRUE(is_page_origin(page_address("index.html")));
+}
+
+const AssetTable kEmptyTable{};
+
+TEST(AppContextTest, CarriesTheConfigurationAndTheCompiledShellOpenPattern) {
+  const AppContext context = make_app_context(kEmptyTable);
+  EXPECT_EQ(&context.assets, &kEmptyTable);
+  EXPECT_EQ(context.package.name, "tarnwick");
+  ASSERT_EQ(context.config.windows.size(), 1u);
+  EXPECT_EQ(context.config.windows[0].label, "main");
+  for (const char* target : {"mailto:a@example.com", "tel:123456", "https://example.com",
+                             "http://x.y"}) {
+    EXPECT_TRUE(std::regex_search(target, context.shell_open_pattern)) << target;
+  }
+  for (const char* target : {"/etc/passwd", "file:///etc/passwd", "mailto:", "ftp://example",
+                             "javascript:alert(1)"}) {
+    EXPECT_FALSE(std::regex_search(target, context.shell_open_pattern)) << target;
+  }
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
