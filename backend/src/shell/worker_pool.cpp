@@ -54,7 +54,9 @@ void WorkerPool::work(const std::shared_ptr<State>& state) {
 }
 
 void LazyTaskRuntime::spawn(std::function<void()> task) {
-  std::call_once(created_, [this] { pool_ = new WorkerPool(std::thread::hardware_concurrency()); });
+  std::call_once(created_, [this] {
+    pool_ = std::make_unique<WorkerPool>(std::thread::hardware_concurrency());
+  });
   pool_->submit(std::move(task));
 }
 

@@ -37,7 +37,8 @@ class WorkerPool {
 };
 
 /// The task runtime handed to the command handler: a pool with one worker per core, created
-/// when the first task is spawned and kept for the life of the process.
+/// when the first task is spawned and kept as long as the runtime (the program's lives until
+/// the process ends).
 class LazyTaskRuntime final : public TaskSpawner {
  public:
   /// Starts `task` on a worker and returns at once.
@@ -45,7 +46,8 @@ class LazyTaskRuntime final : public TaskSpawner {
 
  private:
   std::once_flag created_;
-  WorkerPool* pool_ = nullptr;  // never destroyed: detached tasks may run until the process ends
+  // Destroyed with the runtime; tasks already running finish on their detached threads.
+  std::unique_ptr<WorkerPool> pool_;
 };
 
 }  // namespace tarnwick
