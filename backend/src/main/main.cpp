@@ -2,6 +2,7 @@
 // compiled-in context, and run it until the window closes.
 #include <string>
 
+#include "lib/memory_reuse.hpp"
 #include "main/app_context.hpp"
 #include "main/dispatch_command.hpp"
 #include "main/standard_output.hpp"
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
   using namespace tarnwick;
+  keep_freed_memory_for_reuse();
   ShellSetup setup = default_shell_setup();
   setup.command_handler = [](CommandCall call, TaskSpawner& tasks) {
     dispatch_command(std::move(call), tasks);

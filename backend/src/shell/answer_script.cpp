@@ -1,5 +1,10 @@
 #include "shell/answer_script.hpp"
 
+#include "lib/path_helpers.hpp"
+
+#include <array>
+#include <cstring>
+
 namespace tarnwick {
 
 namespace {
@@ -13,7 +18,18 @@ bool is_line_separator_at(std::string_view text, std::size_t i) {
          (text[i + 2] == '\xA8' || text[i + 2] == '\xA9');
 }
 
-// How a byte (or the separator starting at it) is written inside a single-quoted string.
+std::string_view separator_escape(std::string_view text, std::size_t i) {
+  return text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+}
+
+// Bytes that may need an escape inside a single-quoted script string; 0xE2 only starts one
+// when a line separator follows.
+constexpr std::array<bool, 256> kQuotedSpecial = [] {
+  std::array<bool, 256> special{};
+  for (const unsigned char c : {'\\', '\'', '\n', '\r', '\xE2'}) special[c] = true;
+  return special;
+}();
+
 std::string_view quoted_escape(std::string_view text, std::size_t i) {
   switch (text[i]) {
     case '\\':
@@ -25,26 +41,27 @@ std::string_view quoted_escape(std::string_view text, std::size_t i) {
     case '\r':
       return "\\r";
     default:
-      break;
+      return is_line_separator_at(text, i) ? separator_escape(text, i) : std::string_view();
   }
-  if (is_line_separator_at(text, i)) return text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-  return {};
 }
 
 std::size_t escaped_source_length(std::string_view text, std::size_t i) {
   return is_line_separator_at(text, i) ? 3 : 1;
 }
 
+// Appends the text escaped for a single-quoted string, copying plain runs whole.
 void append_single_quoted(std::string& script, std::string_view json) {
-  for (std::size_t i = 0; i < json.size();) {
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (!kQuotedSpecial[static_cast<unsigned char>(json[i])]) continue;
     const std::string_view escape = quoted_escape(json, i);
-    if (escape.empty()) {
-      script += json[i++];
-    } else {
-      script += escape;
-      i += escaped_source_length(json, i);
-    }
+    if (escape.empty()) continue;
+    script.append(json.data() + plain_from, i - plain_from);
+    script += escape;
+    i += escaped_source_length(json, i) - 1;
+    plain_from = i + 1;
   }
+  script.append(json.data() + plain_from, json.size() - plain_from);
 }
 
 }  // namespace
@@ -60,11 +77,14 @@ AnswerValueForm answer_value_form(std::size_t json_length, char first_byte,
 }
 
 std::size_t single_quoted_length(std::string_view json) {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < json.size();) {
+  std::size_t length = json.size();
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (!kQuotedSpecial[static_cast<unsigned char>(json[i])]) continue;
     const std::string_view escape = quoted_escape(json, i);
-    length += escape.empty() ? 1 : escape.size();
-    i += escape.empty() ? 1 : escaped_source_length(json, i);
+    if (escape.empty()) continue;
+    const std::size_t source = escaped_source_length(json, i);
+    length += escape.size() - source;
+    i += source - 1;
   }
   return length;
 }
@@ -72,37 +92,53 @@ std::size_t single_quoted_length(std::string_view json) {
 void append_json_literal(std::string& script, std::string_view json) {
   std::size_t plain_from = 0;
   for (std::size_t i = 0; i < json.size(); ++i) {
-    if (is_line_separator_at(json, i)) {
-      script.append(json.substr(plain_from, i - plain_from));
-      script += json[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-      plain_from = i + 1;
-    }
+    const void* lead = std::memchr(json.data() + i, '\xE2', json.size() - i);
+    if (lead == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(lead) - json.data());
+    if (!is_line_separator_at(json, i)) continue;
+    script.append(json.data() + plain_from, i - plain_from);
+    script += separator_escape(json, i);
+    i += 2;
+    plain_from = i + 1;
   }
-  script.append(json.substr(plain_from));
+  script.append(json.data() + plain_from, json.size() - plain_from);
+}
+
+void append_json_value(std::string& script, std::string_view json) {
+  const char first = json.empty() ? '\0' : json.front();
+  // Small values never need the length of the quoted form; large ones get it by one pass.
+  const std::size_t quoted_length =
+      json.size() > kLargeAnswerBytes && (first == '{' || first == '[')
+          ? single_quoted_length(json)
+          : 0;
+  if (answer_value_form(json.size(), first, quoted_length) == AnswerValueForm::json_parse_call) {
+    script.reserve(script.size() + quoted_length + kParseOpen.size() + kParseClose.size() + 64);
+    script += kParseOpen;
+    append_single_quoted(script, json);
+    script += kParseClose;
+  } else {
+    append_json_literal(script, json);
+  }
 }
 
 std::string answer_script(std::uint32_t callback_id, std::string_view json_value) {
+  // WebKit runs nothing of a script that is not valid UTF-8, which would lose the answer. Such
+  // bytes can only sit inside the value's strings (a name echoed from the message, say), where
+  // U+FFFD keeps the JSON valid.
+  std::string repaired;
+  if (!is_valid_utf8(json_value)) {
+    repaired = to_utf8_lossy(json_value);
+    json_value = repaired;
+  }
   const std::string name = "_" + std::to_string(callback_id);
-  const bool large = json_value.size() > kLargeAnswerBytes;
-  const AnswerValueForm form =
-      answer_value_form(json_value.size(), json_value.empty() ? '\0' : json_value.front(),
-                        large ? single_quoted_length(json_value) : 0);
-
   std::string script;
-  script.reserve(json_value.size() + json_value.size() / 16 + 256);
+  script.reserve(json_value.size() + 256);
   script += "(()=>{if(Object.prototype.hasOwnProperty.call(window,\"";
   script += name;
   script += "\")){window[\"";
   script += name;
   script += "\"](";
-  if (form == AnswerValueForm::json_parse_call) {
-    script += kParseOpen;
-    append_single_quoted(script, json_value);
-    script += kParseClose;
-  } else {
-    append_json_literal(script, json_value);
-  }
+  append_json_value(script, json_value);
   script += ")}else{console.warn(\"no callback with id ";
   script += std::to_string(callback_id);
   script += " exists; the page was probably reloaded while its command was still running\")}})()";

@@ -55,7 +55,9 @@ std::string event_script(const BridgeNames& names, std::string_view event_json,
   script += ",windowLabel:";
   script += window_label_json;
   script += ",payload:";
-  append_json_literal(script, payload_json);
+  // A large payload as a literal takes the page's script parser many times longer than
+  // JSON.parse takes for the same text, so it gets the same form as a large answer.
+  append_json_value(script, payload_json);
   script += "})}})()";
   return script;
 }

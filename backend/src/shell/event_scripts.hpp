@@ -26,7 +26,8 @@ std::string unlisten_script(const BridgeNames& names, std::string_view event,
                             std::uint32_t event_id);
 
 /// The script that hands one event to the page's dispatcher, if it exists; the three parts are
-/// JSON texts (the label is "null" for an event sent to all windows).
+/// JSON texts (the label is "null" for an event sent to all windows), the payload written in
+/// the form a large answer would take.
 std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json);
 

@@ -128,6 +128,22 @@ window._1 = (event) => seen.push(event.event);
   EXPECT_EQ(output, "[\"__proto__\",\"constructor\"]\n");
 }
 
+TEST_F(PageScriptsTest, LargePayloadsArriveWholeThroughTheParser) {
+  std::string data;
+  for (int i = 0; i < 400; ++i) {
+    data += std::string(data.empty() ? "" : ",") + "{\"name\":\"it's \\\\ " + std::to_string(i) +
+            "\xE2\x80\xA8\"}";
+  }
+  const std::string payload = "{\"data\":[" + data + "],\"done\":false}";
+  ASSERT_GT(payload.size(), 10240u);
+  const std::string script = event_script(kNames, R"("incoming-data")", "null", payload);
+  EXPECT_NE(script.find("payload:JSON.parse('"), std::string::npos);
+  const std::string output = run_page(
+      "window._1 = (event) => print([event.payload.data.length, event.payload.data[399].name]);\n" +
+      listen_script(kNames, {"incoming-data", std::nullopt, 1, 1}) + ";\n" + script + ";\n");
+  EXPECT_EQ(output, "[400,\"it's \\\\ 399\u2028\"]\n");
+}
+
 TEST_F(PageScriptsTest, EventsBeforeTheFirstListenerAreDropped) {
   const std::string output =
       run_page(event_script(kNames, R"("e")", "null", "0") + ";\nprint('still running');\n");

@@ -4,6 +4,7 @@
 
 #include "main/standard_output.hpp"
 #include "shell/asset_request.hpp"
+#include "shell/gtk/webkit_quirks.hpp"
 #include "shell/page_origin.hpp"
 
 namespace tarnwick::gtk {
@@ -30,6 +31,7 @@ void answer_request(WebKitURISchemeRequest* request, gpointer assets_pointer) {
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  add_content_type_header(headers, response.content_type);
   for (const auto& [name, value] : response.headers) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }

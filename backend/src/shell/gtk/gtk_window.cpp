@@ -23,6 +23,8 @@ void on_destroy(GtkWidget*, gpointer state_pointer) {
   if (on_destroyed) on_destroyed();
 }
 
+void close_window(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+
 void apply_size_limits(GtkWindow* window, const WindowSpec& spec) {
   GdkGeometry geometry{};
   int hints = 0;
@@ -77,6 +79,8 @@ GtkWidget* create_window(const WindowSpec& spec, const std::shared_ptr<GtkPageWi
 
   auto* state = new WindowState{page, std::move(on_destroyed)};  // freed when the window goes
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), state);
+  // The page (or a WebDriver session) asking to close the view closes the window.
+  g_signal_connect(page->view(), "close", G_CALLBACK(close_window), widget);
   if (spec.maximized) gtk_window_maximize(window);
   if (spec.fullscreen) gtk_window_fullscreen(window);
   gtk_widget_show_all(box);

@@ -28,6 +28,12 @@ void apply_context_quirks(WebKitWebContext* context) {
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
 }
 
+void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type) {
+  // Once a scheme response has headers of its own, WebKit hands the page exactly those: the
+  // type given with webkit_uri_scheme_response_set_content_type no longer shows up in them.
+  soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
+}
+
 void apply_web_view_quirks(WebKitWebView*) {}
 
 }  // namespace tarnwick::gtk

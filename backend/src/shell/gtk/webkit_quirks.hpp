@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "shell/automation.hpp"
 
 namespace tarnwick::gtk {
@@ -11,6 +13,9 @@ void apply_startup_quirks(Automation automation);
 
 /// Workarounds for the page scheme on the web context.
 void apply_context_quirks(WebKitWebContext* context);
+
+/// Puts the content type among a scheme response's own headers.
+void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type);
 
 /// Workarounds for one web view.
 void apply_web_view_quirks(WebKitWebView* view);

@@ -1,0 +1,127 @@
+"""Start-up and bridge figures of the real program under a display (Xvfb in `make bench`).
+
+  shell_bench.py startup ROUNDS            process start to the first open_root answer
+  shell_bench.py bridge DIRECTORY ROUNDS   a whole listing's round trip from page call to callback
+"""
+
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+from conftest import BUILD, start_app, wait_until  # noqa: E402
+
+
+def release_start_to_backend_answer(home):
+    """Milliseconds from starting the release program to its open_root line on stdout."""
+    started = time.monotonic()
+    process = subprocess.Popen(
+        [str(BUILD / "tarnwick")],
+        env=dict(os.environ, HOME=str(home)),
+        cwd=str(home),
+        stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL,
+    )
+    try:
+        process.stdout.readline()
+        return (time.monotonic() - started) * 1000
+    finally:
+        process.terminate()
+        process.wait()
+
+
+def automation_start_to_page_answer(home, output):
+    """Milliseconds from starting the program to the page receiving open_root's answer, read
+    from the page's own "listing" mark once the answer has come."""
+    started_epoch_ms = time.time() * 1000
+    app = None
+    try:
+        app = start_app(home, output)
+        mark = wait_until(
+            lambda: app.driver.execute_script(
+                "const [mark] = performance.getEntriesByName('listing');"
+                "return mark ? performance.timeOrigin + mark.startTime : null"
+            ),
+            message="the first listing in the page",
+        )
+        return mark - started_epoch_ms
+    finally:
+        if app:
+            app.shutdown()
+
+
+def startup(rounds):
+    with tempfile.TemporaryDirectory(prefix="tarnwick-bench-") as folder:
+        home = Path(folder)
+        page = [automation_start_to_page_answer(home, home / f"out-{i}") for i in range(rounds)]
+        backend = [release_start_to_backend_answer(home) for _ in range(rounds)]
+    print(f"start-up, median of {rounds} runs")
+    print(f"  process start to first open_root answer in the page: {statistics.median(page):.0f} ms"
+          " (target under 300 ms)")
+    print(f"  process start to open_root run in the backend (release): "
+          f"{statistics.median(backend):.0f} ms")
+
+
+ROUND_TRIP = """
+const [fullPath, done] = arguments;
+const id = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
+const ok = id(), failed = id();
+const started = performance.now();
+const finish = (outcome) => (value) => {
+  const elapsed = performance.now() - started;
+  delete window["_" + ok];
+  delete window["_" + failed];
+  done([outcome, elapsed, outcome === "resolved" ? value.file_data.length : value]);
+};
+Object.defineProperty(window, "_" + ok, { value: finish("resolved"), configurable: true });
+Object.defineProperty(window, "_" + failed, { value: finish("rejected"), configurable: true });
+window.__TARNWICK_IPC__({ cmd: "open_dir", callback: ok, error: failed, fullPath });
+"""
+
+
+def backend_listing_ms(directory):
+    """The core benchmark's own time to list and write the JSON, in milliseconds."""
+    output = subprocess.run(
+        [str(BUILD / "bench" / "bench_listing"), directory, "5"],
+        capture_output=True, text=True, check=True,
+    ).stdout
+    for line in output.splitlines():
+        if "open_dir + JSON:" in line:
+            return float(line.split(":")[1].split("ms")[0])
+    raise RuntimeError("bench_listing printed no time:\n" + output)
+
+
+def bridge(directory, rounds):
+    with tempfile.TemporaryDirectory(prefix="tarnwick-bench-") as folder:
+        home = Path(folder)
+        app = start_app(home, home / "out")
+        try:
+            wait_until(lambda: app.driver.execute_script("return document.readyState")
+                       == "complete", message="the page")
+            app.driver.set_script_timeout(120)
+            times = []
+            for _ in range(rounds):
+                outcome, elapsed, count = app.driver.execute_async_script(ROUND_TRIP, directory)
+                if outcome != "resolved":
+                    raise RuntimeError(f"open_dir failed: {count}")
+                times.append(elapsed)
+        finally:
+            app.shutdown()
+    backend = backend_listing_ms(directory)
+    round_trip = statistics.median(times)
+    print(f"bridge round trip of a {count}-entry listing, median of {rounds} runs")
+    print(f"  page call to callback: {round_trip:.1f} ms")
+    print(f"  backend's own open_dir + JSON: {backend:.1f} ms")
+    print(f"  ratio: {round_trip / backend:.2f} (target at most 2)")
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "startup":
+        startup(int(sys.argv[2]))
+    else:
+        bridge(sys.argv[2], int(sys.argv[3]))

@@ -1,0 +1,183 @@
+"""Reading and driving the explorer page in the real window, the way a user would: by clicking
+rows, path items and buttons, and by scrolling the windowed list until a row is drawn."""
+
+import time
+
+from selenium.common.exceptions import StaleElementReferenceException
+from selenium.webdriver.common.action_chains import ActionChains
+
+from conftest import wait_until
+
+# The entry list keeps only the rows near the viewport in the document; these read what is
+# drawn. A row's name is its own text, not that of a tooltip inside it.
+ROW_NAME = """
+const name = (row) => [...row.childNodes]
+  .filter((node) => node.nodeType === Node.TEXT_NODE)
+  .map((node) => node.data)
+  .join("");
+"""
+
+DRAWN_ROWS = ROW_NAME + """
+const [home, ...rows] = document.querySelectorAll(".file-wrapper > button");
+return { home: home ? home.textContent : null, rows: rows.map(name) };
+"""
+
+FIND_ROW = ROW_NAME + """
+const [wanted] = arguments;
+return [...document.querySelectorAll(".file-wrapper > button")].slice(1)
+  .find((row) => name(row) === wanted) || null;
+"""
+
+PATH_BAR = """
+const bar = document.querySelector(".breadcrumb-wrapper");
+return [...bar.children].map((piece) => ({
+  tag: piece.tagName.toLowerCase(),
+  parts: [...piece.children].map((part) => [
+    part.tagName.toLowerCase(), part.className, part.textContent,
+  ]),
+}));
+"""
+
+# Resolves once the frame after the current one has been drawn, so that updates queued by a
+# scroll or a state change are on screen.
+NEXT_FRAMES = """
+const done = arguments[arguments.length - 1];
+requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done)));
+"""
+
+# Keeps every console.log line of the page, beside logging it as before.
+RECORD_CONSOLE = """
+if (!window.__logged) {
+  window.__logged = [];
+  const log = console.log.bind(console);
+  console.log = (...values) => {
+    window.__logged.push(values.map((value) => String(value)).join(" "));
+    log(...values);
+  };
+}
+"""
+
+
+def drawn_rows(driver):
+    """The ".." button's text and the names of the entry rows now in the document, in order."""
+    return driver.execute_script(DRAWN_ROWS)
+
+
+def path_bar(driver):
+    """The path bar as (item text, separator text or None) pairs; fails on any other shape."""
+    pieces = []
+    for piece in driver.execute_script(PATH_BAR):
+        parts = piece["parts"]
+        assert piece["tag"] == "div", piece
+        assert parts[0][:2] == ["button", "breadcrumb-item"], piece
+        if len(parts) == 1:
+            pieces.append((parts[0][2], None))
+        else:
+            assert len(parts) == 2 and parts[1][:2] == ["span", ""], piece
+            pieces.append((parts[0][2], parts[1][2]))
+    return pieces
+
+
+def bar_items(pieces, trailing=False):
+    """The path bar expected for the non-empty `pieces`: "-" between them, and after the last
+    one too when `trailing`."""
+    return [(piece, "-" if index < len(pieces) - 1 or trailing else None)
+            for index, piece in enumerate(pieces)]
+
+
+def next_frames(driver):
+    driver.set_script_timeout(10)
+    driver.execute_async_script(NEXT_FRAMES)
+
+
+def record_console(driver):
+    driver.execute_script(RECORD_CONSOLE)
+
+
+def console_lines(driver):
+    return driver.execute_script("return window.__logged.slice()")
+
+
+def wait_for_console(driver, line, count=1, timeout=15):
+    return wait_until(
+        lambda: console_lines(driver).count(line) >= count,
+        timeout=timeout,
+        message=f"{count} console line(s) {line!r}",
+    )
+
+
+def scroll_to_row(driver, name, timeout=30):
+    """Scrolls the list from its top until the row `name` is drawn, brings it to the middle of
+    the window and returns it; fails once the end of the list has been passed."""
+    driver.execute_script("window.scrollTo(0, 0)")
+    next_frames(driver)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        row = driver.execute_script(FIND_ROW, name)
+        if row is not None:
+            driver.execute_script("arguments[0].scrollIntoView({ block: 'center' })", row)
+            next_frames(driver)
+            return driver.execute_script(FIND_ROW, name)
+        at_end = driver.execute_script(
+            "return scrollY + innerHeight >= document.documentElement.scrollHeight - 1"
+        )
+        if at_end:
+            raise AssertionError(f"no row {name!r} in the list; drawn: {drawn_rows(driver)}")
+        driver.execute_script("window.scrollBy(0, innerHeight / 2)")
+        next_frames(driver)
+    raise TimeoutError(f"row {name!r} not reached after {timeout} s")
+
+
+def click_row(driver, name):
+    """Clicks the row `name`, scrolling the list to it first."""
+    for _ in range(3):
+        try:
+            scroll_to_row(driver, name).click()
+            return
+        except StaleElementReferenceException:  # the list was drawn again meanwhile
+            continue
+    raise AssertionError(f"row {name!r} kept being replaced")
+
+
+def click_home(driver):
+    driver.execute_script("window.scrollTo(0, 0)")
+    driver.execute_script("return document.querySelector('.file-wrapper > button')").click()
+
+
+def wait_for_bar(driver, expected, timeout=15):
+    """Waits until the path bar shows exactly `expected` (see `bar_items`)."""
+    try:
+        return wait_until(lambda: path_bar(driver) == expected, timeout=timeout,
+                          message=f"path bar {expected}")
+    except TimeoutError:
+        raise AssertionError(f"path bar shows {path_bar(driver)}, expected {expected}")
+
+
+def components(path):
+    """The names on the way from "/" down to absolute `path`."""
+    return [piece for piece in str(path).split("/") if piece]
+
+
+def go_to(driver, path):
+    """Returns to the start listing with "..", then clicks down from "/" to `path`, waiting
+    after each click until the path bar shows the directory opened."""
+    click_home(driver)
+    wait_for_bar(driver, [])
+    walked = []
+    for name in components(path):
+        click_row(driver, name)
+        walked.append(name)
+        wait_for_bar(driver, bar_items(walked))
+
+
+def hover(driver, element):
+    ActionChains(driver).move_to_element(element).perform()
+
+
+def rectangle(driver, element):
+    return driver.execute_script(
+        "const r = arguments[0].getBoundingClientRect();"
+        "return { top: r.top, bottom: r.bottom, left: r.left, right: r.right,"
+        "         width: r.width, height: r.height }",
+        element,
+    )

@@ -1,0 +1,308 @@
+"""The explorer page end to end: one program, driven through its window like a user would,
+over a fixture tree: the start listing, descending, the path bar, "..", opening files,
+tooltips, the dot-file toggle, entries that cannot be opened and a 100,000-entry folder."""
+
+import os
+import re
+import shutil
+import stat
+import tempfile
+from pathlib import Path
+
+import pytest
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+from conftest import BUILD, REPOSITORY, start_app, wait_until
+from page_helpers import (
+    bar_items,
+    click_home,
+    click_row,
+    components,
+    console_lines,
+    drawn_rows,
+    go_to,
+    hover,
+    next_frames,
+    path_bar,
+    record_console,
+    rectangle,
+    scroll_to_row,
+    wait_for_bar,
+    wait_for_console,
+)
+
+MANY = 100_000
+SCREENSHOTS = BUILD / "screenshots"
+GLYPHS = REPOSITORY / "ui" / "node_modules" / "@iconify-icons" / "ic"
+
+# Stands in for the desktop's launcher: appends its argument count and arguments, one a line.
+FAKE_LAUNCHER = """#!/bin/sh
+{{ echo "$#"; for argument in "$@"; do echo "$argument"; done; }} >> '{record}'
+"""
+
+
+def make_tree(tree):
+    """Files, a folder, dot entries, a fifo, a dangling link, a link to a folder and a folder
+    of 100,000 files."""
+    (tree / "docs").mkdir(parents=True)
+    (tree / "docs" / "readme.txt").write_text("read me\n")
+    (tree / "notes.txt").write_text("notes\n")
+    (tree / "my notes; $HOME.txt").write_text("spaces and shell characters\n")
+    (tree / ".hidden").write_text("")
+    (tree / ".config").mkdir()
+    os.mkfifo(tree / "pipe")
+    (tree / "dangling").symlink_to(tree / "missing")
+    (tree / "link-to-docs").symlink_to(tree / "docs")
+    many = tree / "many"
+    many.mkdir()
+    for index in range(MANY):
+        (many / f"entry-{index:06}.txt").touch()
+
+
+class Page:
+    """The running program over the fixture tree, with helpers bound to its driver."""
+
+    def __init__(self, app, tree, record):
+        self.app, self.driver, self.tree, self.record = app, app.driver, tree, record
+
+    def launches(self):
+        """The launcher's calls so far, each as its list of arguments."""
+        if not self.record.exists():
+            return []
+        lines, calls = self.record.read_text().splitlines(), []
+        while lines:
+            count = int(lines.pop(0))
+            calls.append(lines[:count])
+            del lines[:count]
+        return calls
+
+    def listing(self, path):
+        """The backend's own listing of `path`, asked through the bridge beside the view."""
+        outcome, value = self.app.invoke("open_dir", {"fullPath": str(path)})
+        assert outcome == "resolved", value
+        return value
+
+    def row(self, name):
+        return scroll_to_row(self.driver, name)
+
+    def screenshot(self, name):
+        SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+        self.driver.save_screenshot(str(SCREENSHOTS / name))
+
+
+@pytest.fixture(scope="module")
+def page():
+    workspace = Path(tempfile.mkdtemp(prefix="tarnwick-page-"))
+    tree, home, launcher = workspace / "tree", workspace / "home", workspace / "bin"
+    make_tree(tree)
+    home.mkdir()
+    launcher.mkdir()
+    record = workspace / "launches.txt"
+    fake = launcher / "xdg-open"
+    fake.write_text(FAKE_LAUNCHER.format(record=record))
+    fake.chmod(fake.stat().st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    app = start_app(home, workspace / "output",
+                    path=f"{launcher}:{os.environ.get('PATH', '/usr/bin:/bin')}")
+    try:
+        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        record_console(app.driver)
+        yield Page(app, tree, record)
+    finally:
+        app.shutdown()
+        shutil.rmtree(workspace, ignore_errors=True)
+
+
+def shown(entries):
+    """The names the list shows for `entries` while dot files are hidden, in order."""
+    return [entry["name"] for entry in entries if not entry["is_dot_file"]]
+
+
+def glyph_path(name):
+    """The outline of icon `name` as the icon package ships it."""
+    source = (GLYPHS / f"{name}.js").read_text()
+    return re.search(r'd=\\"([^"\\]+)\\"', source).group(1)
+
+
+def test_start_view_lists_the_root_under_the_dark_page(page):
+    driver = page.driver
+    root = page.listing("/")
+    assert root["current_path"] == "/"
+    drawn = drawn_rows(driver)
+    assert drawn["home"] == ".."
+    expected = shown(root["file_data"])
+    # Only the rows near the viewport are drawn; those are the first ones, in order.
+    assert drawn["rows"] == expected[: len(drawn["rows"])]
+    assert len(drawn["rows"]) >= min(len(expected), 15)
+    assert "tmp" in expected
+    assert path_bar(driver) == []  # "/" splits into two empty pieces
+    assert re.search(r"^user \S* on os linux$", page.app.stdout(), re.MULTILINE)
+
+    looks = driver.execute_script("""
+      const style = (element) => getComputedStyle(element);
+      const bar = document.querySelector(".breadcrumb-wrapper").getBoundingClientRect();
+      return {
+        page: [style(document.documentElement).backgroundColor,
+               style(document.documentElement).color],
+        iconHeights: [...document.querySelectorAll(".file-wrapper > button svg")]
+          .map((icon) => icon.getBoundingClientRect().height),
+        bar: [bar.left, bar.bottom, bar.width, innerWidth, innerHeight],
+        toggle: document.querySelector("main > button").textContent,
+        search: [...document.querySelectorAll("main > form > input")].map((i) => i.type),
+      };
+    """)
+    assert looks["page"] == ["rgb(47, 47, 47)", "rgb(246, 246, 246)"]
+    assert looks["iconHeights"] and set(looks["iconHeights"]) == {15}
+    left, bottom, width, window_width, window_height = looks["bar"]
+    assert (left, bottom, width) == (0, window_height, window_width)
+    assert looks["toggle"] == "show dotfiles"
+    assert looks["search"] == ["text"]
+    page.screenshot("start-view.png")
+
+
+def test_descending_climbing_back_and_returning_home(page):
+    driver = page.driver
+    start = drawn_rows(driver)["rows"]
+    pieces = components(page.tree)
+
+    go_to(driver, page.tree)
+    # The tree's own listing, in the order the directory gives it, dot files hidden.
+    listing = page.listing(page.tree)
+    rows = wait_until(lambda: (rows := drawn_rows(driver)["rows"]) and rows, message="rows")
+    assert rows == shown(listing["file_data"])
+    assert path_bar(driver) == bar_items(pieces)  # "-" between items, none after the last
+
+    # A path item lists its directory by a path ending in "/": the bar then ends in "-".
+    parent = pieces[-2]
+    item = next(button for button in driver.find_elements("css selector", ".breadcrumb-item")
+                if button.text == parent)
+    item.click()
+    wait_for_bar(driver, bar_items(pieces[:-1], trailing=True))
+    assert drawn_rows(driver)["rows"] == shown(page.listing(page.tree.parent)["file_data"])
+
+    # Descending from there goes on below the path with its trailing "/".
+    click_row(driver, pieces[-1])
+    wait_for_bar(driver, bar_items(pieces))
+    click_row(driver, "docs")
+    wait_for_bar(driver, bar_items(pieces + ["docs"]))
+    assert drawn_rows(driver)["rows"] == ["readme.txt"]
+
+    # ".." goes back to the start listing, not to the parent folder.
+    click_home(driver)
+    wait_for_bar(driver, [])
+    assert drawn_rows(driver)["rows"] == start
+
+
+def test_clicking_a_file_has_the_launcher_open_its_path(page):
+    driver = page.driver
+    go_to(driver, page.tree)
+    before = len(console_lines(driver))
+    click_row(driver, "my notes; $HOME.txt")
+    wait_until(lambda: page.launches(), message="the launcher's call")
+    assert page.launches() == [[str(page.tree / "my notes; $HOME.txt")]]
+    wait_for_console(driver, "Successfully opened file")
+    assert console_lines(driver)[before:] == ["Successfully opened file"]
+    # Opening a file leaves the view as it was.
+    assert path_bar(driver) == bar_items(components(page.tree))
+
+
+@pytest.mark.parametrize(
+    "name, file_type, glyph",
+    [
+        ("notes.txt", "file", "outline-insert-drive-file"),
+        ("docs", "dir", "outline-folder"),
+        ("link-to-docs", "dir", "outline-folder"),
+        ("pipe", "unknown", "baseline-question-mark"),
+        ("dangling", "unknown", "baseline-question-mark"),
+    ],
+)
+def test_hovering_shows_the_tooltip_and_the_icon_follows_the_kind(page, name, file_type, glyph):
+    driver = page.driver
+    if path_bar(driver) != bar_items(components(page.tree)):
+        go_to(driver, page.tree)
+    row = page.row(name)
+    assert row.find_element("css selector", "svg > path").get_attribute("d") == glyph_path(glyph)
+    assert row.find_elements("css selector", ".tooltip") == []
+
+    hover(driver, row)
+    tooltip = wait_until(lambda: row.find_elements("css selector", ".tooltip"),
+                         message="the tooltip")[0]
+    assert tooltip.text == f"{page.tree / name}, type: {file_type}"
+    # The label floats above its row and starts where the row's content starts.
+    label, line = rectangle(driver, tooltip), rectangle(driver, row)
+    assert label["top"] == line["top"] - 20 and label["left"] >= line["left"]
+    if name == "notes.txt":
+        page.screenshot("listing-with-tooltip.png")
+
+    hover(driver, driver.find_element("css selector", "main > button"))
+    wait_until(lambda: not row.find_elements("css selector", ".tooltip"),
+               message="the tooltip hidden")
+
+
+@pytest.mark.parametrize("name", ["pipe", "dangling"])
+def test_an_unknown_entry_only_logs_that_it_cannot_be_opened(page, name):
+    driver = page.driver
+    if path_bar(driver) != bar_items(components(page.tree)):
+        go_to(driver, page.tree)
+    launches, logged = page.launches(), len(console_lines(driver))
+    click_row(driver, name)
+    wait_until(lambda: console_lines(driver)[logged:], message="a console line")
+    next_frames(driver)
+    assert console_lines(driver)[logged:] == ["Unknown file, cannot open"]
+    assert page.launches() == launches
+    assert path_bar(driver) == bar_items(components(page.tree))
+
+
+def test_the_toggle_hides_and_shows_dot_files(page):
+    driver = page.driver
+    go_to(driver, page.tree)
+    toggle = driver.find_element("css selector", "main > button")
+    everything = [entry["name"] for entry in page.listing(page.tree)["file_data"]]
+    without_dots = [name for name in everything if not name.startswith(".")]
+    assert {".hidden", ".config"} <= set(everything)
+
+    assert toggle.text == "show dotfiles"
+    assert drawn_rows(driver)["rows"] == without_dots
+    toggle.click()
+    wait_until(lambda: toggle.text == "hide dotfiles", message="the label hide dotfiles")
+    assert drawn_rows(driver)["rows"] == everything
+    toggle.click()
+    wait_until(lambda: toggle.text == "show dotfiles", message="the label show dotfiles")
+    assert drawn_rows(driver)["rows"] == without_dots
+
+
+def test_a_100000_entry_folder_scrolls_to_its_last_entry(page):
+    driver = page.driver
+    go_to(driver, page.tree)
+    entries = page.listing(page.tree / "many")["file_data"]
+    assert len(entries) == MANY
+    first, last = entries[0]["name"], entries[-1]["name"]
+
+    click_row(driver, "many")
+    wait_for_bar(driver, bar_items(components(page.tree / "many")))
+    rows = wait_until(lambda: (rows := drawn_rows(driver)["rows"]) and rows[0] == first and rows,
+                      message="the first rows")
+    assert rows == [entry["name"] for entry in entries[: len(rows)]]
+    assert len(rows) < 200  # only the rows near the viewport are in the document
+
+    # The End key takes the page to the bottom, however long it is.
+    ActionChains(driver).send_keys(Keys.END).perform()
+    row = wait_until(lambda: driver.execute_script(
+        "const rows = document.querySelectorAll('.file-wrapper > button');"
+        "const row = rows[rows.length - 1];"
+        "return row.lastChild.data === arguments[0] && scrollY > 0 ? row : null", last),
+        message="the last row drawn")
+    next_frames(driver)
+    drawn = drawn_rows(driver)["rows"]
+    assert drawn == [entry["name"] for entry in entries[MANY - len(drawn):]]
+    assert len(drawn) < 200
+    # The last row is on screen, above the path bar rather than behind it.
+    box = rectangle(driver, row)
+    assert 0 <= box["top"] and box["bottom"] <= driver.execute_script("return innerHeight")
+    assert driver.execute_script(
+        "const [row, box] = arguments;"
+        "return row.contains(document.elementFromPoint(box.left + 20, (box.top + box.bottom) / 2))",
+        row, box)
+    bar = rectangle(driver, driver.find_element("css selector", ".breadcrumb-wrapper"))
+    assert bar["bottom"] == driver.execute_script("return innerHeight")
+    assert box["bottom"] <= bar["top"] + 1
