@@ -15,7 +15,9 @@ Result<IpcMessage> shape_error(std::string text) {
 Result<IpcMessage> parse_ipc_message(std::string_view text) {
   IpcMessage message;
   rapidjson::Document& document = message.args;
-  document.Parse(text.data(), text.size());
+  // The iterative parser keeps its nesting on the heap: a page can post JSON nested as deep as
+  // its length allows, and recursion would run out of stack.
+  document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (document.HasParseError()) {
     return shape_error(std::string(rapidjson::GetParseError_En(document.GetParseError())) +
                        " (at byte " + std::to_string(document.GetErrorOffset()) + ")");

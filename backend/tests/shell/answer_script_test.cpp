@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/path_helpers.hpp"
 #include "shell_fakes.hpp"
 
 namespace tarnwick::testing {
@@ -85,6 +86,29 @@ TEST(AnswerScriptTest, LineSeparatorsAreEscapedInBothForms) {
     EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos);
     EXPECT_EQ(script.find("\xE2\x80\xA9"), std::string::npos);
     EXPECT_NE(script.find("\\u2028 and \\u2029"), std::string::npos);
+  }
+}
+
+// A message can carry names that are not UTF-8 (a lone surrogate escape decodes to such
+// bytes) and errors echo them; WebKit would run nothing of a script holding them.
+TEST(AnswerScriptTest, InvalidUtf8InTheValueBecomesReplacementCharactersInBothForms) {
+  const std::string pad(10300, 'p');
+  struct Row {
+    std::string value;
+    std::string written;
+  };
+  const Row rows[] = {
+      {"\"a\xFF b\"", "\"a\xEF\xBF\xBD b\""},
+      {"\"command \xED\xB0\x80 not found\"",
+       "\"command \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD not found\""},
+      {"\"cut \xE2\x80\"", "\"cut \xEF\xBF\xBD\""},
+      {"[\"" + pad + "\xC0\xAF\"]", "JSON.parse('[\"" + pad + "\xEF\xBF\xBD\xEF\xBF\xBD\"]')"},
+  };
+  for (const Row& row : rows) {
+    const std::string script = answer_script(7, row.value);
+    EXPECT_TRUE(is_valid_utf8(script)) << row.value.substr(0, 40);
+    EXPECT_NE(script.find("window[\"_7\"](" + row.written + ")"), std::string::npos)
+        << row.value.substr(0, 40);
   }
 }
 

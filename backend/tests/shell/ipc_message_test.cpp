@@ -65,6 +65,23 @@ TEST(IpcMessageTest, KeepsEveryOtherMemberAsTheArguments) {
   EXPECT_EQ(json_of(message.args), R"({"fullPath":"/tmp","extra":[1,{"a":null}]})");
 }
 
+// Whatever the page posts is parsed: nesting must not recurse on the window thread's stack.
+TEST(IpcMessageTest, AMillionNestedArraysParseWithoutExhaustingTheStack) {
+  constexpr std::size_t kDepth = 1'000'000;
+  const std::string head = R"({"cmd":"x","callback":1,"error":2,"deep":)";
+  const auto parsed =
+      parse_ipc_message(head + std::string(kDepth, '[') + std::string(kDepth, ']') + "}");
+  ASSERT_TRUE(parsed.ok());
+  std::size_t depth = 1;
+  for (const rapidjson::Value* level = &parsed.value().args["deep"]; !level->Empty();
+       level = &(*level)[0]) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+
+  EXPECT_FALSE(parse_ipc_message(head + std::string(kDepth, '[')).ok());
+}
+
 TEST(IpcMessageTest, ACallWithoutArgumentsHasAnEmptyArgumentObject) {
   const auto parsed = parse_ipc_message(R"({"cmd":"open_root","callback":1,"error":2})");
   ASSERT_TRUE(parsed.ok());
