@@ -5,17 +5,31 @@
 //   node generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME
 
 import { createHash } from "node:crypto";
-import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync } from "node:fs";
+import {
+  readFileSync,
+  readdirSync,
+  writeFileSync,
+  existsSync,
+  mkdirSync,
+} from "node:fs";
 import { dirname, join, relative, sep } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
 const [distDir, outputFile, functionName] = process.argv.slice(2);
-if (!distDir || !outputFile || !/^[A-Za-z_][A-Za-z0-9_]*$/.test(functionName ?? "")) {
-  console.error("usage: generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME");
+if (
+  !distDir ||
+  !outputFile ||
+  !/^[A-Za-z_][A-Za-z0-9_]*$/.test(functionName ?? "")
+) {
+  console.error(
+    "usage: generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME",
+  );
   process.exit(2);
 }
 if (!existsSync(join(distDir, "index.html"))) {
-  console.error(`generate-asset-table: ${distDir}/index.html is missing; build the page first`);
+  console.error(
+    `generate-asset-table: ${distDir}/index.html is missing; build the page first`,
+  );
   process.exit(1);
 }
 
@@ -28,10 +42,14 @@ function listFiles(folder) {
 }
 
 // Keys compare as bytes, the way std::string_view orders them in the lookup.
-const byteOrder = (a, b) => Buffer.compare(Buffer.from(a.key), Buffer.from(b.key));
+const byteOrder = (a, b) =>
+  Buffer.compare(Buffer.from(a.key), Buffer.from(b.key));
 
 const assets = listFiles(distDir)
-  .map((path) => ({ key: "/" + relative(distDir, path).split(sep).join("/"), path }))
+  .map((path) => ({
+    key: "/" + relative(distDir, path).split(sep).join("/"),
+    path,
+  }))
   .sort(byteOrder);
 
 // A C++ string literal of the text's UTF-8 bytes; anything but plain printable ASCII as octal.
@@ -39,7 +57,11 @@ const cString = (text) =>
   '"' +
   Array.from(Buffer.from(text, "utf8"))
     .map((byte) =>
-      byte >= 0x20 && byte < 0x7f && byte !== 0x22 && byte !== 0x5c && byte !== 0x3f
+      byte >= 0x20 &&
+      byte < 0x7f &&
+      byte !== 0x22 &&
+      byte !== 0x5c &&
+      byte !== 0x3f
         ? String.fromCharCode(byte)
         : "\\" + byte.toString(8).padStart(3, "0"),
     )
@@ -67,22 +89,36 @@ assets.forEach((asset, index) => {
   asset.servedSize = bytes.length;
   const rows = [];
   for (let at = 0; at < stored.length; at += 24) {
-    rows.push("    " + Array.from(stored.subarray(at, at + 24)).join(",") + ",");
+    rows.push(
+      "    " + Array.from(stored.subarray(at, at + 24)).join(",") + ",",
+    );
   }
-  lines.push(`// ${asset.key}: ${bytes.length} bytes served, ${stored.length} stored`);
-  lines.push(`constexpr unsigned char ${asset.stored}[] = {`, ...rows, "};", "");
+  lines.push(
+    `// ${asset.key}: ${bytes.length} bytes served, ${stored.length} stored`,
+  );
+  lines.push(
+    `constexpr unsigned char ${asset.stored}[] = {`,
+    ...rows,
+    "};",
+    "",
+  );
   if (asset.key.endsWith(".js")) {
-    scriptDigests.push(`'sha256-${createHash("sha256").update(bytes).digest("base64")}'`);
+    scriptDigests.push(
+      `'sha256-${createHash("sha256").update(bytes).digest("base64")}'`,
+    );
   }
 });
 
 lines.push("constexpr AssetEntry entries[] = {");
 for (const asset of assets) {
-  lines.push(`    {${cString(asset.key)}, ${asset.stored}, ${asset.storedSize}},`);
+  lines.push(
+    `    {${cString(asset.key)}, ${asset.stored}, ${asset.storedSize}},`,
+  );
 }
 lines.push("};", "");
 lines.push("constexpr std::string_view script_digests[] = {");
-for (const digest of scriptDigests.sort()) lines.push(`    ${cString(digest)},`);
+for (const digest of scriptDigests.sort())
+  lines.push(`    ${cString(digest)},`);
 if (scriptDigests.length === 0) lines.push('    "",');
 lines.push("};", "");
 const digestCount = scriptDigests.length;
@@ -98,8 +134,5 @@ lines.push(
   "",
 );
 
-const text = lines.join("\n");
 mkdirSync(dirname(outputFile), { recursive: true });
-if (!existsSync(outputFile) || readFileSync(outputFile, "utf8") !== text) {
-  writeFileSync(outputFile, text);
-}
+writeFileSync(outputFile, lines.join("\n"));

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     dispatch_command(std::move(call), tasks);
   };
   const AppContext context = make_app_context(embedded_assets());
-  const RunError failure = run_application(std::move(setup), context, automation_requested(argc, argv));
+  const RunError failure =
+      run_application(std::move(setup), context, automation_requested(argc, argv));
   write_error_line(std::string(kRunFailedMessage) + ": " + failure.description);
   return 101;
 }

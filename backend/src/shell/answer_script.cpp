@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+#include "lib/path_helpers.hpp"
+
 namespace tarnwick {
 
 namespace {
@@ -105,12 +107,19 @@ void append_json_literal(std::string& script, std::string_view json) {
 }
 
 void append_json_value(std::string& script, std::string_view json) {
+  // WebKit runs nothing of a script that is not valid UTF-8, which would lose the answer or the
+  // event. Such bytes can only sit inside the value's strings (a lone surrogate escape decodes
+  // to them, and error texts echo such names), where U+FFFD keeps the JSON valid.
+  if (!is_valid_utf8(json)) {
+    const std::string valid = to_utf8_lossy(json);
+    append_json_value(script, valid);
+    return;
+  }
   const char first = json.empty() ? '\0' : json.front();
   // Small values never need the length of the quoted form; large ones get it by one pass.
   const std::size_t quoted_length =
-      json.size() > kLargeAnswerBytes && (first == '{' || first == '[')
-          ? single_quoted_length(json)
-          : 0;
+      json.size() > kLargeAnswerBytes && (first == '{' || first == '[') ? single_quoted_length(json)
+                                                                        : 0;
   if (answer_value_form(json.size(), first, quoted_length) == AnswerValueForm::json_parse_call) {
     script.reserve(script.size() + quoted_length + kParseOpen.size() + kParseClose.size() + 64);
     script += kParseOpen;
@@ -122,14 +131,6 @@ void append_json_value(std::string& script, std::string_view json) {
 }
 
 std::string answer_script(std::uint32_t callback_id, std::string_view json_value) {
-  // WebKit runs nothing of a script that is not valid UTF-8, which would lose the answer. Such
-  // bytes can only sit inside the value's strings (a name echoed from the message, say), where
-  // U+FFFD keeps the JSON valid.
-  std::string repaired;
-  if (!is_valid_utf8(json_value)) {
-    repaired = to_utf8_lossy(json_value);
-    json_value = repaired;
-  }
   const std::string name = "_" + std::to_string(callback_id);
   std::string script;
   script.reserve(json_value.size() + 256);

@@ -26,11 +26,13 @@ std::size_t single_quoted_length(std::string_view json);
 /// Writes JSON text as a script expression: U+2028 and U+2029 escaped, nothing else changed.
 void append_json_literal(std::string& script, std::string_view json);
 
-/// Writes JSON text as a script expression in the form answer_value_form() picks for it.
+/// Writes JSON text as a script expression in the form answer_value_form() picks for it, invalid
+/// UTF-8 replaced by U+FFFD.
 void append_json_value(std::string& script, std::string_view json);
 
-/// The script that calls the page's callback "_<callback_id>" with `json_value`, or warns on
-/// the page console when no such callback exists (the page was reloaded meanwhile). Invalid
+/// The script that calls the page's callback "_<callback_id>" with `json_value` (invalid UTF-8
+/// replaced by U+FFFD), or warns on the page console when no such callback exists (the page
+/// was reloaded meanwhile). Invalid
 /// UTF-8 in the value becomes U+FFFD.
 std::string answer_script(std::uint32_t callback_id, std::string_view json_value);
 

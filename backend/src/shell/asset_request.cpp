@@ -4,8 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "lib/path_helpers.hpp"
 #include "shell/page_origin.hpp"
-#include "shell/utf8_text.hpp"
 
 namespace tarnwick {
 
@@ -75,7 +75,7 @@ std::string percent_decode(std::string_view text) {
       bytes += text[i];
     }
   }
-  return to_valid_utf8(bytes);
+  return to_utf8_lossy(bytes);
 }
 
 std::string asset_path(std::string_view address) {

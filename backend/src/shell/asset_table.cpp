@@ -10,10 +10,9 @@ namespace {
 
 template <class Record>
 const Record* find_by_key(std::span<const Record> records, std::string_view key) {
-  const auto found = std::lower_bound(records.begin(), records.end(), key,
-                                      [](const Record& record, std::string_view wanted) {
-                                        return record.key < wanted;
-                                      });
+  const auto found = std::lower_bound(
+      records.begin(), records.end(), key,
+      [](const Record& record, std::string_view wanted) { return record.key < wanted; });
   if (found == records.end() || found->key != key) return nullptr;
   return &*found;
 }

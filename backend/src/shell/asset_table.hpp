@@ -24,8 +24,8 @@ struct DocumentDigests {
 
 /// The page's files, compressed into the executable when it is built; read-only static data.
 struct AssetTable {
-  std::span<const AssetEntry> entries;  // sorted by key, keys unique
-  std::span<const std::string_view> script_digests;  // "'sha256-…'" of every script
+  std::span<const AssetEntry> entries;                // sorted by key, keys unique
+  std::span<const std::string_view> script_digests;   // "'sha256-…'" of every script
   std::span<const DocumentDigests> document_digests;  // sorted by key
 };
 

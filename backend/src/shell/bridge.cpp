@@ -59,9 +59,9 @@ void Bridge::receive(const std::shared_ptr<ShellWindow>& window, std::string_vie
       reject(std::move(reply), "plugin " + plugin_name(message.cmd) + " not found");
       return;
     case MessageKind::command:
-      handler_(CommandCall{std::move(message.cmd), std::move(message.args), window,
-                           std::move(reply)},
-               tasks_);
+      handler_(
+          CommandCall{std::move(message.cmd), std::move(message.args), window, std::move(reply)},
+          tasks_);
       return;
   }
 }
@@ -109,12 +109,12 @@ void Bridge::listen(const std::shared_ptr<ShellWindow>& window, const rapidjson:
 
   const std::uint32_t event_id = event_ids_();
   // The page holds the listener before the answer carrying its identifier arrives.
-  window->page().evaluate(listen_script(window->shell_app().names(),
-                                        ListenerSpec{*event, label, event_id, *handler}));
-  listeners_.add(window->label(),
-                 ListenerRecord{std::string(*event),
-                                label ? std::optional<std::string>(*label) : std::nullopt,
-                                event_id});
+  window->page().evaluate(
+      listen_script(window->shell_app().names(), ListenerSpec{*event, label, event_id, *handler}));
+  listeners_.add(
+      window->label(),
+      ListenerRecord{std::string(*event), label ? std::optional<std::string>(*label) : std::nullopt,
+                     event_id});
   std::move(reply).resolve(std::to_string(event_id));
 }
 

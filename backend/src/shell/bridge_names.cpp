@@ -34,8 +34,8 @@ bool is_uuid_v4_text(std::string_view text) {
       return false;
     }
   }
-  return text[14] == '4' && (text[19] == '8' || text[19] == '9' || text[19] == 'a' ||
-                             text[19] == 'b');
+  return text[14] == '4' &&
+         (text[19] == '8' || text[19] == '9' || text[19] == 'a' || text[19] == 'b');
 }
 
 BridgeNames draw_bridge_names() {

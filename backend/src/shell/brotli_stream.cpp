@@ -37,8 +37,8 @@ std::optional<std::string> decompress_brotli(std::span<const unsigned char> stre
     do {
       std::uint8_t* next_out = output.data();
       std::size_t available_out = output.size();
-      status = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                             &available_out, &next_out, nullptr);
+      status = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
+                                             &next_out, nullptr);
       result.append(reinterpret_cast<const char*>(output.data()), output.size() - available_out);
     } while (status == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
     consumed += chunk - available_in;

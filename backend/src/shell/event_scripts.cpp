@@ -27,8 +27,7 @@ std::string listen_script(const BridgeNames& names, const ListenerSpec& listener
   script += "const table=" + table + ";";
   script += "if(!(" + event + " in table)){Object.defineProperty(table," + event +
             ",{value:[],writable:true,configurable:true,enumerable:true})}";
-  script += "table[" + event + "].push({id:" + std::to_string(listener.event_id) +
-            ",windowLabel:" +
+  script += "table[" + event + "].push({id:" + std::to_string(listener.event_id) + ",windowLabel:" +
             (listener.window_label ? single_quoted(*listener.window_label) : "null") +
             ",handler:window['_" + std::to_string(listener.handler_id) + "']})})()";
   return script;

@@ -7,7 +7,8 @@ namespace tarnwick {
 void ListenerRegistry::add(std::string_view window, ListenerRecord listener) {
   std::lock_guard guard(lock_);
   auto found = by_window_.find(window);
-  if (found == by_window_.end()) found = by_window_.emplace(std::string(window), std::vector<ListenerRecord>()).first;
+  if (found == by_window_.end())
+    found = by_window_.emplace(std::string(window), std::vector<ListenerRecord>()).first;
   found->second.push_back(std::move(listener));
 }
 

@@ -13,10 +13,12 @@ ShellApp::ShellApp(BridgeNames names, std::vector<std::shared_ptr<PageWindow>> w
 std::optional<std::string> ShellApp::emit_all(std::string_view name,
                                               std::string_view payload_json) {
   if (!is_valid_event_name(name)) {
-    return "cannot emit event `" + std::string(name) + "`: " + std::string(kInvalidEventNameMessage);
+    return "cannot emit event `" + std::string(name) +
+           "`: " + std::string(kInvalidEventNameMessage);
   }
   // Written once for all windows; each window gets a copy of the same text.
-  const std::string script = event_script(names_, json_string(std::string(name)), "null", payload_json);
+  const std::string script =
+      event_script(names_, json_string(std::string(name)), "null", payload_json);
   for (const auto& window : windows_) {
     if (!window->evaluate(script)) {
       return "cannot emit event `" + std::string(name) + "`: window `" + window->label() +

@@ -38,19 +38,4 @@ std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& ind
   return code_point;
 }
 
-std::string to_valid_utf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t index = 0;
-  while (index < bytes.size()) {
-    const std::size_t start = index;
-    if (next_code_point(bytes, index)) {
-      text.append(bytes.substr(start, index - start));
-    } else {
-      text += "\xEF\xBF\xBD";
-    }
-  }
-  return text;
-}
-
 }  // namespace tarnwick

@@ -69,8 +69,8 @@ TEST(AnswerScriptTest, SmallValuesAreWrittenAsLiterals) {
 }
 
 TEST(AnswerScriptTest, LargeObjectsGoThroughTheParserWithEscapedQuotesAndBackslashes) {
-  const std::string value = "{\"k\":\"it's a \\\\ path\",\"pad\":\"" + std::string(10300, 'p') +
-                            "\"}";
+  const std::string value =
+      "{\"k\":\"it's a \\\\ path\",\"pad\":\"" + std::string(10300, 'p') + "\"}";
   ASSERT_GT(value.size(), kLargeAnswerBytes);
   const std::string script = answer_script(7, value);
   EXPECT_NE(script.find(R"(window["_7"](JSON.parse('{"k":"it\'s a \\\\ path","pad")"),
@@ -127,9 +127,12 @@ TEST(AnswerScriptTest, NodeReceivesExactlyTheValueInEveryForm) {
     // The callback compares what it receives with node's own parse of the JSON text.
     const std::string script =
         "const window = globalThis;\n"
-        "const expected = JSON.parse(Buffer.from('" + hex_of(value) + "', 'hex').toString());\n"
+        "const expected = JSON.parse(Buffer.from('" +
+        hex_of(value) +
+        "', 'hex').toString());\n"
         "Object.defineProperty(window, '_7', {configurable: true, value: (received) =>"
-        " process.stdout.write(String(JSON.stringify(received) === JSON.stringify(expected)))});\n" +
+        " process.stdout.write(String(JSON.stringify(received) === "
+        "JSON.stringify(expected)))});\n" +
         answer_script(7, value);
     EXPECT_EQ(run_in_node(script), "true") << value.substr(0, 60);
   }

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
     Addresses, AssetPathTest,
     ::testing::Values(PathRow{"tarnwick://localhost", "index.html"},
                       PathRow{"tarnwick://localhost/", "index.html"},
-                      PathRow{"tarnwick://localhost//", ""},  // one "/" dropped, then the leading one
+                      PathRow{"tarnwick://localhost//",
+                              ""},  // one "/" dropped, then the leading one
                       PathRow{"tarnwick://localhost/index.html?x=1", "index.html"},
                       PathRow{"tarnwick://localhost/index.html#top", "index.html"},
                       PathRow{"tarnwick://localhost?x=1#top", "index.html"},
@@ -60,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PathRow{"tarnwick://localhost/a%20b%2Fc", "a b/c"},
                       PathRow{"tarnwick://localhost/100%", "100%"},
                       PathRow{"tarnwick://localhost/%zz%4", "%zz%4"},
-                      PathRow{"tarnwick://localhost/a%FFb", "a\xEF\xBF\xBD" "b"},
+                      PathRow{"tarnwick://localhost/a%FFb",
+                              "a\xEF\xBF\xBD"
+                              "b"},
                       PathRow{"tarnwick://localhost/caf%C3%A9", "caf\xC3\xA9"},
                       PathRow{"tarnwick://localhost/%2Findex.html", "/index.html"},
                       // Another host, or another scheme, is no path of ours.
@@ -89,15 +92,14 @@ TEST_P(PercentDecodeTest, ReplacesEachMaximalInvalidPart) {
 #define REPLACEMENT "\xEF\xBF\xBD"
 INSTANTIATE_TEST_SUITE_P(
     Sequences, PercentDecodeTest,
-    ::testing::Values(Utf8Row{"%C3%A9", "\xC3\xA9"},                       // é
-                      Utf8Row{"%F0%9F%98%80", "\xF0\x9F\x98\x80"},         // an emoji
-                      Utf8Row{"%C0%AF", REPLACEMENT REPLACEMENT},          // overlong
-                      Utf8Row{"%E2%82", REPLACEMENT},                      // truncated
-                      Utf8Row{"%E2%82x", REPLACEMENT "x"},                 // cut short
+    ::testing::Values(Utf8Row{"%C3%A9", "\xC3\xA9"},                              // é
+                      Utf8Row{"%F0%9F%98%80", "\xF0\x9F\x98\x80"},                // an emoji
+                      Utf8Row{"%C0%AF", REPLACEMENT REPLACEMENT},                 // overlong
+                      Utf8Row{"%E2%82", REPLACEMENT},                             // truncated
+                      Utf8Row{"%E2%82x", REPLACEMENT "x"},                        // cut short
                       Utf8Row{"%ED%A0%80", REPLACEMENT REPLACEMENT REPLACEMENT},  // surrogate
                       Utf8Row{"%F4%90%80%80", REPLACEMENT REPLACEMENT REPLACEMENT REPLACEMENT},
-                      Utf8Row{"%80", REPLACEMENT},
-                      Utf8Row{"%00", std::string(1, '\0')}));
+                      Utf8Row{"%80", REPLACEMENT}, Utf8Row{"%00", std::string(1, '\0')}));
 
 // A table built by hand: index.html and a few fallback targets.
 class FallbackTest : public ::testing::Test {
@@ -138,9 +140,9 @@ TEST_F(FallbackTest, FallsBackInOrderAfterOneLine) {
     std::string path;
     std::string served_key;
   };
-  for (const Row& row : {Row{"docs", "/docs.html"}, Row{"guide", "/guide/index.html"},
-                         Row{"assets", "/index.html"}, Row{"nothing", "/index.html"},
-                         Row{"broken", "/index.html"}}) {
+  for (const Row& row :
+       {Row{"docs", "/docs.html"}, Row{"guide", "/guide/index.html"}, Row{"assets", "/index.html"},
+        Row{"nothing", "/index.html"}, Row{"broken", "/index.html"}}) {
     lines_.clear();
     auto found = find(row.path);
     ASSERT_TRUE(found.ok()) << row.path;
@@ -156,7 +158,8 @@ TEST_F(FallbackTest, FailsOnlyWhenEvenTheDocumentIsMissing) {
   auto found = find("nothing");
   ASSERT_FALSE(found.ok());
   EXPECT_EQ(found.error(), "asset `nothing` not found");
-  EXPECT_EQ(lines_, std::vector<std::string>{"Asset `nothing` not found; fallback to nothing.html"});
+  EXPECT_EQ(lines_,
+            std::vector<std::string>{"Asset `nothing` not found; fallback to nothing.html"});
 }
 
 TEST_F(FallbackTest, KeysAreFoundWithoutAScanAndOnlyExactly) {
@@ -184,19 +187,19 @@ TEST_P(ContentTypeTest, SniffsDocumentsThenUsesExtensions) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, ContentTypeTest,
-    ::testing::Values(
-        TypeRow{"<!doctype html>", "index.html", "/index.html", "text/html"},
-        TypeRow{"\xEF\xBB\xBF  \n<!DOCTYPE HTML>", "x", "/x", "text/html"},
-        TypeRow{"<html><body>", "page", "/page", "text/html"},
-        // A document served for a missing script is still a document.
-        TypeRow{"<!doctype html>", "assets/missing.js", "/index.html", "text/html"},
-        TypeRow{"export {}", "assets/index-x.js", "/assets/index-x.js", "text/javascript"},
-        TypeRow{"body{}", "assets/index-x.css", "/assets/index-x.css", "text/css"},
-        TypeRow{"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "icon.svg", "/icon.svg",
-                "image/svg+xml"},
-        TypeRow{"<p>no doctype</p>", "docs", "/docs.html", "text/html"},
-        TypeRow{"\x89PNG", "logo.png", "/logo.png", "image/png"},
-        TypeRow{"data", "blob", "/blob", "application/octet-stream"}));
+    ::testing::Values(TypeRow{"<!doctype html>", "index.html", "/index.html", "text/html"},
+                      TypeRow{"\xEF\xBB\xBF  \n<!DOCTYPE HTML>", "x", "/x", "text/html"},
+                      TypeRow{"<html><body>", "page", "/page", "text/html"},
+                      // A document served for a missing script is still a document.
+                      TypeRow{"<!doctype html>", "assets/missing.js", "/index.html", "text/html"},
+                      TypeRow{"export {}", "assets/index-x.js", "/assets/index-x.js",
+                              "text/javascript"},
+                      TypeRow{"body{}", "assets/index-x.css", "/assets/index-x.css", "text/css"},
+                      TypeRow{"<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "icon.svg",
+                              "/icon.svg", "image/svg+xml"},
+                      TypeRow{"<p>no doctype</p>", "docs", "/docs.html", "text/html"},
+                      TypeRow{"\x89PNG", "logo.png", "/logo.png", "image/png"},
+                      TypeRow{"data", "blob", "/blob", "application/octet-stream"}));
 
 TEST(ServeAssetTest, AnswersWithTheBytesTypeAndOneCrossOriginHeader) {
   std::vector<std::string> lines;
@@ -254,8 +257,8 @@ TEST(ServeAssetTest, UnknownAddressesShowTheDocumentAfterOneLine) {
     ASSERT_TRUE(served.ok()) << row.address;
     EXPECT_EQ(served.value().body, read_fixture("index.html")) << row.address;
     EXPECT_EQ(served.value().content_type, "text/html") << row.address;
-    EXPECT_EQ(lines, row.line.empty() ? std::vector<std::string>{}
-                                      : std::vector<std::string>{row.line})
+    EXPECT_EQ(lines,
+              row.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.line})
         << row.address;
   }
 }

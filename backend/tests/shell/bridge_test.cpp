@@ -57,10 +57,11 @@ TEST_F(BridgeTest, AMalformedMessageOnlyWritesAConsoleError) {
   receive(R"({"cmd":"open_root","callback":11})");
   receive("not json");
   EXPECT_TRUE(handled_.empty());
-  EXPECT_EQ(page_->scripts(),
-            (std::vector<std::string>{
-                R"js(console.error("invalid message: member `error` must be an unsigned 32-bit integer"))js",
-                R"js(console.error("invalid message: Invalid value. (at byte 1)"))js"}));
+  EXPECT_EQ(
+      page_->scripts(),
+      (std::vector<std::string>{
+          R"js(console.error("invalid message: member `error` must be an unsigned 32-bit integer"))js",
+          R"js(console.error("invalid message: Invalid value. (at byte 1)"))js"}));
 }
 
 TEST_F(BridgeTest, ThePageLoadNoticeIsNeverAnswered) {
@@ -85,12 +86,12 @@ TEST_F(BridgeTest, PagesFromAnyOtherOriginAreRefusedWholeOriginsCompared) {
     page_ = std::make_shared<RecordingPage>();
     window_ = std::make_shared<ShellWindow>(page_, app_);
     receive(R"({"cmd":"open_root","callback":11,"error":22})", address);
-    receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"unlisten","event":"x","eventId":1}})",
-            address);
-    const std::string refusal = "\"no access scope is defined for window `main` and address `" +
-                                address + "`\"";
-    EXPECT_EQ(page_->scripts(), std::vector<std::string>(2, answer_script(22, refusal)))
-        << address;
+    receive(
+        R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"unlisten","event":"x","eventId":1}})",
+        address);
+    const std::string refusal =
+        "\"no access scope is defined for window `main` and address `" + address + "`\"";
+    EXPECT_EQ(page_->scripts(), std::vector<std::string>(2, answer_script(22, refusal))) << address;
   }
   EXPECT_TRUE(handled_.empty());
 }
@@ -112,7 +113,8 @@ std::uint32_t answered_id(const std::string& answer) {
 }
 
 TEST_F(BridgeTest, ListenRegistersInThePageBeforeAnsweringWithTheIdentifier) {
-  receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"incoming-data","windowLabel":null,"handler":77}})");
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"incoming-data","windowLabel":null,"handler":77}})");
   const auto scripts = page_->scripts();
   ASSERT_EQ(scripts.size(), 2u);
   const std::uint32_t id = answered_id(scripts[1]);
@@ -123,7 +125,8 @@ TEST_F(BridgeTest, ListenRegistersInThePageBeforeAnsweringWithTheIdentifier) {
 }
 
 TEST_F(BridgeTest, ListenersForOneSourceKeepTheirLabel) {
-  receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":"main","handler":5}})");
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":"main","handler":5}})");
   const auto scripts = page_->scripts();
   ASSERT_EQ(scripts.size(), 2u);
   const std::uint32_t id = answered_id(scripts[1]);
@@ -133,10 +136,12 @@ TEST_F(BridgeTest, ListenersForOneSourceKeepTheirLabel) {
 }
 
 TEST_F(BridgeTest, UnlistenRemovesTheListenerAndAnswersNull) {
-  receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
   const std::uint32_t id = answered_id(page_->scripts()[1]);
-  receive(R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
-          std::to_string(id) + "}}");
+  receive(
+      R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
+      std::to_string(id) + "}}");
   const auto scripts = page_->scripts();
   ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(scripts[2], unlisten_script(app_->names(), "a", id));
@@ -145,11 +150,13 @@ TEST_F(BridgeTest, UnlistenRemovesTheListenerAndAnswersNull) {
 }
 
 TEST_F(BridgeTest, UnlistenOfAnUnknownIdentifierChangesNothingAndAnswersNull) {
-  receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
   const auto before = bridge_.listeners().listeners("main");
   const std::uint32_t unknown = before[0].event_id + 1;
-  receive(R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
-          std::to_string(unknown) + "}}");
+  receive(
+      R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
+      std::to_string(unknown) + "}}");
   EXPECT_EQ(page_->scripts().back(), answer_script(33, "null"));
   EXPECT_EQ(bridge_.listeners().listeners("main"), before);
 }
@@ -201,7 +208,8 @@ TEST_F(BridgeTest, RefusesOtherModulesAndModuleSelectorsOnOtherCommands) {
 }
 
 TEST_F(BridgeTest, AReplacedPageLosesItsListeners) {
-  receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
   ASSERT_EQ(bridge_.listeners().listeners("main").size(), 1u);
   bridge_.page_replaced("main");
   EXPECT_TRUE(bridge_.listeners().listeners("main").empty());

@@ -45,12 +45,12 @@ TEST(AppContextTest, CarriesTheConfigurationAndTheCompiledShellOpenPattern) {
   EXPECT_EQ(context.package.name, "tarnwick");
   ASSERT_EQ(context.config.windows.size(), 1u);
   EXPECT_EQ(context.config.windows[0].label, "main");
-  for (const char* target : {"mailto:a@example.com", "tel:123456", "https://example.com",
-                             "http://x.y"}) {
+  for (const char* target :
+       {"mailto:a@example.com", "tel:123456", "https://example.com", "http://x.y"}) {
     EXPECT_TRUE(std::regex_search(target, context.shell_open_pattern)) << target;
   }
-  for (const char* target : {"/etc/passwd", "file:///etc/passwd", "mailto:", "ftp://example",
-                             "javascript:alert(1)"}) {
+  for (const char* target :
+       {"/etc/passwd", "file:///etc/passwd", "mailto:", "ftp://example", "javascript:alert(1)"}) {
     EXPECT_FALSE(std::regex_search(target, context.shell_open_pattern)) << target;
   }
 }

@@ -24,7 +24,8 @@ window.document = {
   addEventListener: (name, handler) => { if (name === "DOMContentLoaded") onLoaded = handler; },
 };
 const print = (value) => process.stdout.write(JSON.stringify(value) + "\n");
-)js" + initialization_script(kNames) + "\n";
+)js" + initialization_script(kNames) +
+         "\n";
 }
 
 std::string run_page(const std::string& body) {
@@ -46,9 +47,10 @@ print(posted);
 window.__TARNWICK_IPC__ = null;  // the entry function cannot be replaced
 print(typeof window.__TARNWICK_IPC__);
 )js");
-  EXPECT_EQ(output,
-            R"(["{\"cmd\":\"open_dir\",\"callback\":1,\"error\":2,\"fullPath\":\"/tmp\",\"extra\":{\"a\":1,\"b\":{\"c\":true}}}"])"
-            "\n\"function\"\n");
+  EXPECT_EQ(
+      output,
+      R"(["{\"cmd\":\"open_dir\",\"callback\":1,\"error\":2,\"fullPath\":\"/tmp\",\"extra\":{\"a\":1,\"b\":{\"c\":true}}}"])"
+      "\n\"function\"\n");
 }
 
 TEST_F(PageScriptsTest, ThePageLoadNoticeIsPostedOnceTheDocumentHasLoaded) {
@@ -57,10 +59,11 @@ print(posted.length);
 onLoaded();
 print(posted);
 )js");
-  EXPECT_EQ(output,
-            "0\n"
-            R"(["{\"cmd\":\"__initialized\",\"callback\":0,\"error\":0,\"url\":\"tarnwick://localhost/index.html\"}"])"
-            "\n");
+  EXPECT_EQ(
+      output,
+      "0\n"
+      R"(["{\"cmd\":\"__initialized\",\"callback\":0,\"error\":0,\"url\":\"tarnwick://localhost/index.html\"}"])"
+      "\n");
 }
 
 TEST_F(PageScriptsTest, TwoListenersReceiveEachEventLaterRegisteredFirstWithTheirOwnIds) {
@@ -69,18 +72,20 @@ TEST_F(PageScriptsTest, TwoListenersReceiveEachEventLaterRegisteredFirstWithThei
 const seen = [];
 window._100 = (event) => seen.push(["first", event.id, event.event, event.windowLabel, event.payload]);
 window._200 = (event) => seen.push(["second", event.id, event.event, event.windowLabel, event.payload]);
-)js" + listen_script(kNames, {"incoming-data", std::nullopt, 1, 100}) + ";\n" +
-      listen_script(kNames, {"incoming-data", std::nullopt, 2, 200}) + ";\n" +
+)js" + listen_script(kNames, {"incoming-data", std::nullopt, 1, 100}) +
+      ";\n" + listen_script(kNames, {"incoming-data", std::nullopt, 2, 200}) + ";\n" +
       event_script(kNames, R"("incoming-data")", "null", R"({"data":[1],"done":false})") + ";\n" +
       event_script(kNames, R"("other")", "null", "null") + ";\n" + R"js(
 print(seen);
-const table = window[")js" + kNames.listener_table + R"js("];
+const table = window[")js" +
+      kNames.listener_table + R"js("];
 print([Object.getPrototypeOf(table), Object.keys(window).includes(")js" +
       kNames.listener_table + R"js(")]);
 )js");
-  EXPECT_EQ(output,
-            R"([["second",2,"incoming-data",null,{"data":[1],"done":false}],["first",1,"incoming-data",null,{"data":[1],"done":false}]])"
-            "\n[null,false]\n");
+  EXPECT_EQ(
+      output,
+      R"([["second",2,"incoming-data",null,{"data":[1],"done":false}],["first",1,"incoming-data",null,{"data":[1],"done":false}]])"
+      "\n[null,false]\n");
 }
 
 TEST_F(PageScriptsTest, LabelsSelectListenersUnlessEitherSideIsNull) {
@@ -90,14 +95,13 @@ const seen = [];
 window._1 = (event) => seen.push("any:" + event.windowLabel);
 window._2 = (event) => seen.push("main:" + event.windowLabel);
 window._3 = (event) => seen.push("other:" + event.windowLabel);
-)js" + listen_script(kNames, {"e", std::nullopt, 11, 1}) + ";\n" +
-      listen_script(kNames, {"e", "main", 12, 2}) + ";\n" +
+)js" + listen_script(kNames, {"e", std::nullopt, 11, 1}) +
+      ";\n" + listen_script(kNames, {"e", "main", 12, 2}) + ";\n" +
       listen_script(kNames, {"e", "other", 13, 3}) + ";\n" +
       event_script(kNames, R"("e")", R"("main")", "0") + ";\n" +
       event_script(kNames, R"("e")", "null", "0") + ";\n" + "print(seen);\n");
-  EXPECT_EQ(output,
-            R"(["main:main","any:main","other:null","main:null","any:null"])"
-            "\n");
+  EXPECT_EQ(output, R"(["main:main","any:main","other:null","main:null","any:null"])"
+                    "\n");
 }
 
 TEST_F(PageScriptsTest, UnlistenRemovesOnlyTheNamedListener) {
@@ -106,12 +110,12 @@ TEST_F(PageScriptsTest, UnlistenRemovesOnlyTheNamedListener) {
 const seen = [];
 window._1 = (event) => seen.push("one");
 window._2 = (event) => seen.push("two");
-)js" + unlisten_script(kNames, "e", 5) + ";\n" +  // nothing to remove yet
+)js" + unlisten_script(kNames, "e", 5) +
+      ";\n" +  // nothing to remove yet
       listen_script(kNames, {"e", std::nullopt, 11, 1}) + ";\n" +
       listen_script(kNames, {"e", std::nullopt, 12, 2}) + ";\n" +
       unlisten_script(kNames, "e", 999) + ";\n" + unlisten_script(kNames, "e", 12) + ";\n" +
-      event_script(kNames, R"("e")", "null", "0") + ";\n" +
-      "print([seen, typeof window._2]);\n");
+      event_script(kNames, R"("e")", "null", "0") + ";\n" + "print([seen, typeof window._2]);\n");
   EXPECT_EQ(output, "[[\"one\"],\"function\"]\n");
 }
 
@@ -120,8 +124,8 @@ TEST_F(PageScriptsTest, EventNamesThatLookLikeObjectKeysStayPlainEntries) {
       R"js(
 const seen = [];
 window._1 = (event) => seen.push(event.event);
-)js" + listen_script(kNames, {"__proto__", std::nullopt, 1, 1}) + ";\n" +
-      listen_script(kNames, {"constructor", std::nullopt, 2, 1}) + ";\n" +
+)js" + listen_script(kNames, {"__proto__", std::nullopt, 1, 1}) +
+      ";\n" + listen_script(kNames, {"constructor", std::nullopt, 2, 1}) + ";\n" +
       event_script(kNames, R"("__proto__")", "null", "0") + ";\n" +
       event_script(kNames, R"("constructor")", "null", "0") + ";\n" +
       event_script(kNames, R"("toString")", "null", "0") + ";\n" + "print(seen);\n");

@@ -58,17 +58,20 @@ RunError run_application(ShellSetup setup, const AppContext& context, Automation
   }
   auto app = std::make_shared<ShellApp>(names, pages);
 
+  // Loading first lets the web process start while the windows are being built.
+  for (std::size_t i = 0; i < gtk_pages.size(); ++i) {
+    gtk_pages[i]->start(*bridge, std::make_shared<ShellWindow>(gtk_pages[i], app),
+                        page_address(context.config.windows[i].url));
+  }
   static int open_windows = 0;
   for (std::size_t i = 0; i < gtk_pages.size(); ++i) {
     const WindowSpec& spec = context.config.windows[i];
-    GtkWidget* window = gtk::create_window(spec, gtk_pages[i], setup.standard_menu,
-                                           context.package, [] {
-                                             if (--open_windows == 0) exit_after_last_window();
-                                           });
+    GtkWidget* window =
+        gtk::create_window(spec, gtk_pages[i], setup.standard_menu, context.package, [] {
+          if (--open_windows == 0) exit_after_last_window();
+        });
     if (window == nullptr) return RunError{"the window `" + spec.label + "` could not be created"};
     ++open_windows;
-    gtk_pages[i]->start(*bridge, std::make_shared<ShellWindow>(gtk_pages[i], app),
-                        page_address(spec.url));
   }
   if (automation == Automation::on) {
     gtk::allow_automation(web_context, gtk_pages.front()->view(), context.package);

@@ -15,12 +15,11 @@ struct AboutText {
   std::string description;
 };
 
-GtkWidget* add_item(GtkWidget* menu, const char* label, GtkAccelGroup* accelerators,
-                    guint key, GdkModifierType modifiers) {
+GtkWidget* add_item(GtkWidget* menu, const char* label, GtkAccelGroup* accelerators, guint key,
+                    GdkModifierType modifiers) {
   GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
   if (key != 0) {
-    gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers,
-                               GTK_ACCEL_VISIBLE);
+    gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
   }
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
   return item;
@@ -46,7 +45,9 @@ void show_about(GtkMenuItem*, gpointer about_pointer) {
                         about->description.c_str(), nullptr);
 }
 
-void quit(GtkMenuItem*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); }
+void quit(GtkMenuItem*, gpointer window) {
+  gtk_window_close(GTK_WINDOW(window));
+}
 
 void connect_editing(GtkWidget* item, WebKitWebView* view, const char* command) {
   g_object_set_data(G_OBJECT(item), "tarnwick-editing-command", const_cast<char*>(command));

@@ -10,18 +10,17 @@ GtkPageWindow::GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
                              const std::string& startup_script, Automation automation)
     : label_(spec.label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(
-      startup_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(startup_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler(content, "ipc");
   g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_message), this);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content,
-                                       "is-controlled-by-automation",
-                                       automation == Automation::on, nullptr));
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                   "is-controlled-by-automation", automation == Automation::on, nullptr));
   g_object_unref(content);  // the view holds it now
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());

@@ -15,8 +15,7 @@ namespace tarnwick::gtk {
 
 /// A window's web view: carries the bridge's start-up script and "ipc" channel, keeps the page
 /// on its own origin, and evaluates queued scripts on the GTK thread.
-class GtkPageWindow final : public PageWindow,
-                            public std::enable_shared_from_this<GtkPageWindow> {
+class GtkPageWindow final : public PageWindow, public std::enable_shared_from_this<GtkPageWindow> {
  public:
   /// Creates the web view of `spec` in `context`, with the start-up script `startup_script`.
   GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
@@ -35,8 +34,7 @@ class GtkPageWindow final : public PageWindow,
   void close();
 
  private:
-  static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                         gpointer self);
+  static void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);

@@ -13,7 +13,9 @@ struct WindowState {
   std::function<void()> on_destroyed;
 };
 
-int pixels(double logical) { return static_cast<int>(std::lround(logical)); }
+int pixels(double logical) {
+  return static_cast<int>(std::lround(logical));
+}
 
 void on_destroy(GtkWidget*, gpointer state_pointer) {
   auto* state = static_cast<WindowState*>(state_pointer);
@@ -23,7 +25,9 @@ void on_destroy(GtkWidget*, gpointer state_pointer) {
   if (on_destroyed) on_destroyed();
 }
 
-void close_window(WebKitWebView*, gpointer window) { gtk_widget_destroy(GTK_WIDGET(window)); }
+void close_window(WebKitWebView*, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
 
 void apply_size_limits(GtkWindow* window, const WindowSpec& spec) {
   GdkGeometry geometry{};
