@@ -226,6 +226,15 @@ TEST(ShellAppTest, EmitsOneScriptToEveryWindow) {
   EXPECT_EQ(second->scripts(), std::vector<std::string>{expected});
 }
 
+TEST(ShellAppTest, PayloadsWithInvalidUtf8ArriveRepaired) {
+  auto page = std::make_shared<RecordingPage>();
+  ShellApp app(BridgeNames{"l", "d"}, {page});
+  EXPECT_EQ(app.emit_all("incoming-data", "{\"data\":[\"a\xFF\"],\"done\":false}"), std::nullopt);
+  EXPECT_EQ(page->scripts(), std::vector<std::string>{
+                                 event_script(app.names(), R"("incoming-data")", "null",
+                                              "{\"data\":[\"a\xEF\xBF\xBD\"],\"done\":false}")});
+}
+
 TEST(ShellAppTest, StopsAtTheFirstWindowThatCannotTakeTheEvent) {
   auto first = std::make_shared<RecordingPage>("main");
   auto second = std::make_shared<RecordingPage>("other");
