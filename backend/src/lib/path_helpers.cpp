@@ -111,6 +111,10 @@ bool check_dot(std::string_view path) {
   return !name.empty() && name.front() == '.';
 }
 
+bool holds_nul_byte(std::string_view path) {
+  return path.find('\0') != std::string_view::npos;
+}
+
 bool is_valid_utf8(std::string_view text) {
   std::size_t invalid_length;
   for (std::size_t at = 0; at < text.size();) {

@@ -22,6 +22,10 @@ Result<std::string> check_type(mode_t kind, std::string_view path);
 /// True when the last piece of the path begins with ".".
 bool check_dot(std::string_view path);
 
+/// True when the path holds a NUL byte. The system reads a path only up to its first NUL, so
+/// such a path would silently name another file; callers refuse it as an invalid argument.
+bool holds_nul_byte(std::string_view path);
+
 /// True when the bytes are valid UTF-8.
 bool is_valid_utf8(std::string_view text);
 

@@ -59,6 +59,10 @@ CommandResult<OpenDirReturn> open_root() {
 
 CommandResult<OpenDirReturn> open_dir(const std::string& path) {
   using Answer = CommandResult<OpenDirReturn>;
+  // Cut at its NUL, the path would list another directory.
+  if (holds_nul_byte(path)) {
+    return Answer::failure("Error reading directory " + os_error_text(EINVAL));
+  }
   DirectoryStream directory(opendir(path.c_str()));
   if (directory.get() == nullptr) {
     return Answer::failure("Error reading directory " + os_error_text(errno));

@@ -122,6 +122,8 @@ class TreeWalk {
  private:
   // Produces the start entry and opens it when it is, or links to, a directory.
   WalkStep walk_start() {
+    // Cut at its NUL, the path would name another directory: the start cannot be examined.
+    if (holds_nul_byte(start_)) return visitor_.visit_error({start_, EINVAL});
     struct stat status;
     if (const int failure = status_of_path(start_, AT_SYMLINK_NOFOLLOW, status); failure != 0) {
       return visitor_.visit_error({start_, failure});

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "lib/os_error.hpp"
+#include "lib/path_helpers.hpp"
 
 extern char** environ;
 
@@ -91,6 +92,8 @@ CommandResult<std::string> open_file(const std::string& path) {
   const auto failure = [](int error_number) {
     return Answer::failure("Error opening file: " + os_error_text(error_number));
   };
+  // The launcher would get the path cut at the NUL, and so open another file.
+  if (holds_nul_byte(path)) return failure(EINVAL);
 
   int output_pipe[2], error_pipe[2];
   if (pipe2(output_pipe, O_CLOEXEC) != 0) return failure(errno);

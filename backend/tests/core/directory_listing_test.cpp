@@ -82,6 +82,9 @@ TEST(OpenDir, FailsWholeWithTheSystemText) {
       {dir / "missing", "Error reading directory No such file or directory (os error 2)"},
       {dir / "plain", "Error reading directory Not a directory (os error 20)"},
       {"", "Error reading directory No such file or directory (os error 2)"},
+      // Cut at the NUL, the path would list the directory itself.
+      {dir.path() + std::string("\0/plain", 7),
+       "Error reading directory Invalid argument (os error 22)"},
   };
   for (const auto& row : rows) {
     auto listing = open_dir(row.path);

@@ -155,6 +155,10 @@ TEST(DirectoryWalk, StartsThatAreNotDirectories) {
       {dir / "readme.md/",
        {"error: IO error for operation on " + dir / "readme.md/" +
         ": Not a directory (os error 20)"}},
+      // Cut at the NUL, the start would be the fixture directory itself.
+      {dir.path() + std::string("\0/x", 3),
+       {"error: IO error for operation on " + dir.path() + std::string("\0/x", 3) +
+        ": Invalid argument (os error 22)"}},
   };
   for (const auto& row : rows) {
     RecordingVisitor visitor;

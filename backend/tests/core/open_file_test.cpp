@@ -80,6 +80,14 @@ TEST_F(OpenFileTest, ReturnsOnceTheLauncherExitsEvenIfWhatItStartedStaysOpen) {
   EXPECT_EQ(result.value(), "Successfully opened file");
 }
 
+TEST_F(OpenFileTest, RefusesAPathHoldingANulByteAndStartsNothing) {
+  // Cut at the NUL, the launcher would open /tmp/x instead.
+  auto result = open_file(std::string("/tmp/x\0.txt", 10));
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "Error opening file: Invalid argument (os error 22)");
+  EXPECT_EQ(read_file(record_), "") << "the launcher ran";
+}
+
 TEST_F(OpenFileTest, FailsWhenNoLauncherIsOnThePath) {
   TempDir empty;
   setenv("PATH", empty.path().c_str(), 1);
