@@ -3,7 +3,7 @@ BUILD := build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all setup page backend run test test-unit test-page test-e2e test-sanitizers bench fuzz clean
+.PHONY: all setup page backend run test test-unit test-page test-e2e test-sanitizers test-fuzz bench fuzz fuzz-build clean
 
 all: backend
 
@@ -56,7 +56,22 @@ test-sanitizers: setup page
 	  done || exit 1; \
 	done
 
-test: test-unit test-page test-e2e test-sanitizers
+# The libFuzzer targets, built with clang in a directory of their own; `make fuzz` runs each for
+# FUZZ_SECONDS, `make test` for a minute, each from a fresh copy of its committed seed corpus.
+FUZZ_BUILD := $(BUILD)-fuzz
+FUZZ_SECONDS ?= 300
+fuzz-build: setup page
+	@CC=clang CXX=clang++ cmake -S backend -B $(FUZZ_BUILD) -DTARNWICK_FUZZ=ON -DBUILD_TESTING=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_message fuzz_asset
+
+fuzz: fuzz-build
+	backend/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-build
+	backend/fuzz/run.sh $(FUZZ_BUILD) 60
+
+test: test-unit test-page test-e2e test-sanitizers test-fuzz
 
 bench: backend
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi

@@ -1,0 +1,294 @@
+// Feeds arbitrary bytes to the bridge as one message posted by the page: parsing, sorting, the
+// Event service, the refusal of plugin calls and the command handler, with a page that records
+// the scripts it is given. Checks that a call is answered at most once, through one of its own
+// callbacks, with a script the page can run and a value that is JSON.
+//
+// Commands list and search only a small tree in a temporary folder (see fuzz_tree.hpp); a
+// search whose start may lead out of that tree is dropped unrun, like a search abandoned at exit.
+
+#include <rapidjson/document.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_tree.hpp"
+#include "lib/path_helpers.hpp"
+#include "main/dispatch_command.hpp"
+#include "recorded_scripts.hpp"
+#include "shell/bridge.hpp"
+#include "shell/event_name.hpp"
+#include "shell/event_scripts.hpp"
+#include "shell/ipc_message.hpp"
+#include "shell/shell_app.hpp"
+#include "shell_fakes.hpp"
+
+namespace tarnwick::fuzzing {
+
+namespace {
+
+constexpr std::string_view kPageAddress = "tarnwick://localhost/index.html";
+
+const BridgeNames& names() {
+  static const BridgeNames fixed{"0d5e8a51-54b9-4f5e-9b0a-6f1c9d0e2a11",
+                                 "7c1f0e2d-3a4b-4c5d-8e6f-0a1b2c3d4e5f"};
+  return fixed;
+}
+
+// A task runtime that keeps spawned tasks so that the harness decides whether they run.
+class HeldTasks final : public TaskSpawner {
+ public:
+  void spawn(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  std::vector<std::function<void()>> tasks;
+};
+
+[[noreturn]] void fail(std::string_view what, std::string_view detail) {
+  constexpr std::size_t kShown = 4000;
+  std::fprintf(stderr, "fuzz_message: %.*s\n  %.*s%s\n", static_cast<int>(what.size()), what.data(),
+               static_cast<int>(std::min(detail.size(), kShown)), detail.data(),
+               detail.size() > kShown ? "..." : "");
+  std::abort();
+}
+
+void require(bool holds, std::string_view what, std::string_view detail = {}) {
+  if (!holds) fail(what, detail);
+}
+
+// Parses backend-written JSON text, which must also be valid UTF-8.
+std::optional<rapidjson::Document> parse_json(std::string_view text) {
+  rapidjson::Document document;
+  document.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+  if (document.HasParseError()) return std::nullopt;
+  return document;
+}
+
+bool is_json_string(std::string_view text) {
+  const auto document = parse_json(text);
+  return document && document->IsString();
+}
+
+std::string string_of(const rapidjson::Value& value) {
+  return std::string(value.GetString(), value.GetStringLength());
+}
+
+// One "incoming-data" payload: every match so far, each with the record's four keys in order.
+struct SearchPayload {
+  std::size_t matches = 0;
+  bool done = false;
+};
+
+SearchPayload check_payload(std::string_view payload_json, std::string_view query) {
+  const auto payload = parse_json(payload_json);
+  require(payload && payload->IsObject() && payload->MemberCount() == 2,
+          "a payload is an object of two members", payload_json);
+  const auto data = payload->FindMember("data");
+  const auto done = payload->FindMember("done");
+  require(data != payload->MemberEnd() && data->value.IsArray() && done != payload->MemberEnd() &&
+              done->value.IsBool(),
+          "a payload holds `data` and `done`", payload_json);
+  for (const rapidjson::Value& record : data->value.GetArray()) {
+    require(record.IsObject() && record.MemberCount() == 4, "a match is a record", payload_json);
+    const auto member = record.MemberBegin();
+    require(string_of(member[0].name) == "name" && member[0].value.IsString() &&
+                string_of(member[1].name) == "full_path" && member[1].value.IsString() &&
+                string_of(member[2].name) == "file_type" && member[2].value.IsString() &&
+                string_of(member[3].name) == "is_dot_file" && member[3].value.IsBool(),
+            "a match has its keys in order", payload_json);
+    const std::string kind = string_of(member[2].value);
+    require(kind == "file" || kind == "dir" || kind == "unknown", "a match's kind", kind);
+    require(string_of(member[1].value).find(query) != std::string::npos,
+            "a match's path holds the query", payload_json);
+  }
+  return {data->value.Size(), done->value.GetBool()};
+}
+
+// Every script must be one the bridge writes, in valid UTF-8: the page drops a script that is
+// not, and with it the answer it carries.
+std::vector<RecordedScript> read_scripts(const testing::RecordingPage& page) {
+  std::vector<RecordedScript> read;
+  for (const std::string& script : page.scripts()) {
+    require(is_valid_utf8(script), "a script is valid UTF-8", script);
+    RecordedScript recorded = read_script(names(), script);
+    require(recorded.kind != ScriptKind::unknown, "a script has a known shape", script);
+    if (recorded.kind == ScriptKind::answer) {
+      require(parse_json(recorded.value).has_value(), "an answer's value is JSON", script);
+    }
+    if (recorded.kind == ScriptKind::console_error) {
+      require(is_json_string(recorded.value), "a console error shows a JSON string", script);
+    }
+    read.push_back(std::move(recorded));
+  }
+  return read;
+}
+
+// The one answer among the scripts, checked to go to one of the message's callbacks.
+std::optional<RecordedScript> only_answer(const std::vector<RecordedScript>& scripts,
+                                          const IpcMessage& message) {
+  std::optional<RecordedScript> answer;
+  for (const RecordedScript& script : scripts) {
+    if (script.kind != ScriptKind::answer) continue;
+    require(!answer, "a call is answered at most once", script.value);
+    require(script.callback_id == message.callback || script.callback_id == message.error,
+            "an answer goes to one of the call's callbacks");
+    answer = script;
+  }
+  return answer;
+}
+
+// Whether the answer resolved the call (as opposed to rejecting it); calls whose two
+// identifiers are equal cannot be told apart and count as neither.
+bool resolved(const RecordedScript& answer, const IpcMessage& message) {
+  return message.callback != message.error && answer.callback_id == message.callback;
+}
+bool rejected(const RecordedScript& answer, const IpcMessage& message) {
+  return message.callback != message.error && answer.callback_id == message.error;
+}
+
+void check_rejection_text(const RecordedScript& answer, const IpcMessage& message) {
+  if (rejected(answer, message)) {
+    require(is_json_string(answer.value), "a refusal is a JSON string", answer.value);
+  }
+}
+
+void check_event_service(const std::vector<RecordedScript>& scripts, const IpcMessage& message,
+                         const RecordedScript& answer) {
+  if (message.callback == message.error) return;
+  if (rejected(answer, message)) {
+    require(scripts.size() == 1, "a refused service call only answers");
+    return;
+  }
+  const rapidjson::Value& request = message.args.FindMember("message")->value;
+  const std::string operation = string_of(request.FindMember("cmd")->value);
+  const std::string event = string_of(request.FindMember("event")->value);
+  require(is_valid_event_name(event), "a name written into the page passed the rule", event);
+  require(scripts.size() == 2 && scripts[1].kind == ScriptKind::answer,
+          "the page's listener table changes before the answer");
+  if (operation == "listen") {
+    require(scripts[0].kind == ScriptKind::listen, "listen registers in the page");
+    const auto identifier = parse_json(answer.value);
+    require(identifier->IsUint(), "listen answers with the event identifier", answer.value);
+    const rapidjson::Value& label = request.FindMember("windowLabel")->value;
+    require(label.IsNull() || is_valid_event_name(string_of(label)),
+            "a label written into the page passed the rule");
+    const std::string label_text = label.IsString() ? string_of(label) : std::string();
+    const ListenerSpec spec{
+        event, label.IsString() ? std::optional<std::string_view>(label_text) : std::nullopt,
+        identifier->GetUint(), request.FindMember("handler")->value.GetUint()};
+    require(scripts[0].script == listen_script(names(), spec),
+            "the listen script is the one for the request", scripts[0].script);
+  } else {
+    require(operation == "unlisten" && answer.value == "null" &&
+                scripts[0].script ==
+                    unlisten_script(names(), event, request.FindMember("eventId")->value.GetUint()),
+            "unlisten removes in the page and answers null", scripts[0].script);
+  }
+}
+
+// Runs a held search when it cannot leave the tree, then checks its events and its answer.
+void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessage& message) {
+  require(tasks.tasks.size() == 1 && page.scripts().empty(),
+          "a search is handed to the task runtime unanswered");
+  std::optional<std::string> query, path;
+  if (message.args.IsObject()) {
+    const auto q = message.args.FindMember("q");
+    const auto p = message.args.FindMember("path");
+    if (q != message.args.MemberEnd() && q->value.IsString()) query = string_of(q->value);
+    if (p != message.args.MemberEnd() && p->value.IsString()) path = string_of(p->value);
+  }
+  if (path && !search_stays_in_tree(*path)) return;
+  tasks.tasks.front()();
+
+  const auto scripts = read_scripts(page);
+  const auto answer = only_answer(scripts, message);
+  require(answer.has_value() && scripts.back().kind == ScriptKind::answer,
+          "a search that ran to its end is answered last");
+  std::size_t matches = 0;
+  std::optional<bool> last_done;
+  for (std::size_t i = 0; i + 1 < scripts.size(); ++i) {
+    require(scripts[i].kind == ScriptKind::event && query.has_value(),
+            "a search sends only events before its answer");
+    require(last_done != true, "nothing follows the final event");
+    const SearchPayload payload = check_payload(scripts[i].value, *query);
+    require(payload.matches >= matches, "matches are only ever added", scripts[i].value);
+    matches = payload.matches;
+    last_done = payload.done;
+  }
+  if (resolved(*answer, message)) {
+    require(answer->value == "null" && last_done == true,
+            "a finished search sends its final event, then answers null", answer->value);
+  }
+  check_rejection_text(*answer, message);
+}
+
+void check_message(std::string_view text) {
+  auto page = std::make_shared<testing::RecordingPage>();
+  auto app = std::make_shared<ShellApp>(names(), std::vector<std::shared_ptr<PageWindow>>{page});
+  auto window = std::make_shared<ShellWindow>(page, app);
+  HeldTasks tasks;
+  Bridge bridge(dispatch_command, tasks);
+  bridge.receive(window, kPageAddress, text);
+
+  auto parsed = parse_ipc_message(text);
+  if (!parsed.ok()) {
+    const auto scripts = read_scripts(*page);
+    require(
+        scripts.size() == 1 && scripts[0].kind == ScriptKind::console_error && tasks.tasks.empty(),
+        "a message that does not parse only writes a console error");
+    return;
+  }
+  const IpcMessage& message = parsed.value();
+  const MessageKind kind = classify_message(message);
+  if (kind == MessageKind::command && message.cmd == "search_files") {
+    return check_search(*page, tasks, message);
+  }
+
+  const auto scripts = read_scripts(*page);
+  const auto answer = only_answer(scripts, message);
+  require(tasks.tasks.empty(), "only a search runs as a task");
+  if (kind == MessageKind::page_loaded) {
+    require(scripts.empty(), "the page-load notice is not answered");
+    return;
+  }
+  require(answer.has_value(), "every call but a search is answered at once");
+  check_rejection_text(*answer, message);
+  switch (kind) {
+    case MessageKind::plugin:
+      require(!resolved(*answer, message) && scripts.size() == 1, "a plugin call is refused");
+      return;
+    case MessageKind::shell_service:
+      return check_event_service(scripts, message, *answer);
+    case MessageKind::command:
+      require(scripts.size() == 1, "a command only answers");
+      if (resolved(*answer, message) && message.cmd == "open_file") {
+        fail("no launcher can start in the fuzzer, so open_file fails", answer->value);
+      }
+      return;
+    case MessageKind::page_loaded:
+      return;
+  }
+}
+
+}  // namespace
+
+}  // namespace tarnwick::fuzzing
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tarnwick::fuzzing::enter_fuzz_tree(argc, argv);
+  // The commands' own lines (logins, walked paths) would drown the fuzzer's.
+  const int null_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_output >= 0) dup2(null_output, STDOUT_FILENO);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  tarnwick::fuzzing::check_message(std::string_view(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

@@ -1,0 +1,121 @@
+#include "recorded_scripts.hpp"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "shell/answer_script.hpp"
+#include "shell/event_scripts.hpp"
+
+namespace tarnwick::fuzzing {
+
+namespace {
+
+constexpr std::string_view kAnswerStart =
+    "(()=>{if(Object.prototype.hasOwnProperty.call(window,\"_";
+constexpr std::string_view kConsoleErrorStart = "console.error(";
+constexpr std::string_view kListenStart = "(()=>{if(!Object.prototype.hasOwnProperty.call(window,'";
+constexpr std::string_view kUnlistenStart = "(()=>{const table=window['";
+constexpr std::string_view kParseOpen = "JSON.parse('";
+constexpr std::string_view kParseClose = "')";
+
+// The text between `head` and `tail`, when the script is exactly head + text + tail.
+std::optional<std::string_view> between(std::string_view script, std::string_view head,
+                                        std::string_view tail) {
+  if (script.size() < head.size() + tail.size() || !script.starts_with(head) ||
+      !script.ends_with(tail)) {
+    return std::nullopt;
+  }
+  return script.substr(head.size(), script.size() - head.size() - tail.size());
+}
+
+// Undoes the single-quoted escaping of a JSON.parse argument; nothing for a quote left bare,
+// which would end the string early, or for an escape the writer never makes.
+std::optional<std::string> unquote(std::string_view quoted) {
+  std::string text;
+  for (std::size_t i = 0; i < quoted.size(); ++i) {
+    if (quoted[i] == '\'') return std::nullopt;
+    if (quoted[i] != '\\') {
+      text += quoted[i];
+      continue;
+    }
+    const std::string_view rest = quoted.substr(i + 1);
+    if (rest.starts_with("u2028") || rest.starts_with("u2029")) {
+      text += rest[4] == '8' ? "\xE2\x80\xA8" : "\xE2\x80\xA9";
+      i += 5;
+    } else if (!rest.empty() && (rest[0] == '\\' || rest[0] == '\'')) {
+      text += rest[0];
+      ++i;
+    } else if (!rest.empty() && (rest[0] == 'n' || rest[0] == 'r')) {
+      text += rest[0] == 'n' ? '\n' : '\r';
+      ++i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+RecordedScript read_answer(const std::string& script) {
+  const std::string_view digits_and_rest = std::string_view(script).substr(kAnswerStart.size());
+  std::uint32_t id = 0;
+  const auto [end, failure] =
+      std::from_chars(digits_and_rest.data(), digits_and_rest.data() + digits_and_rest.size(), id);
+  if (failure != std::errc() || end == digits_and_rest.data()) return {};
+
+  // answer_script(id, "") is the script's head and tail with nothing between them.
+  const std::string empty = answer_script(id, "");
+  const std::size_t split = empty.find("\"](") + 3;
+  const auto middle = between(script, std::string_view(empty).substr(0, split),
+                              std::string_view(empty).substr(split));
+  if (!middle) return {};
+  std::string value(*middle);
+  if (const auto quoted = between(*middle, kParseOpen, kParseClose)) {
+    auto unquoted = unquote(*quoted);
+    if (!unquoted) return {};
+    value = std::move(*unquoted);
+  }
+  if (answer_script(id, value) != script) return {};
+  return {ScriptKind::answer, id, std::move(value), {}};
+}
+
+RecordedScript read_event(const BridgeNames& names, const std::string& script) {
+  const std::string empty = event_script(names, "", "", "");
+  const std::string_view event_key = ",windowLabel:";
+  const std::string_view label_key = ",payload:";
+  const std::string head = empty.substr(0, empty.find(event_key));
+  const std::string tail = empty.substr(empty.find(label_key) + label_key.size());
+  const auto middle = between(script, head, tail);
+  if (!middle) return {};
+  // Only valid event names are emitted, and they hold no "," to confuse these searches.
+  const std::size_t label_at = middle->find(event_key);
+  const std::size_t payload_at = middle->find(label_key, label_at);
+  if (label_at == std::string_view::npos || payload_at == std::string_view::npos) return {};
+  const std::string_view event = middle->substr(0, label_at);
+  const std::string_view label =
+      middle->substr(label_at + event_key.size(), payload_at - label_at - event_key.size());
+  std::string payload(middle->substr(payload_at + label_key.size()));
+  if (event_script(names, event, label, payload) != script) return {};
+  return {ScriptKind::event, 0, std::move(payload), {}};
+}
+
+}  // namespace
+
+RecordedScript read_script(const BridgeNames& names, const std::string& script) {
+  RecordedScript read;
+  if (script.starts_with(kAnswerStart)) {
+    read = read_answer(script);
+  } else if (const auto argument = between(script, kConsoleErrorStart, ")")) {
+    read = {ScriptKind::console_error, 0, std::string(*argument), {}};
+  } else if (script.starts_with(kListenStart)) {
+    read.kind = ScriptKind::listen;
+  } else if (script.starts_with(kUnlistenStart)) {
+    read.kind = ScriptKind::unlisten;
+  } else {
+    read = read_event(names, script);
+  }
+  read.script = script;
+  return read;
+}
+
+}  // namespace tarnwick::fuzzing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "shell/bridge_names.hpp"
+
+namespace tarnwick::fuzzing {
+
+/// The shapes of script that the bridge hands a page.
+enum class ScriptKind { answer, console_error, listen, unlisten, event, unknown };
+
+/// One recorded script read back into what it carries.
+struct RecordedScript {
+  ScriptKind kind = ScriptKind::unknown;
+  std::uint32_t callback_id = 0;  // answer: the callback it calls
+  // answer: the JSON value the callback receives; console_error: the JSON argument; event: the
+  // JSON payload. Each as written into the script, U+2028 and U+2029 as escapes.
+  std::string value;
+  std::string script;  // the whole script
+};
+
+/// Reads a script back. An answer or event is recognised only when writing the value read
+/// back gives exactly the same script; anything else is `unknown`.
+RecordedScript read_script(const BridgeNames& names, const std::string& script);
+
+}  // namespace tarnwick::fuzzing
