@@ -27,10 +27,20 @@ DRIVER = shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
 START_TIMEOUT = 30.0
 
 
+def free_ports(count):
+    """`count` distinct ports that were free a moment ago."""
+    probes = [socket.socket() for _ in range(count)]
+    try:
+        for probe in probes:
+            probe.bind(("127.0.0.1", 0))
+        return [probe.getsockname()[1] for probe in probes]
+    finally:
+        for probe in probes:
+            probe.close()
+
+
 def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+    return free_ports(1)[0]
 
 
 def wait_for_port(port, process, timeout=START_TIMEOUT):
@@ -139,10 +149,24 @@ class App:
 
 
 def start_app(home, output_folder, path=None, cwd=None, arguments=("--automation",),
-              binary=None):
-    """Starts the automation program and attaches a WebDriver session to its window."""
+              binary=None, attempts=3):
+    """Starts the automation program and attaches a WebDriver session to its window. A port
+    taken by someone else between choosing and binding it only costs another attempt."""
+    for attempt in range(1, attempts + 1):
+        try:
+            return start_app_once(home, output_folder, path, cwd, arguments, binary)
+        except PortTaken:
+            if attempt == attempts:
+                raise
+
+
+class PortTaken(RuntimeError):
+    pass
+
+
+def start_app_once(home, output_folder, path, cwd, arguments, binary):
     binary = binary or BUILD / "tarnwick-automation"
-    inspector_port, driver_port = free_port(), free_port()
+    inspector_port, driver_port = free_ports(2)
     environment = {
         key: value
         for key, value in os.environ.items()
@@ -169,14 +193,21 @@ def start_app(home, output_folder, path=None, cwd=None, arguments=("--automation
         )
     driver_process = None
     try:
-        wait_for_port(inspector_port, process)
+        try:
+            wait_for_port(inspector_port, process)
+        except RuntimeError as failure:
+            errors = (output_folder / "stderr.txt").read_text(errors="replace")
+            raise RuntimeError(f"{failure}; its standard error:\n{errors}") from failure
         driver_process = subprocess.Popen(
             [DRIVER, f"--port={driver_port}", f"--target=127.0.0.1:{inspector_port}"],
             stdout=open(output_folder / "driver.txt", "wb"),
             stderr=subprocess.STDOUT,
             stdin=subprocess.DEVNULL,
         )
-        wait_for_port(driver_port, driver_process)
+        try:
+            wait_for_port(driver_port, driver_process)
+        except RuntimeError as failure:
+            raise PortTaken((output_folder / "driver.txt").read_text()) from failure
         options = Options()
         options.set_capability("browserName", "tarnwick")
         driver = webdriver.Remote(

@@ -40,7 +40,6 @@ RunError run_application(ShellSetup setup, const AppContext& context, Automation
   if (context.config.windows.empty()) return RunError{"the configuration names no window"};
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
-  gtk::apply_context_quirks(web_context);
   gtk::serve_assets(web_context, context.assets);
 
   // These live as long as the process: pages and worker threads may use them until it ends.

@@ -1,7 +1,6 @@
 #include "shell/gtk/gtk_page_window.hpp"
 
 #include "shell/gtk/gtk_main_queue.hpp"
-#include "shell/gtk/webkit_quirks.hpp"
 #include "shell/page_origin.hpp"
 
 namespace tarnwick::gtk {
@@ -24,7 +23,6 @@ GtkPageWindow::GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
   g_object_unref(content);  // the view holds it now
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
-  apply_web_view_quirks(view_);
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
