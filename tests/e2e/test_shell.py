@@ -252,12 +252,13 @@ needs_xdotool = pytest.mark.skipif(
 
 
 def press(*keys):
+    """Types keys into the focused "files" window as a keyboard would (through XTEST)."""
     window = subprocess.run(
         ["xdotool", "search", "--name", "^files$"], capture_output=True, text=True, check=True
     ).stdout.split()[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
     for key in keys:
-        subprocess.run(["xdotool", "key", "--window", window, key], check=True)
+        subprocess.run(["xdotool", "key", key], check=True)
 
 
 @needs_xdotool
