@@ -9,12 +9,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from conftest import BUILD, start_app, wait_until  # noqa: E402
+from conftest import (  # noqa: E402
+    BUILD, App, attach_driver, free_ports, launch_program, start_app, wait_until,
+)
 
 
 def release_start_to_backend_answer(home):
@@ -37,11 +38,16 @@ def release_start_to_backend_answer(home):
 
 def automation_start_to_page_answer(home, output):
     """Milliseconds from starting the program to the page receiving open_root's answer, read
-    from the page's own "listing" mark once the answer has come."""
+    from the page's own "listing" mark. WebDriver attaches only once the backend has answered,
+    so that it takes nothing from the start-up it measures."""
+    inspector_port, driver_port = free_ports(2)
     started_epoch_ms = time.time() * 1000
-    app = None
+    process = launch_program(home, output, inspector_port=inspector_port)
+    wait_until(lambda: (output / "stdout.txt").read_text().startswith("user "),
+               message="the backend's open_root")
+    driver, driver_process = attach_driver(process, inspector_port, driver_port, output)
+    app = App(process, driver, driver_process, output, home, 0)
     try:
-        app = start_app(home, output)
         mark = wait_until(
             lambda: app.driver.execute_script(
                 "const [mark] = performance.getEntriesByName('listing');"
@@ -51,8 +57,7 @@ def automation_start_to_page_answer(home, output):
         )
         return mark - started_epoch_ms
     finally:
-        if app:
-            app.shutdown()
+        app.shutdown()
 
 
 def startup(rounds):

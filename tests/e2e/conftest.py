@@ -164,9 +164,11 @@ class PortTaken(RuntimeError):
     pass
 
 
-def start_app_once(home, output_folder, path, cwd, arguments, binary):
+def launch_program(home, output_folder, path=None, cwd=None, arguments=("--automation",),
+                   binary=None, inspector_port=None):
+    """Starts the program with its output captured in `output_folder`; WebKit's remote
+    inspector, through which WebKitWebDriver reaches the window, listens on `inspector_port`."""
     binary = binary or BUILD / "tarnwick-automation"
-    inspector_port, driver_port = free_ports(2)
     environment = {
         key: value
         for key, value in os.environ.items()
@@ -175,15 +177,14 @@ def start_app_once(home, output_folder, path, cwd, arguments, binary):
     environment.update(
         HOME=str(home),
         PATH=path if path is not None else os.environ.get("PATH", "/usr/bin:/bin"),
-        # WebKit's remote inspector is how WebKitWebDriver reaches the window.
-        WEBKIT_INSPECTOR_SERVER=f"127.0.0.1:{inspector_port}",
     )
+    if inspector_port is not None:
+        environment["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{inspector_port}"
     output_folder.mkdir(parents=True, exist_ok=True)
-    started_at = time.monotonic()
     with open(output_folder / "stdout.txt", "wb") as stdout, open(
         output_folder / "stderr.txt", "wb"
     ) as stderr:
-        process = subprocess.Popen(
+        return subprocess.Popen(
             [str(binary), *arguments],
             cwd=str(cwd or home),
             env=environment,
@@ -191,6 +192,10 @@ def start_app_once(home, output_folder, path, cwd, arguments, binary):
             stderr=stderr,
             stdin=subprocess.DEVNULL,
         )
+
+
+def attach_driver(process, inspector_port, driver_port, output_folder):
+    """Starts WebKitWebDriver on the running program's window; (driver, driver process)."""
     driver_process = None
     try:
         try:
@@ -213,12 +218,20 @@ def start_app_once(home, output_folder, path, cwd, arguments, binary):
         driver = webdriver.Remote(
             command_executor=f"http://127.0.0.1:{driver_port}", options=options
         )
+        return driver, driver_process
     except Exception:
         for child in (driver_process, process):
             if child is not None and child.poll() is None:
                 child.kill()
                 child.wait()
         raise
+
+
+def start_app_once(home, output_folder, path, cwd, arguments, binary):
+    inspector_port, driver_port = free_ports(2)
+    started_at = time.monotonic()
+    process = launch_program(home, output_folder, path, cwd, arguments, binary, inspector_port)
+    driver, driver_process = attach_driver(process, inspector_port, driver_port, output_folder)
     return App(process, driver, driver_process, output_folder, Path(home), started_at)
 
 
