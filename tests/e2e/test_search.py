@@ -1,0 +1,181 @@
+"""Search journeys in the real window: a query typed into the search box and Enter fill the
+list while the walk runs, "Done searching" reaches the page console and standard output, and
+closing or reloading the window in the middle of a search harms nothing."""
+
+import os
+import shutil
+import tempfile
+import time
+from pathlib import Path
+
+import pytest
+
+from conftest import start_app, wait_until
+from hardening_helpers import (
+    LIST_LENGTH,
+    capture_console,
+    console_entries,
+    list_length,
+    stdout_size,
+    stdout_tail,
+    submit_search,
+    wait_for_console_text,
+    walk_order,
+)
+from page_helpers import bar_items, components, drawn_rows, go_to, path_bar
+
+GROUPS, FOLDERS_PER_GROUP, REPORT_EVERY = 100, 200, 10
+QUERY = "report"
+
+
+def make_search_tree(tree):
+    """GROUPS folders of FOLDERS_PER_GROUP empty folders; every REPORT_EVERY-th is a report.
+    Opening a folder costs the walk far more than reading a name, so these 20,000 folders
+    take it a good part of a second, and the matches come all along the walk."""
+    tree.mkdir(parents=True)
+    serial = 0
+    for group_index in range(GROUPS):
+        group = tree / f"group-{group_index:03}"
+        group.mkdir()
+        descriptor = os.open(group, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for _ in range(FOLDERS_PER_GROUP):
+                kind = "report" if serial % REPORT_EVERY == 0 else "folder"
+                os.mkdir(f"{kind}-{serial:05}", dir_fd=descriptor)
+                serial += 1
+        finally:
+            os.close(descriptor)
+
+
+@pytest.fixture(scope="module")
+def journey():
+    workspace = Path(tempfile.mkdtemp(prefix="tarnwick-search-"))
+    tree, home = workspace / "journey", workspace / "home"
+    make_search_tree(tree)
+    home.mkdir()
+    app = start_app(home, workspace / "output")
+    try:
+        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        yield app, tree
+    finally:
+        app.shutdown()
+        shutil.rmtree(workspace, ignore_errors=True)
+
+
+def test_a_search_fills_the_list_while_it_walks_then_says_done(journey):
+    app, tree = journey
+    driver = app.driver
+    go_to(driver, tree)
+    walked = walk_order(tree)
+    matches = [path for path in walked if QUERY in path]
+    assert len(matches) == GROUPS * FOLDERS_PER_GROUP // REPORT_EVERY
+
+    capture_console(driver)
+    driver.execute_script(LIST_LENGTH)
+    # Samples the list's length every few milliseconds, on the page's own clock.
+    driver.execute_script("""
+      window.__samples = [];
+      window.__sampler = setInterval(() => window.__samples.push(
+        [performance.timeOrigin + performance.now(), window.__listLength()]), 4);
+    """)
+    listing_length = list_length(driver)
+    assert listing_length == GROUPS
+    output_before = stdout_size(app)
+    submitted = driver.execute_script("return performance.timeOrigin + performance.now()")
+    submit_search(driver, QUERY)
+
+    done = wait_for_console_text(driver, lambda entry: entry[2] == "Done searching",
+                                 message='"Done searching" in the page console')
+    samples = driver.execute_script("clearInterval(window.__sampler); return window.__samples")
+    done_at = done[1]
+
+    # The list took ever longer intermediate lengths before the page heard the search end.
+    changed = next(index for index, (_, length) in enumerate(samples) if length != listing_length)
+    before_done = [(at, length) for at, length in samples[changed:] if at < done_at]
+    lengths = [length for _, length in before_done]
+    assert lengths == sorted(lengths), lengths
+    partial = sorted({length for length in lengths if 0 < length < len(matches)})
+    assert len(partial) >= 2, f"the list grew only at the end: {lengths}"
+    assert list_length(driver) == len(matches)
+    print(f"\nsearch for {QUERY!r} over {len(walked)} entries: first rows after "
+          f"{samples[changed][0] - submitted:.0f} ms, partial lengths {partial}, "
+          f"\"Done searching\" after {done_at - submitted:.0f} ms")
+
+    # The rows are the matches in walk order, by name; the path bar still shows the folder.
+    rows = drawn_rows(driver)["rows"]
+    assert rows and rows == [os.path.basename(path) for path in matches[: len(rows)]]
+    assert path_bar(driver) == bar_items(components(tree))
+    assert [entry for entry in console_entries(driver) if entry[2] == "Done searching"] == [done]
+
+    # Standard output: every walked path once, in order, then "Done searching".
+    wait_until(lambda: stdout_tail(app).endswith("Done searching\n"), message="stdout's end")
+    with open(app.output_folder / "stdout.txt", "rb") as output:
+        output.seek(output_before)
+        lines = output.read().decode().splitlines()
+    assert lines == walked + ["Done searching"]
+
+
+def walking_from_the_root(app, started_size):
+    """True once the search from "/" has written at least one block of paths and not ended."""
+    return stdout_size(app) > started_size + 64 * 1024 and "Done searching" not in stdout_tail(app)
+
+
+def test_closing_the_window_mid_search_exits_with_status_0_at_once(launch_app):
+    app = launch_app()
+    driver = app.driver
+    wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
+    assert path_bar(driver) == []  # the start listing is "/": the search walks everything
+    started_size = stdout_size(app)
+    submit_search(driver, "tarnwick-matches-nothing-\u2028")
+    wait_until(lambda: walking_from_the_root(app, started_size), message="the walk of /")
+
+    closing = time.monotonic()
+    status = app.close_window()
+    elapsed = time.monotonic() - closing
+    print(f"\nclosed mid-search: exit status {status} after {elapsed * 1000:.0f} ms")
+    assert status == 0
+    assert elapsed < 5  # a generous bound; the figure above is what to look at
+    assert "Done searching" not in app.stdout()
+
+
+# Keeps the texts the page posts on the bridge's channel.
+RECORD_POSTS = """
+const channel = window.webkit.messageHandlers.ipc;
+const post = channel.postMessage.bind(channel);
+window.__posted = [];
+channel.postMessage = (text) => { window.__posted.push(text); return post(text); };
+"""
+
+
+def test_a_reload_mid_search_warns_of_the_missing_callback_and_keeps_answering(launch_app):
+    app = launch_app()
+    driver = app.driver
+    wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
+    driver.execute_script(RECORD_POSTS)
+    started_size = stdout_size(app)
+    submit_search(driver, "tarnwick-matches-nothing")
+    search = wait_until(
+        lambda: next((message for message in driver.execute_script("return window.__posted")
+                      if '"cmd":"search_files"' in message), None),
+        message="the search_files message")
+    callback = int(search.split('"callback":')[1].split(",")[0])
+    wait_until(lambda: walking_from_the_root(app, started_size), message="the walk of /")
+
+    driver.refresh()
+    wait_until(lambda: drawn_rows(driver)["rows"], message="the reloaded start listing")
+    capture_console(driver)
+    # The answer is evaluated right after "Done searching" is written; if that happened before
+    # the reloaded page's console was watched, the warning cannot be seen any more.
+    ended_unwatched = "Done searching" in stdout_tail(app, 4096)
+    warning = f"no callback with id {callback} exists"
+    try:
+        wait_for_console_text(driver, lambda entry: entry[0] == "warn" and warning in entry[2],
+                              timeout=3 if ended_unwatched else 300, message=warning)
+    except TimeoutError:
+        if ended_unwatched:
+            pytest.skip("the walk of / ended before the reloaded page's console was watched")
+        raise
+
+    assert app.process.poll() is None
+    assert app.invoke("open_dir", {"fullPath": str(app.home / "docs")})[0] == "resolved"
+    assert "Done searching" in app.stdout()
