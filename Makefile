@@ -48,7 +48,7 @@ SANITIZED_TESTS := core_tests shell_tests
 test-sanitizers: setup page
 	@for kind in address,undefined thread; do \
 	  dir=$(BUILD)-$${kind%%,*}; \
-	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
+	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DTARNWICK_WITH_SHELL=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
 	  cmake --build $$dir -j$(JOBS) --target $(SANITIZED_TESTS) && \
 	  for program in $(SANITIZED_TESTS); do \
 	    echo "== $$program under $$kind"; \
