@@ -8,7 +8,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev rapidjson-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver python3-selenium python3-pytest
-  xdg-utils fd-find brotli
+  xdg-utils fd-find brotli xdotool x11-utils python3-gi gir1.2-gtk-3.0
   clang libclang-rt-14-dev
   nodejs npm
 )
