@@ -4,6 +4,7 @@ through their events, and the program's resident memory."""
 
 import os
 import shutil
+import tempfile
 import time
 from pathlib import Path
 
@@ -133,6 +134,18 @@ const handler = id();
   done({ answer, sizes, last, finalData });
 })();
 """
+
+
+def scratch_folder(prefix, inodes=250_000):
+    """A new temporary folder, in memory (/dev/shm) when that can hold `inodes` more entries:
+    tens of thousands of folders take a disk's file system seconds to delete."""
+    memory = Path("/dev/shm")
+    try:
+        if os.access(memory, os.W_OK | os.X_OK) and os.statvfs(memory).f_favail >= inodes:
+            return Path(tempfile.mkdtemp(prefix=prefix, dir=memory))
+    except OSError:
+        pass
+    return Path(tempfile.mkdtemp(prefix=prefix))
 
 
 def capture_console(driver):
@@ -284,6 +297,7 @@ def open_by_script(driver, path):
 
 
 NOBODY = 65534
+SETPRIV = shutil.which("setpriv") or "/usr/bin/setpriv"
 
 
 def start_unprivileged_app(workspace):
@@ -296,15 +310,16 @@ def start_unprivileged_app(workspace):
         return start_app(home, output)
     os.chown(home, NOBODY, NOBODY)
     os.chmod(output, 0o777)
-    # The display's cookie file is root's own; the program gets a copy it can read.
-    authority = workspace / "Xauthority"
-    shutil.copy(os.environ["XAUTHORITY"], authority)
-    os.chown(authority, NOBODY, NOBODY)
     saved = {key: os.environ.get(key) for key in ("XAUTHORITY", "XDG_RUNTIME_DIR")}
-    os.environ["XAUTHORITY"] = str(authority)
+    if saved["XAUTHORITY"]:
+        # The display's cookie file is root's own; the program gets a copy it can read.
+        authority = workspace / "Xauthority"
+        shutil.copy(saved["XAUTHORITY"], authority)
+        os.chown(authority, NOBODY, NOBODY)
+        os.environ["XAUTHORITY"] = str(authority)
     os.environ.pop("XDG_RUNTIME_DIR", None)  # root's, and closed to that user
     try:
-        return start_app(home, output, binary="/usr/bin/setpriv", arguments=(
+        return start_app(home, output, binary=SETPRIV, arguments=(
             f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "--",
             str(BUILD / "tarnwick-automation"), "--automation"))
     finally:

@@ -6,7 +6,6 @@ answer or end the program."""
 import json
 import os
 import shutil
-import tempfile
 import threading
 import time
 from pathlib import Path
@@ -15,6 +14,8 @@ import pytest
 
 from conftest import start_app, wait_until
 from hardening_helpers import (
+    SETPRIV,
+    scratch_folder,
     lossy,
     open_by_script,
     submit_search,
@@ -125,7 +126,7 @@ class Hostile:
 
 @pytest.fixture(scope="module")
 def hostile():
-    workspace = Path(tempfile.mkdtemp(prefix="tarnwick-hostile-"))
+    workspace = scratch_folder("tarnwick-hostile-")
     home = workspace / "home"
     home.mkdir()
     app = start_app(home, workspace / "output")
@@ -229,8 +230,9 @@ def test_hostile_names_are_shown_as_their_text_in_search_results(hostile):
     assert expected.count("bad-\ufffd\ufffd-bytes") == 2 * len(INVALID_NAMES)
 
     # A path spelling out "</script>" is shown whole in the tooltip, as text.
+    script_path = next(path for path in walked if os.path.basename(path) == SCRIPT_FILE)
     tooltip = tooltip_of(driver, SCRIPT_FILE)
-    assert tooltip == [f"{hostile.names}/small/{SCRIPT_FOLDER}/{SCRIPT_FILE}, type: file", 0]
+    assert tooltip == [f"{script_path}, type: file", 0]
     assert "</script>" in tooltip[0]
     assert hostile.pwned() is None
     assert hostile.markup_in_page() == [0, 1]
@@ -481,6 +483,8 @@ def test_a_listing_while_the_directory_permissions_change_is_whole_or_refused(ho
     """Permission bits are checked when a directory is opened; a listing already reading goes
     on to its end. So with the bits flipping all through the listings, every answer is the
     whole listing or the refusal, never a part of it and never anything else."""
+    if os.geteuid() == 0 and not os.access(SETPRIV, os.X_OK):
+        pytest.skip("setpriv (util-linux) is missing: no way to run the program unprivileged")
     os.chmod(hostile.workspace, 0o755)
     app = start_unprivileged_app(hostile.workspace)
     stop = threading.Event()

@@ -4,14 +4,13 @@ closing or reloading the window in the middle of a search harms nothing."""
 
 import os
 import shutil
-import tempfile
 import time
-from pathlib import Path
 
 import pytest
 
 from conftest import start_app, wait_until
 from hardening_helpers import (
+    scratch_folder,
     LIST_LENGTH,
     capture_console,
     console_entries,
@@ -49,7 +48,7 @@ def make_search_tree(tree):
 
 @pytest.fixture(scope="module")
 def journey():
-    workspace = Path(tempfile.mkdtemp(prefix="tarnwick-search-"))
+    workspace = scratch_folder("tarnwick-search-")
     tree, home = workspace / "journey", workspace / "home"
     make_search_tree(tree)
     home.mkdir()
