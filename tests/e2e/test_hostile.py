@@ -322,6 +322,15 @@ HOSTILE_MESSAGES = [
      answered(12, "command \ufffd\ufffd\ufffd not found")),
     ("event name a lone surrogate", listen(LONE), None, console_error(
         "invalid message: The surrogate pair in string is invalid. (at byte 110)")),
+    # Raw on the channel, past the entry function that would escape them: a NUL or a lone
+    # surrogate inside the text must not cut the message short to a valid one.
+    ("raw NUL inside the text", None,
+     "return '{\"cmd\":\"open_root\",\"callback\":11,\"error\":12}\\u0000 more'",
+     console_error("invalid message: The document root must not be followed by other values. "
+                   "(at byte 44)")),
+    ("raw lone surrogate inside the text", None,
+     "return '{\"cmd\":\"open_root\",\"callback\":11,\"error\":12}\\ud800 more'",
+     console_error("invalid message: the text holds a lone surrogate")),
     ("event name with a single quote", listen("a'b"), None, answered(12, NAME_RULE)),
     ("event name with a double quote", listen('a"b'), None, answered(12, NAME_RULE)),
     ("event name with a backslash", listen("a\\b"), None, answered(12, NAME_RULE)),

@@ -66,6 +66,10 @@ void Bridge::receive(const std::shared_ptr<ShellWindow>& window, std::string_vie
   }
 }
 
+void Bridge::receive_unreadable(const std::shared_ptr<ShellWindow>& window) {
+  window->page().evaluate("console.error(" + json_string(std::string(kUnreadableMessage)) + ")");
+}
+
 void Bridge::serve_shell_module(const std::shared_ptr<ShellWindow>& window,
                                 const IpcMessage& message, CommandReply reply) {
   if (message.cmd != kServiceCommand) {

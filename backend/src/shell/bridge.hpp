@@ -25,6 +25,10 @@ class Bridge {
   void receive(const std::shared_ptr<ShellWindow>& window, std::string_view page_address,
                std::string_view text);
 
+  /// Handles a posted text that could not be read whole: like a malformed message, it only
+  /// writes `kUnreadableMessage` to the page's console and is never answered.
+  void receive_unreadable(const std::shared_ptr<ShellWindow>& window);
+
   /// Forgets the listeners of a window whose page was replaced by a new load.
   void page_replaced(std::string_view window_label) { listeners_.clear(window_label); }
 

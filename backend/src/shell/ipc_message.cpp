@@ -22,6 +22,14 @@ Result<IpcMessage> parse_ipc_message(std::string_view text) {
     return shape_error(std::string(rapidjson::GetParseError_En(document.GetParseError())) +
                        " (at byte " + std::to_string(document.GetErrorOffset()) + ")");
   }
+  // The parser takes a NUL byte for the end of the text, so "{...}\0 more" would pass as
+  // "{...}". No NUL byte may stand anywhere in JSON text, and anywhere but after the value the
+  // parser has refused it already.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return shape_error(
+        std::string(rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular)) +
+        " (at byte " + std::to_string(nul) + ")");
+  }
   if (!document.IsObject()) return shape_error("not a JSON object");
 
   const auto cmd = document.FindMember("cmd");

@@ -18,6 +18,11 @@ inline constexpr std::string_view kServiceCommand = "__service";
 /// The key of the module selector in a service call.
 inline constexpr std::string_view kModuleKey = "__module";
 
+/// The console error for a posted text that did not reach the backend whole: one holding a
+/// lone surrogate, which UTF-8 cannot carry.
+inline constexpr std::string_view kUnreadableMessage =
+    "invalid message: the text holds a lone surrogate";
+
 /// One call message from the page, as the backend sees it.
 struct IpcMessage {
   std::string cmd;

@@ -38,4 +38,14 @@ std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& ind
   return code_point;
 }
 
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (const char byte : text) {
+    const auto value = static_cast<unsigned char>(byte);
+    if ((value & 0xC0) != 0x80) ++units;  // each code point has one byte that is no continuation
+    if (value >= 0xF0) ++units;           // and one above U+FFFF starts with 0xF0 to 0xF4
+  }
+  return units;
+}
+
 }  // namespace tarnwick

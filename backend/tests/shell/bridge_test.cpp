@@ -64,6 +64,14 @@ TEST_F(BridgeTest, AMalformedMessageOnlyWritesAConsoleError) {
           R"js(console.error("invalid message: Invalid value. (at byte 1)"))js"}));
 }
 
+TEST_F(BridgeTest, ATextThatDidNotArriveWholeOnlyWritesAConsoleError) {
+  bridge_.receive_unreadable(window_);
+  EXPECT_TRUE(handled_.empty());
+  EXPECT_EQ(page_->scripts(),
+            std::vector<std::string>{
+                R"js(console.error("invalid message: the text holds a lone surrogate"))js"});
+}
+
 TEST_F(BridgeTest, ThePageLoadNoticeIsNeverAnswered) {
   receive(R"({"cmd":"__initialized","callback":0,"error":0,"url":"tarnwick://localhost/"})");
   EXPECT_TRUE(handled_.empty());

@@ -35,6 +35,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeErrorRow{R"({"cmd":"a","callback":1,"error":2} x)",
                       "invalid message: The document root must not be followed by other values. "
                       "(at byte 35)"},
+        // A NUL byte is no end of the text: what follows it is still refused.
+        ShapeErrorRow{std::string(R"({"cmd":"a","callback":1,"error":2})") + std::string("\0 x", 3),
+                      "invalid message: The document root must not be followed by other values. "
+                      "(at byte 34)"},
+        ShapeErrorRow{std::string(R"({"cmd":"a","callback":1,"error":2} )") + std::string("\0", 1),
+                      "invalid message: The document root must not be followed by other values. "
+                      "(at byte 35)"},
         ShapeErrorRow{"[1,2]", "invalid message: not a JSON object"},
         ShapeErrorRow{R"({"callback":1,"error":2})",
                       "invalid message: member `cmd` must be a string"},

@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_page_window.hpp"
 
 #include "shell/gtk/gtk_main_queue.hpp"
+#include "shell/gtk/webkit_quirks.hpp"
 #include "shell/page_origin.hpp"
 
 namespace tarnwick::gtk {
@@ -57,10 +58,10 @@ void GtkPageWindow::on_message(WebKitUserContentManager*, WebKitJavascriptResult
   if (!self->open_ || self->bridge_ == nullptr) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;  // the entry function only ever posts text
-  char* text = jsc_value_to_string(value);
+  const auto text = posted_text(value);
+  if (!text) return self->bridge_->receive_unreadable(self->window_);
   const char* address = webkit_web_view_get_uri(self->view_);
-  self->bridge_->receive(self->window_, address ? address : "", text);
-  g_free(text);
+  self->bridge_->receive(self->window_, address ? address : "", *text);
 }
 
 gboolean GtkPageWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
