@@ -1,12 +1,5 @@
 // Lists a large directory with open_dir and writes its JSON answer, beside `ls -f` on the
 // same directory, and prints the median times and their ratio.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,38 +7,16 @@
 
 #include "lib/memory_reuse.hpp"
 #include "main/directory_listing.hpp"
-
-extern char** environ;
+#include "timing.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double milliseconds_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::milliseconds_since;
 
 double time_ls(const std::string& directory) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const char* arguments[] = {"ls", "-f", directory.c_str(), nullptr};
-  const auto start = Clock::now();
-  pid_t child;
-  if (posix_spawnp(&child, "ls", &actions, nullptr, const_cast<char**>(arguments), environ) != 0) {
-    std::perror("ls");
-    std::exit(1);
-  }
-  int status;
-  waitpid(child, &status, 0);
-  const double elapsed = milliseconds_since(start);
-  posix_spawn_file_actions_destroy(&actions);
-  return elapsed;
+  return bench::time_program({"ls", "-f", directory.c_str()});
 }
 
 }  // namespace

@@ -19,12 +19,14 @@
 
 #include "lib/memory_reuse.hpp"
 #include "main/search_task.hpp"
-
-extern char** environ;
+#include "timing.hpp"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::milliseconds_since;
+using bench::time_program;
 
 // Folders 8 wide and 4 deep; each innermost folder holds this many files, every hundredth a
 // "report" so that the timed query matches about 1% of the paths.
@@ -32,15 +34,6 @@ constexpr int kFanOut = 8;
 constexpr int kDepth = 4;
 constexpr int kFilesPerFolder = 122;
 constexpr const char* kQuery = "report";
-
-double milliseconds_since(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 int generate(const std::string& root) {
   long serial = 0;
@@ -67,25 +60,6 @@ int generate(const std::string& root) {
     close(directory);
   }
   return 0;
-}
-
-double time_program(std::vector<const char*> arguments) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  arguments.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t child;
-  if (posix_spawnp(&child, arguments[0], &actions, nullptr, const_cast<char**>(arguments.data()),
-                   environ) != 0) {
-    std::perror(arguments[0]);
-    std::exit(1);
-  }
-  int status;
-  waitpid(child, &status, 0);
-  const double elapsed = milliseconds_since(start);
-  posix_spawn_file_actions_destroy(&actions);
-  return elapsed;
 }
 
 // Takes events as the window would: one copy of each payload, queued and dropped.
