@@ -179,10 +179,10 @@ void check_event_service(const std::vector<RecordedScript>& scripts, const IpcMe
     require(label.IsNull() || is_valid_event_name(string_of(label)),
             "a label written into the page passed the rule");
     const std::string label_text = label.IsString() ? string_of(label) : std::string();
-    const ListenerSpec spec{
+    const ListenerSpec listener{
         event, label.IsString() ? std::optional<std::string_view>(label_text) : std::nullopt,
         identifier->GetUint(), request.FindMember("handler")->value.GetUint()};
-    require(scripts[0].script == listen_script(names(), spec),
+    require(scripts[0].script == listen_script(names(), listener),
             "the listen script is the one for the request", scripts[0].script);
   } else {
     require(operation == "unlisten" && answer.value == "null" &&

@@ -50,8 +50,9 @@ RunError run_application(ShellSetup setup, const AppContext& context, Automation
 
   std::vector<std::shared_ptr<gtk::GtkPageWindow>> gtk_pages;
   std::vector<std::shared_ptr<PageWindow>> pages;
-  for (const WindowSpec& spec : context.config.windows) {
-    auto page = std::make_shared<gtk::GtkPageWindow>(spec, web_context, startup_script, automation);
+  for (const WindowSpec& window_spec : context.config.windows) {
+    auto page =
+        std::make_shared<gtk::GtkPageWindow>(window_spec, web_context, startup_script, automation);
     gtk_pages.push_back(page);
     pages.push_back(page);
   }
@@ -64,12 +65,13 @@ RunError run_application(ShellSetup setup, const AppContext& context, Automation
   }
   static int open_windows = 0;
   for (std::size_t i = 0; i < gtk_pages.size(); ++i) {
-    const WindowSpec& spec = context.config.windows[i];
+    const WindowSpec& window_spec = context.config.windows[i];
     GtkWidget* window =
-        gtk::create_window(spec, gtk_pages[i], setup.standard_menu, context.package, [] {
+        gtk::create_window(window_spec, gtk_pages[i], setup.standard_menu, context.package, [] {
           if (--open_windows == 0) exit_after_last_window();
         });
-    if (window == nullptr) return RunError{"the window `" + spec.label + "` could not be created"};
+    if (window == nullptr)
+      return RunError{"the window `" + window_spec.label + "` could not be created"};
     ++open_windows;
   }
   if (automation == Automation::on) {

@@ -6,9 +6,9 @@
 
 namespace tarnwick::gtk {
 
-GtkPageWindow::GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
+GtkPageWindow::GtkPageWindow(const WindowSpec& window_spec, WebKitWebContext* context,
                              const std::string& startup_script, Automation automation)
-    : label_(spec.label) {
+    : label_(window_spec.label) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserScript* script =
       webkit_user_script_new(startup_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -23,7 +23,8 @@ GtkPageWindow::GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
                    "is-controlled-by-automation", automation == Automation::on, nullptr));
   g_object_unref(content);  // the view holds it now
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  if (spec.user_agent) webkit_settings_set_user_agent(settings, spec.user_agent->c_str());
+  if (window_spec.user_agent)
+    webkit_settings_set_user_agent(settings, window_spec.user_agent->c_str());
 
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);

@@ -17,8 +17,8 @@ namespace tarnwick::gtk {
 /// on its own origin, and evaluates queued scripts on the GTK thread.
 class GtkPageWindow final : public PageWindow, public std::enable_shared_from_this<GtkPageWindow> {
  public:
-  /// Creates the web view of `spec` in `context`, with the start-up script `startup_script`.
-  GtkPageWindow(const WindowSpec& spec, WebKitWebContext* context,
+  /// Creates the web view of `window_spec` in `context`, with the start-up script `startup_script`.
+  GtkPageWindow(const WindowSpec& window_spec, WebKitWebContext* context,
                 const std::string& startup_script, Automation automation);
 
   const std::string& label() const override { return label_; }

@@ -11,9 +11,9 @@
 
 namespace tarnwick::gtk {
 
-/// Creates the top-level window of `spec` around `page`'s web view, with the standard menu bar
-/// when enabled; `on_destroyed` runs when the window is gone.
-GtkWidget* create_window(const WindowSpec& spec, const std::shared_ptr<GtkPageWindow>& page,
+/// Creates the top-level window of `window_spec` around `page`'s web view, with the standard menu
+/// bar when enabled; `on_destroyed` runs when the window is gone.
+GtkWidget* create_window(const WindowSpec& window_spec, const std::shared_ptr<GtkPageWindow>& page,
                          StandardMenu menu, const PackageInfo& package,
                          std::function<void()> on_destroyed);
 
