@@ -3,7 +3,7 @@ BUILD := build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all setup page backend run test test-unit test-page test-e2e test-sanitizers test-fuzz bench fuzz fuzz-build clean
+.PHONY: all setup page backend run test test-layers test-unit test-page test-e2e test-sanitizers test-fuzz bench fuzz fuzz-build clean
 
 all: backend
 
@@ -33,6 +33,10 @@ run: backend
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then $(BUILD)/tarnwick; \
 	else echo "no display: running under xvfb-run"; xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/tarnwick; fi
 
+# No source file includes from a layer above its own (util < core < bridge < gtk < app).
+test-layers:
+	scripts/check-layers.sh
+
 test-unit: backend
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -44,11 +48,11 @@ test-e2e: backend
 
 # The unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under
 # ThreadSanitizer, each in a build directory of its own.
-SANITIZED_TESTS := core_tests shell_tests
+SANITIZED_TESTS := util_tests core_tests bridge_tests app_tests
 test-sanitizers: setup page
 	@for kind in address,undefined thread; do \
 	  dir=$(BUILD)-$${kind%%,*}; \
-	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DTARNWICK_WITH_SHELL=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
+	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
 	  cmake --build $$dir -j$(JOBS) --target $(SANITIZED_TESTS) && \
 	  for program in $(SANITIZED_TESTS); do \
 	    echo "== $$program under $$kind"; \
@@ -71,7 +75,7 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	backend/fuzz/run.sh $(FUZZ_BUILD) 60
 
-test: test-unit test-page test-e2e test-sanitizers test-fuzz
+test: test-layers test-unit test-page test-e2e test-sanitizers test-fuzz
 
 bench: backend
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi

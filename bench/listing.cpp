@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/memory_reuse.hpp"
-#include "main/directory_listing.hpp"
+#include "app/memory_reuse.hpp"
+#include "core/listing.hpp"
 #include "timing.hpp"
 
 namespace {
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     auto listing = tarnwick::open_dir(directory);
     const double listed = milliseconds_since(start);
     if (!listing.ok()) {
-      std::fprintf(stderr, "%s\n", listing.error().c_str());
+      std::fprintf(stderr, "%s\n", tarnwick::error_text(listing.error()).c_str());
       return 1;
     }
     const std::string json = tarnwick::to_json(listing.value());

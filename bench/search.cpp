@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/memory_reuse.hpp"
-#include "main/search_task.hpp"
+#include "app/memory_reuse.hpp"
+#include "core/search.hpp"
 #include "timing.hpp"
 
 namespace {
@@ -63,9 +63,9 @@ int generate(const std::string& root) {
 }
 
 // Takes events as the window would: one copy of each payload, queued and dropped.
-class MeasuringApp : public tarnwick::AppHandle {
+class MeasuringEmitter : public tarnwick::EventEmitter {
  public:
-  explicit MeasuringApp(Clock::time_point start) : start_(start) {}
+  explicit MeasuringEmitter(Clock::time_point start) : start_(start) {}
   std::optional<std::string> emit_all(std::string_view, std::string_view payload) override {
     if (events == 0) first_event_ms = milliseconds_since(start_);
     std::string copy(payload);
@@ -85,14 +85,14 @@ class MeasuringApp : public tarnwick::AppHandle {
 
 struct SearchRun {
   double milliseconds;
-  MeasuringApp app;
+  MeasuringEmitter emitter;
 };
 
 SearchRun time_search(const std::string& query, const std::string& root) {
   const auto start = Clock::now();
-  SearchRun run{0, MeasuringApp(start)};
-  auto result =
-      tarnwick::run_search(query, root, {run.app, tarnwick::standard_search_output(), Clock::now});
+  SearchRun run{0, MeasuringEmitter(start)};
+  auto result = tarnwick::run_search(query, root,
+                                     {run.emitter, tarnwick::standard_search_output(), Clock::now});
   std::fflush(stdout);
   run.milliseconds = milliseconds_since(start);
   if (!result.ok()) {
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     const SearchRun run = time_search(kQuery, root);
     ours.push_back(run.milliseconds);
-    matches_bytes = run.app.last_bytes;
+    matches_bytes = run.emitter.last_bytes;
     find.push_back(time_program({"find", root.c_str()}));
     fd.push_back(time_program({"fdfind", "-u", "-j1", ".", root.c_str()}));
   }
@@ -150,11 +150,11 @@ int main(int argc, char** argv) {
   const SearchRun everything = time_search("", root);
   std::fprintf(report, "empty query: every entry matches\n");
   std::fprintf(report, "  search_files:       %8.1f ms, %zu events, final event %zu bytes\n",
-               everything.milliseconds, everything.app.events, everything.app.last_bytes);
+               everything.milliseconds, everything.emitter.events, everything.emitter.last_bytes);
   std::fprintf(report, "  event bytes / final event bytes: %.2f (target at most 8)\n",
-               static_cast<double>(everything.app.total_bytes) /
-                   static_cast<double>(everything.app.last_bytes));
-  std::fprintf(report, "  time to first event: %.3f ms\n", everything.app.first_event_ms);
+               static_cast<double>(everything.emitter.total_bytes) /
+                   static_cast<double>(everything.emitter.last_bytes));
+  std::fprintf(report, "  time to first event: %.3f ms\n", everything.emitter.first_event_ms);
   std::fclose(report);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes as a request address under the page scheme through address-to-key and
-// the lookup with its fallbacks, against the program's own page and the shell tests' small
+// the lookup with its fallbacks, against the program's own page and the bridge tests' small
 // page. Checks that every request is served one of the table's own files, the first of the
 // fallbacks that exists, with one standard-error line exactly when the first lookup missed.
 
@@ -10,15 +10,14 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/path_helpers.hpp"
-#include "shell/asset_request.hpp"
-#include "shell/asset_table.hpp"
-#include "shell/embedded_assets.hpp"
-#include "shell/page_origin.hpp"
+#include "bridge/asset_request.hpp"
+#include "bridge/asset_table.hpp"
+#include "bridge/page_origin.hpp"
+#include "util/utf8.hpp"
 
 namespace tarnwick {
 
-/// The shell tests' page, packed by the build like the program's own.
+/// The bridge tests' page, packed by the build like the program's own.
 const AssetTable& fixture_assets();
 
 namespace fuzzing {

@@ -20,16 +20,15 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_tree.hpp"
-#include "lib/path_helpers.hpp"
-#include "main/dispatch_command.hpp"
-#include "recorded_scripts.hpp"
-#include "shell/bridge.hpp"
-#include "shell/event_name.hpp"
-#include "shell/event_scripts.hpp"
-#include "shell/ipc_message.hpp"
-#include "shell/shell_app.hpp"
-#include "shell_fakes.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/message.hpp"
+#include "bridge/page_scripts.hpp"
+#include "bridge/pages.hpp"
+#include "core/commands.hpp"
+#include "fuzz/fuzz_tree.hpp"
+#include "fuzz/recorded_scripts.hpp"
+#include "tests/bridge/recording_page.hpp"
+#include "util/utf8.hpp"
 
 namespace tarnwick::fuzzing {
 
@@ -230,11 +229,12 @@ void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessa
 
 void check_message(std::string_view text) {
   auto page = std::make_shared<testing::RecordingPage>();
-  auto app = std::make_shared<ShellApp>(names(), std::vector<std::shared_ptr<PageWindow>>{page});
-  auto window = std::make_shared<ShellWindow>(page, app);
+  auto events =
+      std::make_shared<EventBroadcaster>(names(), std::vector<std::shared_ptr<Page>>{page});
+  auto caller = std::make_shared<PageCaller>(page, events);
   HeldTasks tasks;
   Bridge bridge(dispatch_command, tasks);
-  bridge.receive(window, kPageAddress, text);
+  bridge.receive(caller, kPageAddress, text);
 
   auto parsed = parse_ipc_message(text);
   if (!parsed.ok()) {

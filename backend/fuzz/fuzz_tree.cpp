@@ -1,4 +1,4 @@
-#include "fuzz_tree.hpp"
+#include "fuzz/fuzz_tree.hpp"
 
 #include <fcntl.h>
 #include <ftw.h>

@@ -1,11 +1,10 @@
-#include "recorded_scripts.hpp"
+#include "fuzz/recorded_scripts.hpp"
 
 #include <charconv>
 #include <optional>
 #include <string_view>
 
-#include "shell/answer_script.hpp"
-#include "shell/event_scripts.hpp"
+#include "bridge/page_scripts.hpp"
 
 namespace tarnwick::fuzzing {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/bridge_names.hpp"
+#include "bridge/startup_script.hpp"
 
 namespace tarnwick::fuzzing {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "lib/prune.hpp"
-#include "main/directory_walk.hpp"
+#include "core/search.hpp"
+#include "core/walk.hpp"
 
 namespace tarnwick::testing {
 namespace {

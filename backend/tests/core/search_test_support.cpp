@@ -1,4 +1,4 @@
-#include "search_test_support.hpp"
+#include "tests/core/search_test_support.hpp"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <set>
 
-#include "fixture_tree.hpp"
+#include "tests/support/fixture_tree.hpp"
 
 namespace tarnwick::testing {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <thread>
 
-#include "fixture_tree.hpp"
-#include "main/dispatch_command.hpp"
-#include "recording_fakes.hpp"
-#include "search_test_support.hpp"
+#include "core/commands.hpp"
+#include "tests/core/search_test_support.hpp"
+#include "tests/support/fixture_tree.hpp"
+#include "tests/support/recording_fakes.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -39,22 +39,22 @@ void make_wide_tree(const std::string& root) {
 }
 
 CommandCall search_call(const std::string& query, const std::string& path,
-                        std::shared_ptr<RecordingWindow> window) {
+                        std::shared_ptr<RecordingCaller> caller) {
   return make_call("search_files", R"({"q":")" + query + R"(","path":")" + path + R"("})",
-                   std::move(window));
+                   std::move(caller));
 }
 
 TEST(SearchThreads, TwoSearchesAtOnceInterleaveWholeLines) {
   TempDir dir;
   make_wide_tree(dir / "wide");
   const auto paths = read_order_paths(dir / "wide");
-  auto window = std::make_shared<RecordingWindow>();
+  auto caller = std::make_shared<RecordingCaller>();
 
   ::testing::internal::CaptureStdout();
   {
     ThreadSpawner workers;
-    dispatch_command(search_call("", dir / "wide", window), workers);
-    dispatch_command(search_call("name-1", dir / "wide", window), workers);
+    dispatch_command(search_call("", dir / "wide", caller), workers);
+    dispatch_command(search_call("name-1", dir / "wide", caller), workers);
   }
   const std::string out = ::testing::internal::GetCapturedStdout();
 
@@ -65,11 +65,11 @@ TEST(SearchThreads, TwoSearchesAtOnceInterleaveWholeLines) {
   for (const auto& path : paths) EXPECT_EQ(seen[path], 2) << path;
   EXPECT_EQ(seen["Done searching"], 2);
 
-  const auto answers = window->answers();
+  const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), 2u);
   for (const auto& answer : answers) EXPECT_EQ(answer.json_value, "null");
   int finals = 0;
-  for (const auto& event : window->recording_app().events()) {
+  for (const auto& event : caller->emitter().events()) {
     finals += event.payload_json.ends_with(R"("done":true})");
   }
   EXPECT_EQ(finals, 2);
@@ -79,18 +79,18 @@ TEST(SearchThreads, ListingsRunBesideASearch) {
   TempDir dir;
   make_wide_tree(dir / "wide");
   make_search_tree(dir / "tree");
-  auto window = std::make_shared<RecordingWindow>();
+  auto caller = std::make_shared<RecordingCaller>();
 
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   std::size_t listings = 0;
   {
     ThreadSpawner workers;
-    dispatch_command(search_call("", dir.path(), window), workers);
+    dispatch_command(search_call("", dir.path(), caller), workers);
     RecordingSpawner unused;
     for (int round = 0; round < 20; ++round) {
       for (const char* folder : {"tree", "tree/links", "wide/folder-3", "tree/docs"}) {
-        dispatch_command(make_call("open_dir", R"({"fullPath":")" + dir / folder + R"("})", window),
+        dispatch_command(make_call("open_dir", R"({"fullPath":")" + dir / folder + R"("})", caller),
                          unused);
         ++listings;
       }
@@ -99,7 +99,7 @@ TEST(SearchThreads, ListingsRunBesideASearch) {
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
 
-  const auto answers = window->answers();
+  const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), listings + 1);
   for (const auto& answer : answers) EXPECT_EQ(answer.callback_id, kSuccessId);
 }

@@ -1,4 +1,4 @@
-#include "fixture_tree.hpp"
+#include "tests/support/fixture_tree.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,20 +6,22 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "main/command_call.hpp"
+#include "core/command_call.hpp"
+#include "core/records.hpp"
 
 namespace tarnwick::testing {
 
-/// One event the fake application was asked to emit.
+/// One event the fake emitter was asked to send.
 struct EmittedEvent {
   std::string name;
   std::string payload_json;
 };
 
-/// An application that records emitted events and can be told to fail the n-th emit.
-class RecordingApp : public AppHandle {
+/// An emitter that records events and can be told to fail the n-th emit.
+class RecordingEmitter : public EventEmitter {
  public:
   std::optional<std::string> emit_all(std::string_view name,
                                       std::string_view payload_json) override;
@@ -41,22 +43,20 @@ struct RecordedAnswer {
   std::string json_value;
 };
 
-/// A window that records answers instead of evaluating scripts.
-class RecordingWindow : public WindowHandle {
+/// A caller that records answers instead of evaluating scripts.
+class RecordingCaller : public Caller {
  public:
-  RecordingWindow() : app_(std::make_shared<RecordingApp>()) {}
-  const std::string& label() const override { return label_; }
+  RecordingCaller() : emitter_(std::make_shared<RecordingEmitter>()) {}
   void answer(std::uint32_t callback_id, std::string json_value) override;
-  std::shared_ptr<AppHandle> app() override { return app_; }
+  std::shared_ptr<EventEmitter> events() override { return emitter_; }
 
-  /// The fake application behind this window.
-  RecordingApp& recording_app() { return *app_; }
+  /// The fake emitter behind this caller.
+  RecordingEmitter& emitter() { return *emitter_; }
   /// The answers sent so far.
   std::vector<RecordedAnswer> answers() const;
 
  private:
-  std::string label_ = "main";
-  std::shared_ptr<RecordingApp> app_;
+  std::shared_ptr<RecordingEmitter> emitter_;
   mutable std::mutex lock_;
   std::vector<RecordedAnswer> answers_;
 };
@@ -80,6 +80,12 @@ inline constexpr std::uint32_t kFailureId = 22;
 
 /// A call as the bridge would make it from a JSON argument text.
 CommandCall make_call(std::string name, std::string_view args_json,
-                      std::shared_ptr<RecordingWindow> window);
+                      std::shared_ptr<RecordingCaller> caller);
+
+/// The body of an "incoming-data" event holding `data`, as a search writes it.
+std::string payload_json(const std::vector<FileData>& data, bool done);
+
+/// The JSON text of one record.
+std::string record_json(const FileData& record);
 
 }  // namespace tarnwick::testing

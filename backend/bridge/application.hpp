@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bridge/asset_table.hpp"
+#include "bridge/bridge.hpp"
+
+namespace tarnwick {
+
+/// Whether a WebDriver session may drive this run's window.
+enum class Automation { off, on };
+
+/// One window and the page it shows.
+struct WindowDescription {
+  std::string label;      // unique among the windows ("main")
+  std::string page_path;  // the page inside the assets ("index.html")
+  std::string title;
+  int width = 0;  // of the page, in logical pixels
+  int height = 0;
+};
+
+/// What the program says about itself: in its About dialog, and to a WebDriver session.
+struct ProductInfo {
+  std::string name;
+  std::string version;                      // as the About dialog shows it ("0.0.0")
+  std::array<unsigned, 3> version_numbers;  // the same version as WebDriver reads it
+  std::string authors;
+  std::string description;
+};
+
+/// Everything the window layer is told before it runs.
+struct ApplicationSettings {
+  std::vector<WindowDescription> windows;
+  const AssetTable* assets = nullptr;  // static data of the executable, kept for the process
+  ProductInfo product;
+  CommandHandler command_handler;  // the one handler of every command message
+};
+
+/// Why the application could not be built or started.
+struct RunError {
+  std::string description;
+};
+
+/// Builds the application from `settings`, opens its windows and runs the event loop on the
+/// calling (main) thread; the process ends with status 0 when the last window closes. Returns
+/// only when the application cannot be built or started. The window layer implements it.
+RunError run_application(ApplicationSettings settings, Automation automation);
+
+/// The start of the line written to standard error when running fails.
+inline constexpr std::string_view kRunFailedMessage = "failed to run the application";
+
+}  // namespace tarnwick

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace tarnwick {
+
+/// The command the page-load notice from the start-up script carries.
+inline constexpr std::string_view kPageLoadedCommand = "__initialized";
+/// The bridge's own service command; its calls carry a module selector.
+inline constexpr std::string_view kServiceCommand = "__service";
+/// The key of the module selector in a service call.
+inline constexpr std::string_view kModuleKey = "__module";
+
+/// The console error for a posted text that did not reach the backend whole: one holding a
+/// lone surrogate, which UTF-8 cannot carry.
+inline constexpr std::string_view kUnreadableMessage =
+    "invalid message: the text holds a lone surrogate";
+
+/// One call message from the page, as the backend sees it.
+struct IpcMessage {
+  std::string cmd;
+  std::uint32_t callback = 0;
+  std::uint32_t error = 0;
+  std::optional<std::string> module;  // present only in service calls
+  rapidjson::Document args;           // every other member, unchanged
+};
+
+/// Parses a posted text; the error text (shown on the page console) for text that is not a
+/// JSON object with a string `cmd` and unsigned 32-bit `callback` and `error`.
+Result<IpcMessage> parse_ipc_message(std::string_view text);
+
+/// What the bridge does with a parsed message.
+enum class MessageKind { page_loaded, shell_service, plugin, command };
+
+/// Sorts a message: the page-load notice, a service call (it has a module selector), a plugin
+/// call ("plugin:…") or a command for the dispatcher, checked in this order.
+MessageKind classify_message(const IpcMessage& message);
+
+/// The plugin name in a "plugin:" command: every "plugin:" removed, then the text before the
+/// first "|".
+std::string plugin_name(std::string_view cmd);
+
+/// Whether an event name or window label holds only letters and digits (in the Unicode sense),
+/// "-", "/", ":" and "_"; the empty name passes. Only such names are written into scripts.
+bool is_valid_event_name(std::string_view name);
+
+/// Why a name or label is refused: the characters that are allowed.
+inline constexpr std::string_view kInvalidEventNameMessage =
+    "event names and window labels may only hold letters, digits, \"-\", \"/\", \":\" and \"_\"";
+
+}  // namespace tarnwick

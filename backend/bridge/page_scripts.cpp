@@ -1,0 +1,237 @@
+#include "bridge/page_scripts.hpp"
+
+#include <array>
+#include <cstring>
+
+#include "util/utf8.hpp"
+
+namespace tarnwick {
+
+namespace {
+
+constexpr std::string_view kParseOpen = "JSON.parse('";
+constexpr std::string_view kParseClose = "')";
+
+// U+2028 and U+2029 are line terminators in older script grammars, and JSON leaves them raw.
+bool is_line_separator_at(std::string_view text, std::size_t i) {
+  return text[i] == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
+         (text[i + 2] == '\xA8' || text[i + 2] == '\xA9');
+}
+
+std::string_view separator_escape(std::string_view text, std::size_t i) {
+  return text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+}
+
+// Bytes that may need an escape inside a single-quoted script string; 0xE2 only starts one
+// when a line separator follows.
+constexpr std::array<bool, 256> kQuotedSpecial = [] {
+  std::array<bool, 256> special{};
+  for (const unsigned char c : {'\\', '\'', '\n', '\r', '\xE2'}) special[c] = true;
+  return special;
+}();
+
+std::string_view quoted_escape(std::string_view text, std::size_t i) {
+  switch (text[i]) {
+    case '\\':
+      return "\\\\";
+    case '\'':
+      return "\\'";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    default:
+      return is_line_separator_at(text, i) ? separator_escape(text, i) : std::string_view();
+  }
+}
+
+std::size_t escaped_source_length(std::string_view text, std::size_t i) {
+  return is_line_separator_at(text, i) ? 3 : 1;
+}
+
+// Appends the text escaped for a single-quoted string, copying plain runs whole.
+void append_single_quoted(std::string& script, std::string_view json) {
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (!kQuotedSpecial[static_cast<unsigned char>(json[i])]) continue;
+    const std::string_view escape = quoted_escape(json, i);
+    if (escape.empty()) continue;
+    script.append(json.data() + plain_from, i - plain_from);
+    script += escape;
+    i += escaped_source_length(json, i) - 1;
+    plain_from = i + 1;
+  }
+  script.append(json.data() + plain_from, json.size() - plain_from);
+}
+
+// Writes JSON text as a script expression: U+2028 and U+2029 escaped, nothing else changed.
+void append_json_literal(std::string& script, std::string_view json) {
+  std::size_t plain_from = 0;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    const void* lead = std::memchr(json.data() + i, '\xE2', json.size() - i);
+    if (lead == nullptr) break;
+    i = static_cast<std::size_t>(static_cast<const char*>(lead) - json.data());
+    if (!is_line_separator_at(json, i)) continue;
+    script.append(json.data() + plain_from, i - plain_from);
+    script += separator_escape(json, i);
+    i += 2;
+    plain_from = i + 1;
+  }
+  script.append(json.data() + plain_from, json.size() - plain_from);
+}
+
+// Writes JSON text as a script expression in the form answer_value_form() picks for it.
+void append_json_value(std::string& script, std::string_view json) {
+  // WebKit runs nothing of a script that is not valid UTF-8, which would lose the answer or the
+  // event. Such bytes can only sit inside the value's strings (a lone surrogate escape decodes
+  // to them, and error texts echo such names), where U+FFFD keeps the JSON valid.
+  if (!is_valid_utf8(json)) {
+    const std::string valid = to_utf8_lossy(json);
+    append_json_value(script, valid);
+    return;
+  }
+  const char first = json.empty() ? '\0' : json.front();
+  // Small values never need the length of the quoted form; large ones get it by one pass.
+  const std::size_t quoted_length =
+      json.size() > kLargeAnswerBytes && (first == '{' || first == '[') ? single_quoted_length(json)
+                                                                        : 0;
+  if (answer_value_form(json.size(), first, quoted_length) == AnswerValueForm::json_parse_call) {
+    script.reserve(script.size() + quoted_length + kParseOpen.size() + kParseClose.size() + 64);
+    script += kParseOpen;
+    append_single_quoted(script, json);
+    script += kParseClose;
+  } else {
+    append_json_literal(script, json);
+  }
+}
+
+// The one builder of the scripts the bridge hands a page: source text, numbers, names in
+// single quotes and JSON values, appended in order into a text reserved once.
+class ScriptBuilder {
+ public:
+  explicit ScriptBuilder(std::size_t value_bytes = 0) { script_.reserve(value_bytes + 256); }
+  ScriptBuilder& source(std::string_view text) {
+    script_ += text;
+    return *this;
+  }
+  ScriptBuilder& number(std::uint32_t value) {
+    script_ += std::to_string(value);
+    return *this;
+  }
+  // A name that passed the event-name rule, so it needs no escaping inside single quotes.
+  ScriptBuilder& quoted(std::string_view name) {
+    script_ += '\'';
+    script_ += name;
+    script_ += '\'';
+    return *this;
+  }
+  ScriptBuilder& value(std::string_view json) {
+    append_json_value(script_, json);
+    return *this;
+  }
+  std::string take() { return std::move(script_); }
+
+ private:
+  std::string script_;
+};
+
+}  // namespace
+
+AnswerValueForm answer_value_form(std::size_t json_length, char first_byte,
+                                  std::size_t quoted_length) {
+  if (json_length <= kLargeAnswerBytes || (first_byte != '{' && first_byte != '[')) {
+    return AnswerValueForm::json_literal;
+  }
+  const std::size_t call_length = kParseOpen.size() + quoted_length + kParseClose.size();
+  return call_length >= kParseCallLimitBytes ? AnswerValueForm::json_literal
+                                             : AnswerValueForm::json_parse_call;
+}
+
+std::size_t single_quoted_length(std::string_view json) {
+  std::size_t length = json.size();
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (!kQuotedSpecial[static_cast<unsigned char>(json[i])]) continue;
+    const std::string_view escape = quoted_escape(json, i);
+    if (escape.empty()) continue;
+    const std::size_t source = escaped_source_length(json, i);
+    length += escape.size() - source;
+    i += source - 1;
+  }
+  return length;
+}
+
+std::string answer_script(std::uint32_t callback_id, std::string_view json_value) {
+  return ScriptBuilder(json_value.size())
+      .source("(()=>{if(Object.prototype.hasOwnProperty.call(window,\"_")
+      .number(callback_id)
+      .source("\")){window[\"_")
+      .number(callback_id)
+      .source("\"](")
+      .value(json_value)
+      .source(")}else{console.warn(\"no callback with id ")
+      .number(callback_id)
+      .source(" exists; the page was probably reloaded while its command was still running\")}})()")
+      .take();
+}
+
+std::string console_error_script(std::string_view json_value) {
+  return ScriptBuilder().source("console.error(").source(json_value).source(")").take();
+}
+
+std::string event_script(const BridgeNames& names, std::string_view event_json,
+                         std::string_view window_label_json, std::string_view payload_json) {
+  // A large payload as a literal takes the page's script parser many times longer than
+  // JSON.parse takes for the same text, so it gets the same form as a large answer.
+  return ScriptBuilder(payload_json.size())
+      .source("(()=>{const dispatch=window['")
+      .source(names.event_dispatcher)
+      .source("'];if(dispatch){dispatch({event:")
+      .source(event_json)
+      .source(",windowLabel:")
+      .source(window_label_json)
+      .source(",payload:")
+      .value(payload_json)
+      .source("})}})()")
+      .take();
+}
+
+std::string listen_script(const BridgeNames& names, const ListenerSpec& listener) {
+  ScriptBuilder script;
+  script.source("(()=>{if(!Object.prototype.hasOwnProperty.call(window,'")
+      .source(names.listener_table)
+      .source("')){Object.defineProperty(window,'")
+      .source(names.listener_table)
+      .source("',{value:Object.create(null),writable:false,configurable:false,enumerable:false})}")
+      .source("const table=window['")
+      .source(names.listener_table)
+      .source("'];if(!(")
+      .quoted(listener.event)
+      .source(" in table)){Object.defineProperty(table,")
+      .quoted(listener.event)
+      .source(",{value:[],writable:true,configurable:true,enumerable:true})}table[")
+      .quoted(listener.event)
+      .source("].push({id:")
+      .number(listener.event_id)
+      .source(",windowLabel:");
+  if (listener.window_label) {
+    script.quoted(*listener.window_label);
+  } else {
+    script.source("null");
+  }
+  return script.source(",handler:window['_").number(listener.handler_id).source("']})})()").take();
+}
+
+std::string unlisten_script(const BridgeNames& names, std::string_view event,
+                            std::uint32_t event_id) {
+  return ScriptBuilder()
+      .source("(()=>{const table=window['")
+      .source(names.listener_table)
+      .source("'];const listeners=table&&table[")
+      .quoted(event)
+      .source("];if(listeners){const index=listeners.findIndex(listener=>listener.id===")
+      .number(event_id)
+      .source(");if(index!==-1){listeners.splice(index,1)}}})()")
+      .take();
+}
+
+}  // namespace tarnwick

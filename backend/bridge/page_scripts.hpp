@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/startup_script.hpp"
+
+namespace tarnwick {
+
+/// Answer values whose JSON text is longer than this many bytes go through JSON.parse.
+inline constexpr std::size_t kLargeAnswerBytes = 10240;
+/// A JSON.parse call this long as text (2^30 - 2 bytes) or longer falls back to a literal.
+inline constexpr std::size_t kParseCallLimitBytes = (std::size_t{1} << 30) - 2;
+
+/// How a JSON value is written into a script.
+enum class AnswerValueForm { json_literal, json_parse_call };
+
+/// Picks the form for a JSON text of `json_length` bytes beginning with `first_byte`, whose
+/// single-quoted escaped form is `quoted_length` bytes long (without the quotes).
+AnswerValueForm answer_value_form(std::size_t json_length, char first_byte,
+                                  std::size_t quoted_length);
+
+/// How long the JSON text becomes inside a single-quoted script string.
+std::size_t single_quoted_length(std::string_view json);
+
+/// The script that calls the page's callback "_<callback_id>" with `json_value`, or warns on
+/// the page console when no such callback exists (the page was reloaded meanwhile). The value
+/// is written in the form answer_value_form() picks, U+2028 and U+2029 escaped, invalid UTF-8
+/// replaced by U+FFFD.
+std::string answer_script(std::uint32_t callback_id, std::string_view json_value);
+
+/// The script that writes the JSON text `json_value` to the page's console as an error.
+std::string console_error_script(std::string_view json_value);
+
+/// The script that hands one event to the page's dispatcher, if it exists; the three parts are
+/// JSON texts (the label is "null" for an event sent to all windows), the payload written like
+/// an answer's value.
+std::string event_script(const BridgeNames& names, std::string_view event_json,
+                         std::string_view window_label_json, std::string_view payload_json);
+
+/// One listener as the page's table holds it; names have passed the event-name rule.
+struct ListenerSpec {
+  std::string_view event;
+  std::optional<std::string_view> window_label;  // nothing: events from any source
+  std::uint32_t event_id;
+  std::uint32_t handler_id;  // the persistent callback "_<handler_id>"
+};
+
+/// The script that adds a listener to the page's table, creating the table and the event's
+/// array when they are missing.
+std::string listen_script(const BridgeNames& names, const ListenerSpec& listener);
+
+/// The script that removes the first listener of `event` with `event_id`, if there is one.
+std::string unlisten_script(const BridgeNames& names, std::string_view event,
+                            std::uint32_t event_id);
+
+}  // namespace tarnwick

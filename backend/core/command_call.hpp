@@ -1,0 +1,75 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+/// Sends events to every open page; the bridge supplies the real one.
+class EventEmitter {
+ public:
+  virtual ~EventEmitter() = default;
+  /// Queues event `name` with the JSON text `payload_json` for every open page, from any
+  /// thread, without waiting for the pages; returns the error text when a page cannot take it.
+  virtual std::optional<std::string> emit_all(std::string_view name,
+                                              std::string_view payload_json) = 0;
+};
+
+/// The page that sent a call, as commands see it; the bridge supplies the real one.
+class Caller {
+ public:
+  virtual ~Caller() = default;
+  /// Queues, from any thread, the page-side call of callback `callback_id` with `json_value`.
+  virtual void answer(std::uint32_t callback_id, std::string json_value) = 0;
+  /// Where the commands of this call send their events.
+  virtual std::shared_ptr<EventEmitter> events() = 0;
+};
+
+/// Runs detached tasks off the window's thread; the bridge supplies the real one.
+class TaskSpawner {
+ public:
+  virtual ~TaskSpawner() = default;
+  /// Starts `task` on a worker and returns at once; the task runs to its end.
+  virtual void spawn(std::function<void()> task) = 0;
+};
+
+/// The answering side of one call; each answer consumes it, so a call is answered once.
+class CommandReply {
+ public:
+  CommandReply(std::shared_ptr<Caller> caller, std::uint32_t callback, std::uint32_t error)
+      : caller_(std::move(caller)), callback_(callback), error_(error) {}
+  CommandReply(CommandReply&&) = default;
+  CommandReply& operator=(CommandReply&&) = default;
+  CommandReply(const CommandReply&) = delete;
+  CommandReply& operator=(const CommandReply&) = delete;
+
+  /// Completes the page's call with the JSON text `json_value`.
+  void resolve(std::string json_value) && { answer(callback_, std::move(json_value)); }
+  /// Fails the page's call with the JSON text `json_value`.
+  void reject(std::string json_value) && { answer(error_, std::move(json_value)); }
+
+ private:
+  void answer(std::uint32_t id, std::string json_value) {
+    if (auto caller = std::move(caller_)) caller->answer(id, std::move(json_value));
+  }
+
+  std::shared_ptr<Caller> caller_;
+  std::uint32_t callback_;
+  std::uint32_t error_;
+};
+
+/// One command message as the bridge hands it to the dispatcher.
+struct CommandCall {
+  std::string name;
+  rapidjson::Document args;  // the call's arguments: an object of members by key
+  std::shared_ptr<Caller> caller;
+  CommandReply reply;
+};
+
+}  // namespace tarnwick

@@ -1,0 +1,132 @@
+#include "core/commands.hpp"
+
+#include <charconv>
+#include <memory>
+
+#include "core/launcher.hpp"
+#include "core/listing.hpp"
+#include "core/search.hpp"
+#include "util/json.hpp"
+
+namespace tarnwick {
+
+namespace {
+
+std::string format_float(double number) {
+  char digits[64];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  std::string text(digits, written.ptr);
+  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+  return text;
+}
+
+// How an unexpected JSON value is named in a type-mismatch text, e.g. "integer `5`".
+std::string describe_json_value(const rapidjson::Value& value) {
+  switch (value.GetType()) {
+    case rapidjson::kNullType:
+      return "null";
+    case rapidjson::kFalseType:
+      return "boolean `false`";
+    case rapidjson::kTrueType:
+      return "boolean `true`";
+    case rapidjson::kObjectType:
+      return "map";
+    case rapidjson::kArrayType:
+      return "sequence";
+    case rapidjson::kStringType:
+      return "string " + json_string({value.GetString(), value.GetStringLength()});
+    case rapidjson::kNumberType:
+      if (value.IsUint64()) return "integer `" + std::to_string(value.GetUint64()) + "`";
+      if (value.IsInt64()) return "integer `" + std::to_string(value.GetInt64()) + "`";
+      return "floating point `" + format_float(value.GetDouble()) + "`";
+  }
+  return "unknown value";
+}
+
+// Reads the string argument `key` of command `command` from a call's argument object, or
+// gives the argument error text the page receives.
+Result<std::string> read_string_argument(const rapidjson::Value& args, std::string_view command,
+                                         std::string_view key) {
+  const auto argument_error = [&](const std::string& detail) {
+    return Result<std::string>::failure("invalid args `" + std::string(key) + "` for command `" +
+                                        std::string(command) + "`: " + detail);
+  };
+  const rapidjson::Value* value = find_member(args, key);
+  if (value == nullptr) {
+    return argument_error("command " + std::string(command) + " missing required key " +
+                          std::string(key));
+  }
+  if (!value->IsString()) {
+    return argument_error("invalid type: " + describe_json_value(*value) + ", expected a string");
+  }
+  return Result<std::string>::success(std::string(value->GetString(), value->GetStringLength()));
+}
+
+std::string success_json(const OpenDirReturn& value) {
+  return to_json(value);
+}
+std::string success_json(const std::string& value) {
+  return json_string(value);
+}
+std::string success_json(const NoValue&) {
+  return "null";
+}
+
+std::string error_json(const std::string& text) {
+  return json_string(text);
+}
+std::string error_json(const OsError& error) {
+  return json_string(error_text(error));
+}
+
+template <class T, class E>
+void answer(CommandReply reply, const Result<T, E>& result) {
+  if (result.ok()) {
+    std::move(reply).resolve(success_json(result.value()));
+  } else {
+    std::move(reply).reject(error_json(result.error()));
+  }
+}
+
+void run_open_root(CommandCall& call) {
+  auto listing = open_root();
+  if (listing.ok()) return answer(std::move(call.reply), listing);
+  std::move(call.reply).reject(json_string(root_listing_error_text(listing.error())));
+}
+
+// Runs a command whose single string argument is `key`.
+template <class Handler>
+void run_with_argument(CommandCall& call, const char* key, Handler handler) {
+  auto argument = read_string_argument(call.args, call.name, key);
+  if (!argument.ok()) return std::move(call.reply).reject(json_string(argument.error()));
+  answer(std::move(call.reply), handler(argument.value()));
+}
+
+void run_search(CommandCall& call) {
+  auto query = read_string_argument(call.args, "search_files", "q");
+  if (!query.ok()) return std::move(call.reply).reject(json_string(query.error()));
+  auto path = read_string_argument(call.args, "search_files", "path");
+  if (!path.ok()) return std::move(call.reply).reject(json_string(path.error()));
+  auto emitter = call.caller->events();
+  answer(std::move(call.reply), search_files(query.value(), path.value(), *emitter));
+}
+
+}  // namespace
+
+void dispatch_command(CommandCall call, TaskSpawner& tasks) {
+  if (call.name == "open_root") {
+    run_open_root(call);
+  } else if (call.name == "open_dir") {
+    run_with_argument(call, "fullPath", [](const std::string& path) { return open_dir(path); });
+  } else if (call.name == "open_file") {
+    run_with_argument(call, "path", [](const std::string& path) { return open_file(path); });
+  } else if (call.name == "search_files") {
+    // The task owns the whole call; it is never awaited.
+    auto owned = std::make_shared<CommandCall>(std::move(call));
+    tasks.spawn([owned] { run_search(*owned); });
+  } else {
+    std::move(call.reply).reject(json_string("command " + call.name + " not found"));
+  }
+}
+
+}  // namespace tarnwick

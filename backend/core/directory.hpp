@@ -1,0 +1,56 @@
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace tarnwick {
+
+/// One entry of a directory other than "." and "..".
+struct DirectoryEntry {
+  std::string_view name;  // valid until the directory is read again or closed
+  mode_t kind = 0;        // its own S_IFMT type bits (links not followed); 0 when unknown
+  int kind_error = 0;     // when the system did not say and lstat failed: why
+};
+
+/// What reading the next entry of a directory gave.
+enum class DirectoryRead { entry, end, failure };
+
+/// The one reader of directories: an open directory read entry by entry, each with its kind
+/// (from the reading itself, or from an lstat relative to the directory when the file system
+/// does not say), closed when destroyed.
+class Directory {
+ public:
+  /// Opens the directory `name` relative to the open directory `parent` (AT_FDCWD: the working
+  /// directory) with openat `flags`, which must hold O_DIRECTORY; the error number on failure.
+  static Result<Directory, int> open(int parent, const char* name, int flags);
+
+  /// Opens a directory by a path of any length: one of PATH_MAX bytes or more, which the
+  /// system refuses in one call, is opened piece by piece.
+  static Result<Directory, int> open_path(const std::string& path, int flags);
+
+  /// Reads the next entry into `entry`; on failure `error_number` says why.
+  DirectoryRead read(DirectoryEntry& entry, int& error_number);
+
+  /// The open directory's descriptor, for opening and examining what is inside it.
+  int descriptor() const { return dirfd(stream_.get()); }
+
+ private:
+  struct Closer {
+    void operator()(DIR* stream) const { closedir(stream); }
+  };
+  explicit Directory(DIR* stream) : stream_(stream) {}
+
+  std::unique_ptr<DIR, Closer> stream_;
+};
+
+/// fstatat on a path of any length, with fstatat `flags`; 0 or the error number.
+int status_of_path(const std::string& path, int flags, struct stat& status);
+
+}  // namespace tarnwick

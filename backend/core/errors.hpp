@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tarnwick {
+
+/// What a command was doing when the system refused it; each has its own text.
+enum class Operation {
+  list_directory,        // opening a directory to list it
+  read_directory_entry,  // reading the next entry of a directory being listed
+  read_link,             // reading the target of a symbolic link
+  read_metadata,         // examining what a symbolic link points to
+  open_file,             // starting the launcher or waiting for it
+  walk,                  // examining, opening or reading anything during a search's walk
+};
+
+/// A refusal of the system: the operation, the path it concerned and the error number.
+struct OsError {
+  Operation operation;
+  std::string path;
+  int error_number;
+};
+
+/// The text the page or standard error shows for `error`, where TEXT is the system's
+/// description and " (os error N)":
+///   list_directory        "Error reading directory TEXT"
+///   read_directory_entry  "Error getting entry in dir: TEXT"
+///   read_link             "Unable to read symlink: TEXT"
+///   read_metadata         "Error getting metadata: TEXT"
+///   open_file             "Error opening file: TEXT"
+///   walk                  "IO error for operation on PATH: TEXT" (invalid UTF-8 in PATH
+///                         replaced by U+FFFD)
+std::string error_text(const OsError& error);
+
+/// The answer of open_root when its listing fails: "Error reading root file system: " and the
+/// listing's own text.
+std::string root_listing_error_text(const OsError& error);
+
+/// The standard-error line for a walk error: "Error getting entry: " and its text.
+std::string walk_error_line(const OsError& error);
+
+/// The answer of a search whose event could not be sent: "Error getting data: " and the
+/// emitter's text.
+std::string emit_error_text(std::string_view emitter_text);
+
+}  // namespace tarnwick

@@ -1,0 +1,103 @@
+#include "core/launcher.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+#include "core/paths.hpp"
+#include "util/file_descriptor.hpp"
+
+extern char** environ;
+
+namespace tarnwick {
+
+namespace {
+
+// Reads both pipes and throws the bytes away until the launcher has exited and the pipes are
+// at their end. A program the launcher started may keep the pipes open for as long as it runs,
+// so once the launcher itself has exited only what is already there is read. Gives the
+// launcher's wait status, or -1 with errno set when waiting failed.
+int drain_and_wait(pid_t child, FileDescriptor& output, FileDescriptor& error) {
+  std::array<char, 4096> sink;
+  bool exited = false;
+  int status = 0;
+  for (;;) {
+    std::array<pollfd, 2> waiting{};
+    nfds_t count = 0;
+    for (FileDescriptor* stream : {&output, &error}) {
+      if (stream->get() >= 0) waiting[count++] = pollfd{stream->get(), POLLIN, 0};
+    }
+    if (count == 0) break;
+    const int ready = poll(waiting.data(), count, exited ? 0 : 100);
+    if (ready < 0 && errno != EINTR) break;
+    for (nfds_t i = 0; ready > 0 && i < count; ++i) {
+      if (waiting[i].revents == 0) continue;
+      const ssize_t read_bytes = read(waiting[i].fd, sink.data(), sink.size());
+      if (read_bytes > 0 || (read_bytes < 0 && errno == EINTR)) continue;
+      (waiting[i].fd == output.get() ? output : error).reset();
+    }
+    if (exited && ready <= 0) break;
+    if (!exited) {
+      const pid_t reaped = waitpid(child, &status, WNOHANG);
+      if (reaped < 0 && errno != EINTR) return -1;
+      exited = reaped == child;
+    }
+  }
+  while (!exited) {
+    const pid_t reaped = waitpid(child, &status, 0);
+    if (reaped < 0 && errno != EINTR) return -1;
+    exited = reaped == child;
+  }
+  return status;
+}
+
+constexpr const char* kLauncher = "xdg-open";
+
+std::string launcher_argument(std::string_view path) {
+  if (!path.empty() && path.front() == '-') return "./" + std::string(path);
+  return std::string(path);
+}
+
+}  // namespace
+
+Result<std::string, OsError> open_file(const std::string& path) {
+  using Answer = Result<std::string, OsError>;
+  const auto failure = [&path](int error_number) {
+    return Answer::failure({Operation::open_file, path, error_number});
+  };
+  // The launcher would get the path cut at the NUL, and so open another file.
+  if (holds_nul_byte(path)) return failure(EINVAL);
+
+  int output_pipe[2], error_pipe[2];
+  if (pipe2(output_pipe, O_CLOEXEC) != 0) return failure(errno);
+  FileDescriptor output_read(output_pipe[0]), output_write(output_pipe[1]);
+  if (pipe2(error_pipe, O_CLOEXEC) != 0) return failure(errno);
+  FileDescriptor error_read(error_pipe[0]), error_write(error_pipe[1]);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output_write.get(), STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, error_write.get(), STDERR_FILENO);
+
+  std::string program(kLauncher);
+  std::string argument = launcher_argument(path);
+  char* arguments[] = {program.data(), argument.data(), nullptr};
+  pid_t child;
+  const int spawned = posix_spawnp(&child, kLauncher, &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  output_write.reset();
+  error_write.reset();
+  if (spawned != 0) return failure(spawned);
+
+  if (drain_and_wait(child, output_read, error_read) < 0) return failure(errno);
+  return Answer::success("Successfully opened file");
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/errors.hpp"
+#include "core/records.hpp"
+#include "util/result.hpp"
+
+namespace tarnwick {
+
+/// The lower-case name of the platform this program is built for.
+inline constexpr std::string_view kOsName = "linux";
+
+/// The directory a user starts in, by operating-system name ("windows", "macos", others).
+std::string get_root_dir(std::string_view os_name, std::string_view user_name);
+
+/// The last "/"-separated piece of a path; empty for a path ending in "/".
+std::string get_file_name(std::string_view path);
+
+/// The kind of an entry from its own type bits (S_IFMT of a mode read without following
+/// links); a symbolic link is classified by what it finally points to, which can fail.
+Result<EntryKind, OsError> check_type(mode_t kind, std::string_view path);
+
+/// True when the last piece of the path begins with ".".
+bool check_dot(std::string_view path);
+
+/// True when the path holds a NUL byte. The system reads a path only up to its first NUL, so
+/// such a path would silently name another file; callers refuse it as an invalid argument.
+bool holds_nul_byte(std::string_view path);
+
+}  // namespace tarnwick

@@ -1,0 +1,141 @@
+#include "core/search.hpp"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "core/errors.hpp"
+#include "core/paths.hpp"
+#include "core/walk.hpp"
+#include "util/standard_output.hpp"
+#include "util/utf8.hpp"
+
+namespace tarnwick {
+
+namespace {
+
+// Standard output gets the walked paths in blocks of about this size, never a part of a line.
+constexpr std::size_t kOutputBlockBytes = 64 * 1024;
+
+class StandardSearchOutput : public SearchOutput {
+ public:
+  void write_lines(std::string_view lines) override { write_output_lines(lines); }
+  void write_error(std::string_view line) override { write_error_line(line); }
+};
+
+// The record of a match: its name, the path text, its kind ("unknown" when it cannot be
+// classified) and `is_dot_file` false.
+FileData search_record(std::string_view path_text, mode_t kind) {
+  FileData record;
+  record.name = get_file_name(path_text);
+  record.full_path = std::string(path_text);
+  auto type = check_type(kind, path_text);
+  if (type.ok()) record.kind = type.value();
+  record.is_dot_file = false;
+  return record;
+}
+
+// The steps of a search for each walk item: write the path, match it, send the matches.
+class SearchVisitor : public WalkVisitor {
+ public:
+  SearchVisitor(std::string_view query, SearchContext& context)
+      : query_(query), output_(context.output), events_(context.emitter, std::move(context.clock)) {
+    block_.reserve(kOutputBlockBytes + 4096);
+  }
+
+  EntryFilter filter(const WalkEntry& entry) override {
+    return is_pruned(entry.name) ? EntryFilter::prune : EntryFilter::produce;
+  }
+
+  WalkStep visit_entry(const WalkEntry& entry) override {
+    std::string lossy;
+    std::string_view text = entry.path;
+    if (!is_valid_utf8(text)) {
+      lossy = to_utf8_lossy(text);
+      text = lossy;
+    }
+    write_line(text);
+    emit_failure_ = text.find(query_) != std::string_view::npos
+                        ? events_.add_match(search_record(text, entry.kind))
+                        : events_.poll();
+    return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
+  }
+
+  WalkStep visit_error(const OsError& error) override {
+    // Keep the two streams in order for a reader watching both.
+    flush_lines();
+    output_.write_error(walk_error_line(error));
+    return WalkStep::proceed;
+  }
+
+  // Ends the search: unless an emit failed, the last events and then "Done searching"; the
+  // lines still buffered are written either way.
+  std::optional<std::string> finish() {
+    if (!emit_failure_) {
+      emit_failure_ = events_.finish();
+      if (!emit_failure_) block_ += "Done searching\n";
+    }
+    flush_lines();
+    return emit_failure_;
+  }
+
+ private:
+  void write_line(std::string_view line) {
+    block_ += line;
+    block_ += '\n';
+    if (block_.size() >= kOutputBlockBytes) flush_lines();
+  }
+
+  void flush_lines() {
+    if (block_.empty()) return;
+    output_.write_lines(block_);
+    block_.clear();
+  }
+
+  std::string_view query_;
+  SearchOutput& output_;
+  SearchEvents events_;
+  std::string block_;
+  std::optional<std::string> emit_failure_;
+};
+
+}  // namespace
+
+bool is_hidden(std::string_view name) {
+  return !name.empty() && name.front() == '.' && is_valid_utf8(name);
+}
+
+// Equal to an ASCII literal means valid UTF-8 too.
+bool is_node_module(std::string_view name) {
+  return name == "node_modules";
+}
+
+bool is_onedrive(std::string_view name) {
+  return name == "OneDrive-Varnholtem";
+}
+
+bool is_pruned(std::string_view name) {
+  return is_hidden(name) || is_node_module(name) || is_onedrive(name);
+}
+
+SearchOutput& standard_search_output() {
+  static StandardSearchOutput output;
+  return output;
+}
+
+Result<NoValue> run_search(const std::string& query, const std::string& path,
+                           SearchContext context) {
+  SearchVisitor visitor(query, context);
+  walk_directory_tree(path, visitor);
+  if (auto failure = visitor.finish()) return Result<NoValue>::failure(emit_error_text(*failure));
+  return Result<NoValue>::success(NoValue{});
+}
+
+Result<NoValue> search_files(const std::string& query, const std::string& path,
+                             EventEmitter& emitter) {
+  return run_search(query, path, {emitter, standard_search_output(), [] {
+                                    return std::chrono::steady_clock::now();
+                                  }});
+}
+
+}  // namespace tarnwick

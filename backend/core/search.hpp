@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/command_call.hpp"
+#include "core/search_events.hpp"
+#include "util/result.hpp"
+
+namespace tarnwick {
+
+/// True when the name is valid UTF-8, not empty, and begins with ".".
+bool is_hidden(std::string_view name);
+
+/// True when the name is valid UTF-8 and is exactly "node_modules".
+bool is_node_module(std::string_view name);
+
+/// True when the name is valid UTF-8 and is exactly the OneDrive sync folder "OneDrive-Varnholtem".
+bool is_onedrive(std::string_view name);
+
+/// True when a search drops the entry with this name, and all below it: is_hidden,
+/// is_node_module and is_onedrive tried in that order.
+bool is_pruned(std::string_view name);
+
+/// Where a search writes its diagnostic lines.
+class SearchOutput {
+ public:
+  virtual ~SearchOutput() = default;
+  /// Takes a block of whole lines, each ending in a newline, for standard output.
+  virtual void write_lines(std::string_view lines) = 0;
+  /// Takes one line, without its newline, for standard error.
+  virtual void write_error(std::string_view line) = 0;
+};
+
+/// The process's standard output and standard error, shared by every search.
+SearchOutput& standard_search_output();
+
+/// What a search reaches outside itself: the emitter, its line output and a steady clock.
+struct SearchContext {
+  EventEmitter& emitter;
+  SearchOutput& output;
+  SteadyClock clock;
+};
+
+/// Runs one search to its end: walks `path`, writes every produced path as a line, sends the
+/// entries whose path text contains `query` as "incoming-data" events, then writes
+/// "Done searching". Fails with "Error getting data: " and the emitter's text when an emit
+/// fails.
+Result<NoValue> run_search(const std::string& query, const std::string& path,
+                           SearchContext context);
+
+/// The search_files command: run_search on the standard streams and the steady clock, on the
+/// calling worker thread.
+Result<NoValue> search_files(const std::string& query, const std::string& path,
+                             EventEmitter& emitter);
+
+}  // namespace tarnwick

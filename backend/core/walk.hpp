@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/errors.hpp"
+
+namespace tarnwick {
+
+/// One entry the walk reaches; its views are valid only during the visitor call.
+struct WalkEntry {
+  std::string_view path;  // the start path as given, then names joined with one "/"
+  std::string_view name;  // the entry's own name (for the start, see start_entry_name)
+  mode_t kind;            // the entry's own S_IFMT type bits; links are not followed
+  std::size_t depth;      // 0 for the start entry
+};
+
+/// The name the walk gives its start entry: the last name of the path, ignoring a trailing "/"
+/// and "." components; the whole path text when there is no last name ("/", ".", "a/..").
+std::string_view start_entry_name(std::string_view path);
+
+/// Whether an entry is produced or dropped; a dropped directory is not walked into.
+enum class EntryFilter { produce, prune };
+
+/// Whether the walk goes on after a visitor call.
+enum class WalkStep { proceed, stop };
+
+/// Receives the walk's items in order.
+class WalkVisitor {
+ public:
+  virtual ~WalkVisitor() = default;
+  /// Decides, before it is produced, whether an entry is produced at all.
+  virtual EntryFilter filter(const WalkEntry& entry) = 0;
+  /// Receives an entry that passed the filter.
+  virtual WalkStep visit_entry(const WalkEntry& entry) = 0;
+  /// Receives a failure (always Operation::walk, with the path it concerns), in the place of
+  /// the walk where it happened.
+  virtual WalkStep visit_error(const OsError& error) = 0;
+};
+
+/// The most directory streams a walk keeps open at once.
+inline constexpr std::size_t kMaxOpenDirectoryStreams = 10;
+
+/// Walks the tree at `start` depth first, pre-order, each directory's entries in the order the
+/// system reads them, without following links (except a start path that links to a directory).
+/// A directory that cannot be opened is produced and then reported as an error. Needs no
+/// recursion, so any depth is fine; `max_open_streams` must be at least 1.
+void walk_directory_tree(const std::string& start, WalkVisitor& visitor,
+                         std::size_t max_open_streams = kMaxOpenDirectoryStreams);
+
+}  // namespace tarnwick

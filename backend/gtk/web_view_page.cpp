@@ -1,0 +1,107 @@
+#include "gtk/web_view_page.hpp"
+
+#include <glib.h>
+
+#include "bridge/page_origin.hpp"
+#include "bridge/threads.hpp"
+#include "gtk/webkit_quirks.hpp"
+
+namespace tarnwick::gtk {
+
+namespace {
+
+MainThreadQueue& main_queue();
+
+gboolean drain_queue(gpointer) {
+  main_queue().drain();
+  return G_SOURCE_REMOVE;
+}
+
+// The process's one queue to the GTK thread, drained by an idle source of the main loop.
+MainThreadQueue& main_queue() {
+  // Default priority rather than idle priority: answers must not wait behind redraws.
+  static MainThreadQueue queue(
+      [] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, nullptr, nullptr); });
+  return queue;
+}
+
+}  // namespace
+
+WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
+                         const std::string& startup_script, Automation automation)
+    : label_(std::move(label)) {
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  WebKitUserScript* script =
+      webkit_user_script_new(startup_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler(content, "ipc");
+  g_signal_connect(content, "script-message-received::ipc", G_CALLBACK(on_message), this);
+
+  view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                   "is-controlled-by-automation", automation == Automation::on, nullptr));
+  g_object_unref(content);  // the view holds it now
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+}
+
+bool WebViewPage::evaluate(std::string script) {
+  if (!open_) return false;
+  main_queue().post([self = shared_from_this(), script = std::move(script)] {
+    if (!self->open_) return;
+    webkit_web_view_evaluate_javascript(self->view_, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+  return true;
+}
+
+void WebViewPage::start(Bridge& bridge, std::shared_ptr<PageCaller> caller,
+                        const std::string& address) {
+  bridge_ = &bridge;
+  caller_ = std::move(caller);
+  webkit_web_view_load_uri(view_, address.c_str());
+}
+
+void WebViewPage::close() {
+  open_ = false;
+  view_ = nullptr;
+}
+
+void WebViewPage::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                             gpointer self_pointer) {
+  auto* self = static_cast<WebViewPage*>(self_pointer);
+  if (!self->open_ || self->bridge_ == nullptr) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;  // the entry function only ever posts text
+  const auto text = posted_text(value);
+  if (!text) return self->bridge_->receive_unreadable(self->caller_);
+  const char* address = webkit_web_view_get_uri(self->view_);
+  self->bridge_->receive(self->caller_, address ? address : "", *text);
+}
+
+gboolean WebViewPage::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type, gpointer) {
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      // The page never leaves its own origin, in any frame.
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (target != nullptr && is_page_origin(target)) {
+        webkit_policy_decision_use(decision);
+      } else {
+        webkit_policy_decision_ignore(decision);
+      }
+      return TRUE;
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+}  // namespace tarnwick::gtk

@@ -1,0 +1,41 @@
+// Every GTK and WebKit workaround of the program lives here, each with the reason it exists.
+#include "gtk/webkit_quirks.hpp"
+
+#include "util/utf8.hpp"
+
+namespace tarnwick::gtk {
+
+void apply_startup_quirks(Automation automation) {
+  // WebKit opens a remote inspector (a way to run script in the page, and so to send commands)
+  // for any program started with these variables; only the automation run, where WebDriver
+  // sets them to reach the window, may keep them.
+  if (automation == Automation::off) {
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
+}
+
+std::optional<std::string> posted_text(JSCValue* value) {
+  // jsc_value_to_string ends the text at its first NUL, so a page posting "{...}\0 more" would
+  // have "{...}" taken for the whole message; the bytes form keeps everything. Both forms end
+  // the text silently at a lone surrogate, which UTF-8 cannot carry, so a text shorter than
+  // the string itself (counted in UTF-16 code units) did not arrive whole.
+  GBytes* bytes = jsc_value_to_string_as_bytes(value);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  std::string text(data != nullptr ? data : "", size);
+  g_bytes_unref(bytes);
+  JSCValue* length = jsc_value_object_get_property(value, "length");
+  const double units = jsc_value_to_double(length);
+  g_object_unref(length);
+  if (static_cast<double>(utf16_length(text)) != units) return std::nullopt;
+  return text;
+}
+
+void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type) {
+  // Once a scheme response has headers of its own, WebKit hands the page exactly those: the
+  // type given with webkit_uri_scheme_response_set_content_type no longer shows up in them.
+  soup_message_headers_replace(headers, "Content-Type", content_type.c_str());
+}
+
+}  // namespace tarnwick::gtk

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "bridge/application.hpp"
+
+namespace tarnwick::gtk {
+
+/// Workarounds needed before GTK and WebKit start; each names why it exists.
+void apply_startup_quirks(Automation automation);
+
+/// The posted string's text whole, NUL characters included; nothing when WebKit could not
+/// convert all of it.
+std::optional<std::string> posted_text(JSCValue* value);
+
+/// Puts the content type among a scheme response's own headers.
+void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type);
+
+}  // namespace tarnwick::gtk

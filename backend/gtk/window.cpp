@@ -1,0 +1,144 @@
+#include "gtk/window.hpp"
+
+#include <string>
+
+namespace tarnwick::gtk {
+
+namespace {
+
+// What the About item shows; lives as long as the process.
+struct AboutText {
+  GtkWindow* parent;
+  ProductInfo product;
+};
+
+GtkWidget* add_item(GtkWidget* menu, const char* label, GtkAccelGroup* accelerators, guint key,
+                    GdkModifierType modifiers) {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(label);
+  if (key != 0) {
+    gtk_widget_add_accelerator(item, "activate", accelerators, key, modifiers, GTK_ACCEL_VISIBLE);
+  }
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  return item;
+}
+
+void add_separator(GtkWidget* menu) {
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+}
+
+GtkWidget* add_submenu(GtkWidget* bar, const char* title) {
+  GtkWidget* item = gtk_menu_item_new_with_mnemonic(title);
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), menu);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), item);
+  return menu;
+}
+
+void show_about(GtkMenuItem*, gpointer about_pointer) {
+  const auto* about = static_cast<const AboutText*>(about_pointer);
+  const ProductInfo& product = about->product;
+  const char* authors[] = {product.authors.c_str(), nullptr};
+  gtk_show_about_dialog(about->parent, "program-name", product.name.c_str(), "version",
+                        product.version.c_str(), "authors", authors, "comments",
+                        product.description.c_str(), nullptr);
+}
+
+void quit(GtkMenuItem*, gpointer window) {
+  gtk_window_close(GTK_WINDOW(window));
+}
+
+void connect_editing(GtkWidget* item, WebKitWebView* view, const char* command) {
+  g_object_set_data(G_OBJECT(item), "tarnwick-editing-command", const_cast<char*>(command));
+  g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* menu_item, gpointer view) {
+                     const char* name = static_cast<const char*>(
+                         g_object_get_data(G_OBJECT(menu_item), "tarnwick-editing-command"));
+                     webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), name);
+                   }),
+                   view);
+}
+
+// The menu bar: an application submenu titled with the product name (About, Quit with Ctrl+Q)
+// and an Edit submenu whose items act on the web view's page.
+GtkWidget* menu_bar(GtkWindow* window, WebKitWebView* view, const ProductInfo& product) {
+  GtkAccelGroup* accelerators = gtk_accel_group_new();
+  gtk_window_add_accel_group(window, accelerators);
+  g_object_unref(accelerators);
+
+  GtkWidget* bar = gtk_menu_bar_new();
+  const auto none = static_cast<GdkModifierType>(0);
+
+  GtkWidget* application = add_submenu(bar, product.name.c_str());
+  auto* about = new AboutText{window, product};
+  g_signal_connect(add_item(application, ("About " + product.name).c_str(), accelerators, 0, none),
+                   "activate", G_CALLBACK(show_about), about);
+  add_separator(application);
+  g_signal_connect(add_item(application, "_Quit", accelerators, GDK_KEY_q, GDK_CONTROL_MASK),
+                   "activate", G_CALLBACK(quit), window);
+
+  GtkWidget* edit = add_submenu(bar, "_Edit");
+  const auto shift_control = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+  connect_editing(add_item(edit, "_Undo", accelerators, GDK_KEY_z, GDK_CONTROL_MASK), view,
+                  WEBKIT_EDITING_COMMAND_UNDO);
+  connect_editing(add_item(edit, "_Redo", accelerators, GDK_KEY_z, shift_control), view,
+                  WEBKIT_EDITING_COMMAND_REDO);
+  add_separator(edit);
+  connect_editing(add_item(edit, "Cu_t", accelerators, GDK_KEY_x, GDK_CONTROL_MASK), view,
+                  WEBKIT_EDITING_COMMAND_CUT);
+  connect_editing(add_item(edit, "_Copy", accelerators, GDK_KEY_c, GDK_CONTROL_MASK), view,
+                  WEBKIT_EDITING_COMMAND_COPY);
+  connect_editing(add_item(edit, "_Paste", accelerators, GDK_KEY_v, GDK_CONTROL_MASK), view,
+                  WEBKIT_EDITING_COMMAND_PASTE);
+  add_separator(edit);
+  connect_editing(add_item(edit, "Select _All", accelerators, GDK_KEY_a, GDK_CONTROL_MASK), view,
+                  WEBKIT_EDITING_COMMAND_SELECT_ALL);
+  return bar;
+}
+
+struct WindowState {
+  std::shared_ptr<WebViewPage> page;
+  std::function<void()> on_destroyed;
+};
+
+void on_destroy(GtkWidget*, gpointer state_pointer) {
+  auto* state = static_cast<WindowState*>(state_pointer);
+  state->page->close();
+  auto on_destroyed = std::move(state->on_destroyed);
+  delete state;
+  if (on_destroyed) on_destroyed();
+}
+
+void close_window(WebKitWebView*, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+}  // namespace
+
+GtkWidget* create_window(const WindowDescription& description,
+                         const std::shared_ptr<WebViewPage>& page, const ProductInfo& product,
+                         std::function<void()> on_destroyed) {
+  GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(widget);
+  gtk_window_set_title(window, description.title.c_str());
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* bar = menu_bar(window, page->view(), product);
+  gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+  gtk_widget_show_all(bar);
+  int menu_height = 0;
+  gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(page->view()), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+  // The described size is the page's: the menu bar, which a desktop with a global menu would
+  // not show inside the window, is added on top.
+  gtk_window_set_default_size(window, description.width, description.height + menu_height);
+
+  auto* state = new WindowState{page, std::move(on_destroyed)};  // freed when the window goes
+  g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), state);
+  // The page (or a WebDriver session) asking to close the view closes the window.
+  g_signal_connect(page->view(), "close", G_CALLBACK(close_window), widget);
+  gtk_widget_show_all(box);
+  gtk_widget_show(widget);
+  return widget;
+}
+
+}  // namespace tarnwick::gtk

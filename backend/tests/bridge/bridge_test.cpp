@@ -1,0 +1,261 @@
+#include "bridge/bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include "bridge/page_scripts.hpp"
+#include "tests/bridge/recording_page.hpp"
+#include "tests/support/recording_fakes.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+constexpr const char* kPage = "tarnwick://localhost/index.html";
+
+// The calls that reached the command handler.
+struct HandledCall {
+  std::string name;
+  const Caller* caller;
+};
+
+class BridgeTest : public ::testing::Test {
+ protected:
+  BridgeTest()
+      : page_(std::make_shared<RecordingPage>()),
+        events_(std::make_shared<EventBroadcaster>(BridgeNames{"listeners-uuid", "dispatcher-uuid"},
+                                                   std::vector<std::shared_ptr<Page>>{page_})),
+        caller_(std::make_shared<PageCaller>(page_, events_)),
+        bridge_(
+            [this](CommandCall call, TaskSpawner& tasks) {
+              EXPECT_EQ(&tasks, &tasks_);
+              handled_.push_back({call.name, call.caller.get()});
+              std::move(call.reply).resolve("\"handled " + call.name + "\"");
+            },
+            tasks_) {}
+
+  void receive(const std::string& text, const std::string& address = kPage) {
+    bridge_.receive(caller_, address, text);
+  }
+
+  std::shared_ptr<RecordingPage> page_;
+  std::shared_ptr<EventBroadcaster> events_;
+  std::shared_ptr<PageCaller> caller_;
+  RecordingSpawner tasks_;
+  std::vector<HandledCall> handled_;
+  Bridge bridge_;
+};
+
+TEST_F(BridgeTest, HandsCommandsToTheHandlerAndAnswersThroughTheSuccessCallback) {
+  receive(R"({"cmd":"open_root","callback":11,"error":22})");
+  ASSERT_EQ(handled_.size(), 1u);
+  EXPECT_EQ(handled_[0].name, "open_root");
+  EXPECT_EQ(handled_[0].caller, caller_.get());
+  EXPECT_EQ(page_->scripts(), std::vector<std::string>{answer_script(11, "\"handled open_root\"")});
+}
+
+TEST_F(BridgeTest, AMalformedMessageOnlyWritesAConsoleError) {
+  receive(R"({"cmd":"open_root","callback":11})");
+  receive("not json");
+  EXPECT_TRUE(handled_.empty());
+  EXPECT_EQ(
+      page_->scripts(),
+      (std::vector<std::string>{
+          R"js(console.error("invalid message: member `error` must be an unsigned 32-bit integer"))js",
+          R"js(console.error("invalid message: Invalid value. (at byte 1)"))js"}));
+}
+
+TEST_F(BridgeTest, ATextThatDidNotArriveWholeOnlyWritesAConsoleError) {
+  bridge_.receive_unreadable(caller_);
+  EXPECT_TRUE(handled_.empty());
+  EXPECT_EQ(page_->scripts(),
+            std::vector<std::string>{
+                R"js(console.error("invalid message: the text holds a lone surrogate"))js"});
+}
+
+TEST_F(BridgeTest, ThePageLoadNoticeIsNeverAnswered) {
+  receive(R"({"cmd":"__initialized","callback":0,"error":0,"url":"tarnwick://localhost/"})");
+  EXPECT_TRUE(handled_.empty());
+  EXPECT_TRUE(page_->scripts().empty());
+}
+
+TEST_F(BridgeTest, PluginCallsAreRefusedByName) {
+  receive(R"({"cmd":"plugin:fs|read_file","callback":11,"error":22,"path":"/"})");
+  EXPECT_TRUE(handled_.empty());
+  EXPECT_EQ(page_->scripts(),
+            std::vector<std::string>{answer_script(22, R"("plugin fs not found")")});
+}
+
+TEST_F(BridgeTest, PagesFromAnyOtherOriginAreRefusedWholeOriginsCompared) {
+  for (const std::string address :
+       {"https://example.com/", "tarnwick://localhost.example.com/index.html",
+        "tarnwick://localhostile/index.html", "tarnwick://other/index.html",
+        "tarnwick://localhost:8080/index.html", "tarnwick://user@localhost/index.html",
+        "http://localhost/index.html", "about:blank", ""}) {
+    page_ = std::make_shared<RecordingPage>();
+    caller_ = std::make_shared<PageCaller>(page_, events_);
+    receive(R"({"cmd":"open_root","callback":11,"error":22})", address);
+    receive(
+        R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"unlisten","event":"x","eventId":1}})",
+        address);
+    const std::string refusal =
+        "\"no access scope is defined for window `main` and address `" + address + "`\"";
+    EXPECT_EQ(page_->scripts(), std::vector<std::string>(2, answer_script(22, refusal))) << address;
+  }
+  EXPECT_TRUE(handled_.empty());
+}
+
+TEST_F(BridgeTest, OwnPagesOfAnyPathAreServed) {
+  for (const std::string address :
+       {"tarnwick://localhost", "tarnwick://localhost/", "tarnwick://localhost/a/b?c#d",
+        "TARNWICK://LOCALHOST/index.html"}) {
+    receive(R"({"cmd":"open_root","callback":11,"error":22})", address);
+  }
+  EXPECT_EQ(handled_.size(), 4u);
+}
+
+std::uint32_t answered_id(const std::string& answer) {
+  const std::string marker = "window[\"_11\"](";
+  const auto at = answer.find(marker);
+  EXPECT_NE(at, std::string::npos);
+  return static_cast<std::uint32_t>(std::stoul(answer.substr(at + marker.size())));
+}
+
+TEST_F(BridgeTest, ListenRegistersInThePageBeforeAnsweringWithTheIdentifier) {
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"incoming-data","windowLabel":null,"handler":77}})");
+  const auto scripts = page_->scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  const std::uint32_t id = answered_id(scripts[1]);
+  EXPECT_EQ(scripts[0], listen_script(events_->names(), {"incoming-data", std::nullopt, id, 77}));
+  EXPECT_TRUE(handled_.empty());
+}
+
+TEST_F(BridgeTest, ListenersForOneSourceKeepTheirLabel) {
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":"main","handler":5}})");
+  const auto scripts = page_->scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  const std::uint32_t id = answered_id(scripts[1]);
+  EXPECT_EQ(scripts[0], listen_script(events_->names(), {"a", "main", id, 5}));
+}
+
+TEST_F(BridgeTest, UnlistenRemovesTheListenerAndAnswersNull) {
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
+  const std::uint32_t id = answered_id(page_->scripts()[1]);
+  receive(
+      R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
+      std::to_string(id) + "}}");
+  const auto scripts = page_->scripts();
+  ASSERT_EQ(scripts.size(), 4u);
+  EXPECT_EQ(scripts[2], unlisten_script(events_->names(), "a", id));
+  EXPECT_EQ(scripts[3], answer_script(33, "null"));
+}
+
+TEST_F(BridgeTest, UnlistenOfAnUnknownIdentifierAnswersNull) {
+  receive(
+      R"({"cmd":"__service","callback":11,"error":22,"__module":"Event","message":{"cmd":"listen","event":"a","windowLabel":null,"handler":5}})");
+  const std::uint32_t unknown = answered_id(page_->scripts()[1]) + 1;
+  receive(
+      R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
+      std::to_string(unknown) + "}}");
+  EXPECT_EQ(page_->scripts().back(), answer_script(33, "null"));
+}
+
+TEST_F(BridgeTest, RefusesBadEventMessagesWithTheirTexts) {
+  const std::string names =
+      R"("event names and window labels may only hold letters, digits, \"-\", \"/\", \":\" and \"_\"")";
+  struct Row {
+    std::string request;  // the members after "__module"
+    std::string answer;   // JSON text given to the failure callback
+  };
+  for (const Row& row : {
+           Row{R"("message":{"cmd":"listen","event":"a b","windowLabel":null,"handler":5})", names},
+           Row{R"("message":{"cmd":"listen","event":"a.b","windowLabel":null,"handler":5})", names},
+           Row{R"("message":{"cmd":"listen","event":"a","windowLabel":"x y","handler":5})", names},
+           Row{R"("message":{"cmd":"unlisten","event":"a'b","eventId":1})", names},
+           Row{R"("message":{"cmd":"listen","event":5,"windowLabel":null,"handler":5})",
+               R"("invalid Event message: `event` must be a string")"},
+           Row{R"("message":{"cmd":"listen","event":"a","handler":5})",
+               R"("invalid Event message: `windowLabel` must be a string or null")"},
+           Row{R"("message":{"cmd":"listen","event":"a","windowLabel":null,"handler":-5})",
+               R"("invalid Event message: `handler` must be an unsigned 32-bit integer")"},
+           Row{R"("message":{"cmd":"unlisten","event":"a","eventId":"1"})",
+               R"("invalid Event message: `eventId` must be an unsigned 32-bit integer")"},
+           Row{R"("message":{"cmd":"emit","event":"a"})",
+               R"("invalid Event message: `cmd` must be \"listen\" or \"unlisten\"")"},
+           Row{R"("message":{"cmd":"unlisten","event":"a","eventId":1},"extra":1)",
+               R"("invalid Event message: expected the members `__module` and `message` only")"},
+           Row{R"("message":"listen")",
+               R"("invalid Event message: expected the members `__module` and `message` only")"},
+       }) {
+    page_ = std::make_shared<RecordingPage>();
+    caller_ = std::make_shared<PageCaller>(page_, events_);
+    receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event",)" + row.request +
+            "}");
+    EXPECT_EQ(page_->scripts(), std::vector<std::string>{answer_script(22, row.answer)})
+        << row.request;
+  }
+}
+
+TEST_F(BridgeTest, RefusesOtherModulesAndModuleSelectorsOnOtherCommands) {
+  receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Window","message":{}})");
+  receive(R"({"cmd":"open_root","callback":11,"error":22,"__module":"Event","message":{}})");
+  EXPECT_EQ(page_->scripts(),
+            (std::vector<std::string>{answer_script(22, R"("unknown shell module `Window`")"),
+                                      answer_script(22, R"("command open_root not found")")}));
+  EXPECT_TRUE(handled_.empty());
+}
+
+TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
+  auto first = std::make_shared<RecordingPage>("main");
+  auto second = std::make_shared<RecordingPage>("other");
+  EventBroadcaster events(BridgeNames{"l", "d"}, {first, second});
+  EXPECT_EQ(events.emit_all("incoming-data", R"({"data":[],"done":false})"), std::nullopt);
+  const std::string expected =
+      event_script(events.names(), R"("incoming-data")", "null", R"({"data":[],"done":false})");
+  EXPECT_EQ(first->scripts(), std::vector<std::string>{expected});
+  EXPECT_EQ(second->scripts(), std::vector<std::string>{expected});
+}
+
+TEST(EventBroadcasterTest, PayloadsWithInvalidUtf8ArriveRepaired) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d"}, {page});
+  EXPECT_EQ(events.emit_all("incoming-data", "{\"data\":[\"a\xFF\"],\"done\":false}"),
+            std::nullopt);
+  EXPECT_EQ(page->scripts(), std::vector<std::string>{
+                                 event_script(events.names(), R"("incoming-data")", "null",
+                                              "{\"data\":[\"a\xEF\xBF\xBD\"],\"done\":false}")});
+}
+
+TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
+  auto first = std::make_shared<RecordingPage>("main");
+  auto second = std::make_shared<RecordingPage>("other");
+  first->close();
+  EventBroadcaster events(BridgeNames{"l", "d"}, {first, second});
+  EXPECT_EQ(events.emit_all("incoming-data", "null"),
+            "cannot emit event `incoming-data`: window `main` is closed");
+  EXPECT_TRUE(second->scripts().empty());
+}
+
+TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d"}, {page});
+  EXPECT_EQ(events.emit_all("bad name", "null"),
+            "cannot emit event `bad name`: event names and window labels may only hold letters, "
+            "digits, \"-\", \"/\", \":\" and \"_\"");
+  EXPECT_TRUE(page->scripts().empty());
+}
+
+TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {
+  auto page = std::make_shared<RecordingPage>("main");
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+                                                   std::vector<std::shared_ptr<Page>>{page});
+  PageCaller caller(page, events);
+  EXPECT_EQ(caller.page().label(), "main");
+  EXPECT_EQ(caller.events().get(), events.get());
+  caller.answer(5, "[1,2]");
+  EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(5, "[1,2]")});
+}
+
+}  // namespace
+}  // namespace tarnwick::testing

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bridge/pages.hpp"
+
+namespace tarnwick::testing {
+
+/// A page that records the scripts it is given instead of running them.
+class RecordingPage : public Page {
+ public:
+  explicit RecordingPage(std::string label = "main") : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  bool evaluate(std::string script) override {
+    std::lock_guard guard(lock_);
+    if (closed_) return false;
+    scripts_.push_back(std::move(script));
+    return true;
+  }
+  /// Makes every later evaluate() fail, as for a closed window.
+  void close() {
+    std::lock_guard guard(lock_);
+    closed_ = true;
+  }
+  /// The scripts received so far, in order.
+  std::vector<std::string> scripts() const {
+    std::lock_guard guard(lock_);
+    return scripts_;
+  }
+
+ private:
+  std::string label_;
+  mutable std::mutex lock_;
+  std::vector<std::string> scripts_;
+  bool closed_ = false;
+};
+
+}  // namespace tarnwick::testing

@@ -1,0 +1,122 @@
+#include "core/listing.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+
+#include "tests/support/fixture_tree.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+std::map<std::string, FileData> by_name(const OpenDirReturn& listing) {
+  std::map<std::string, FileData> entries;
+  for (const FileData& entry : listing.file_data) entries[entry.name] = entry;
+  return entries;
+}
+
+TEST(OpenDir, ListsEveryEntryWithItsKind) {
+  TempDir dir;
+  make_link_tree(dir.path());
+  make_basic_tree(dir.path());
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+
+  auto listing = open_dir(dir.path());
+  ASSERT_TRUE(listing.ok()) << error_text(listing.error());
+  EXPECT_EQ(listing.value().current_path, dir.path());
+  const auto entries = by_name(listing.value());
+  const struct {
+    const char* name;
+    EntryKind kind;
+    bool dot;
+  } rows[] = {
+      {"file.txt", EntryKind::file, false},  {"dir", EntryKind::dir, false},
+      {"to_file", EntryKind::file, false},   {"to_dir", EntryKind::dir, false},
+      {"to_link", EntryKind::file, false},   {"broken", EntryKind::unknown, false},
+      {"loop", EntryKind::unknown, false},   {"fifo", EntryKind::unknown, false},
+      {".hidden", EntryKind::file, true},    {"docs", EntryKind::dir, false},
+      {"readme.md", EntryKind::file, false}, {"empty", EntryKind::dir, false},
+  };
+
+  EXPECT_EQ(entries.size(), std::size(rows));
+  for (const auto& row : rows) {
+    ASSERT_TRUE(entries.count(row.name)) << row.name;
+    const FileData& entry = entries.at(row.name);
+    EXPECT_EQ(entry.full_path, dir.path() + "/" + row.name);
+    EXPECT_EQ(entry.kind, row.kind) << row.name;
+    EXPECT_EQ(entry.is_dot_file, row.dot) << row.name;
+  }
+}
+
+TEST(OpenDir, KeepsTheRequestedPathAndJoinsWithOneSlash) {
+  TempDir dir;
+  make_basic_tree(dir.path());
+  auto listing = open_dir(dir.path() + "/");
+  ASSERT_TRUE(listing.ok());
+  EXPECT_EQ(listing.value().current_path, dir.path() + "/");
+  for (const FileData& entry : listing.value().file_data) {
+    EXPECT_EQ(entry.full_path, dir.path() + "/" + entry.name);
+  }
+  auto empty = open_dir(dir / "empty");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value().file_data.empty());
+}
+
+TEST(OpenDir, ShowsNamesThatAreNotTextAsError) {
+  TempDir dir;
+  make_odd_names_tree(dir.path());
+  auto listing = open_dir(dir.path());
+  ASSERT_TRUE(listing.ok());
+  const auto entries = by_name(listing.value());
+  ASSERT_TRUE(entries.count("ERROR"));
+  EXPECT_EQ(entries.at("ERROR").full_path, "ERROR");
+  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::file);
+  EXPECT_EQ(entries.at("new\nline").kind, EntryKind::file);
+  EXPECT_EQ(entries.at("-dash").full_path, dir.path() + "/-dash");
+}
+
+TEST(OpenDir, FailsWholeWithTheSystemText) {
+  TempDir dir;
+  make_file(dir / "plain");
+  const struct {
+    std::string path, error;
+  } rows[] = {
+      {dir / "missing", "Error reading directory No such file or directory (os error 2)"},
+      {dir / "plain", "Error reading directory Not a directory (os error 20)"},
+      {"", "Error reading directory No such file or directory (os error 2)"},
+      // Cut at the NUL, the path would list the directory itself.
+      {dir.path() + std::string("\0/plain", 7),
+       "Error reading directory Invalid argument (os error 22)"},
+  };
+  for (const auto& row : rows) {
+    auto listing = open_dir(row.path);
+    ASSERT_FALSE(listing.ok()) << row.path;
+    EXPECT_EQ(error_text(listing.error()), row.error);
+  }
+}
+
+TEST(OpenDir, RefusesADirectoryWithoutPermission) {
+  TempDir dir;
+  make_unreadable_dir(dir.path());
+  const std::string error = run_unprivileged([&] {
+    auto listing = open_dir(dir / "locked");
+    return listing.ok() ? std::string("listed") : error_text(listing.error());
+  });
+  EXPECT_EQ(error, "Error reading directory Permission denied (os error 13)");
+}
+
+TEST(OpenRoot, ListsTheRootOfThisSystem) {
+  ::testing::internal::CaptureStdout();
+  auto listing = open_root();
+  const std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(output, "user " + login_name() + " on os linux\n");
+  ASSERT_TRUE(listing.ok());
+  EXPECT_EQ(listing.value().current_path, "/");
+  const auto entries = by_name(listing.value());
+  ASSERT_TRUE(entries.count("tmp"));
+  EXPECT_EQ(entries.at("tmp").full_path, "/tmp");
+}
+
+}  // namespace
+}  // namespace tarnwick::testing

@@ -1,0 +1,483 @@
+#include "core/search.hpp"
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <map>
+#include <optional>
+
+#include "core/commands.hpp"
+#include "tests/core/search_test_support.hpp"
+#include "tests/support/fixture_tree.hpp"
+#include "tests/support/recording_fakes.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+// Keeps what a search writes, in one log so that the order of the two streams shows.
+class RecordingOutput : public SearchOutput {
+ public:
+  void write_lines(std::string_view lines) override {
+    EXPECT_TRUE(lines.ends_with('\n')) << "a block must hold whole lines";
+    ++blocks;
+    for (std::size_t start = 0; start < lines.size();) {
+      const std::size_t end = lines.find('\n', start);
+      log.push_back(std::string(lines.substr(start, end - start)));
+      start = end + 1;
+    }
+  }
+  void write_error(std::string_view line) override {
+    log.push_back("stderr: " + std::string(line));
+  }
+
+  std::vector<std::string> log;
+  std::size_t blocks = 0;
+};
+
+// Everything one search did, as text, so it can come back from an unprivileged child.
+struct Transcript {
+  std::vector<std::string> log;  // standard output lines, and "stderr: " lines in place
+  std::vector<std::string> events;
+  std::optional<std::string> failure;
+
+  std::string encode() const {
+    std::string text;
+    const auto put = [&](const std::string& piece) {
+      text += std::to_string(piece.size()) + ":" + piece;
+    };
+    put(std::to_string(log.size()));
+    for (const auto& line : log) put(line);
+    put(std::to_string(events.size()));
+    for (const auto& event : events) put(event);
+    put(failure ? "1" + *failure : "0");
+    return text;
+  }
+
+  static Transcript decode(const std::string& text) {
+    std::size_t at = 0;
+    const auto take = [&] {
+      const std::size_t colon = text.find(':', at);
+      const std::size_t length = std::stoul(text.substr(at, colon - at));
+      at = colon + 1 + length;
+      return text.substr(colon + 1, length);
+    };
+    Transcript transcript;
+    for (std::size_t n = std::stoul(take()); n > 0; --n) transcript.log.push_back(take());
+    for (std::size_t n = std::stoul(take()); n > 0; --n) transcript.events.push_back(take());
+    const std::string failure = take();
+    if (failure[0] == '1') transcript.failure = failure.substr(1);
+    return transcript;
+  }
+};
+
+Transcript run_recorded(const std::string& query, const std::string& start,
+                        std::optional<std::size_t> fail_from_event) {
+  RecordingEmitter emitter;
+  if (fail_from_event) emitter.fail_from(*fail_from_event, "window closed");
+  RecordingOutput output;
+  const auto frozen = [] { return std::chrono::steady_clock::time_point{}; };
+  auto result = run_search(query, start, {emitter, output, frozen});
+  Transcript transcript;
+  transcript.log = output.log;
+  for (const EmittedEvent& event : emitter.events()) {
+    EXPECT_EQ(event.name, "incoming-data");
+    transcript.events.push_back(event.payload_json);
+  }
+  if (!result.ok()) transcript.failure = result.error();
+  return transcript;
+}
+
+constexpr const char* kAll = "*";  // every produced path matches
+
+struct SearchRow {
+  std::string title{};
+  std::string start{};  // "{root}" is replaced by the fixture's directory
+  std::string query{};  // "{base}" is replaced by the fixture directory's own name
+  std::vector<std::string> produced{};
+  std::vector<std::string> matches{};  // or {kAll}
+  std::vector<std::string> errors{};   // right after the line `error_after`, or first
+  std::string error_after{};
+  std::map<std::string, std::string> file_types{};  // by path below the fixture directory
+  bool unprivileged = false;
+  std::optional<std::size_t> fail_from_event{};
+};
+
+std::ostream& operator<<(std::ostream& stream, const SearchRow& row) {
+  return stream << row.title;
+}
+
+std::string fill(std::string text, const std::string& root) {
+  const std::string base = root.substr(root.rfind('/') + 1);
+  for (const auto& [key, value] : {std::pair{"{root}", root}, std::pair{"{base}", base}}) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;) {
+      text.replace(at, std::string_view(key).size(), value);
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> fill_all(const std::vector<std::string>& texts, const std::string& root) {
+  std::vector<std::string> filled;
+  for (const auto& text : texts) filled.push_back(fill(text, root));
+  return filled;
+}
+
+struct EventRecord {
+  std::string name, full_path, file_type;
+  bool is_dot_file;
+};
+
+std::vector<EventRecord> parse_data(const rapidjson::Value& data) {
+  std::vector<EventRecord> records;
+  for (const auto& item : data.GetArray()) {
+    // Keys exactly as the record writes them, in order.
+    std::vector<std::string> keys;
+    for (const auto& member : item.GetObject()) keys.push_back(member.name.GetString());
+    EXPECT_EQ(keys, (std::vector<std::string>{"name", "full_path", "file_type", "is_dot_file"}));
+    records.push_back({item["name"].GetString(), item["full_path"].GetString(),
+                       item["file_type"].GetString(), item["is_dot_file"].GetBool()});
+  }
+  return records;
+}
+
+class SearchTable : public ::testing::TestWithParam<SearchRow> {};
+
+TEST_P(SearchTable, ProducesLinesEventsAndErrors) {
+  const SearchRow& row = GetParam();
+  TempDir dir;
+  make_search_tree(dir.path());
+  if (row.unprivileged) {
+    make_file(dir / "guarded/open.txt");
+    make_unreadable_dir(dir / "guarded");
+  }
+  const std::string root = dir.path();
+  const std::string start = fill(row.start, root);
+  const std::string query = fill(row.query, root);
+
+  const Transcript transcript = row.unprivileged ? Transcript::decode(run_unprivileged([&] {
+    return run_recorded(query, start, row.fail_from_event).encode();
+  }))
+                                                 : run_recorded(query, start, row.fail_from_event);
+
+  // Standard output: every produced path in walk order, errors in place, then the end line.
+  const auto produced = keep_only(read_order_paths(start), fill_all(row.produced, root));
+  ASSERT_EQ(produced.size(), row.produced.size()) << "fixture paths missing";
+  std::vector<std::string> expected_log = produced;
+  auto error_at = expected_log.begin();
+  if (!row.error_after.empty()) {
+    error_at = std::find(expected_log.begin(), expected_log.end(), fill(row.error_after, root)) + 1;
+  }
+  for (const auto& error : row.errors) {
+    error_at =
+        expected_log.insert(error_at, "stderr: Error getting entry: " + fill(error, root)) + 1;
+  }
+  const bool completes = !row.fail_from_event;
+  if (completes) expected_log.push_back("Done searching");
+  EXPECT_EQ(transcript.log, expected_log);
+
+  // The answer.
+  if (completes) {
+    EXPECT_FALSE(transcript.failure) << *transcript.failure;
+  } else {
+    EXPECT_EQ(transcript.failure, "Error getting data: window closed");
+  }
+
+  // Events: every list event holds a growing prefix of the matches; the final event all.
+  const std::vector<std::string> matches =
+      row.matches == std::vector<std::string>{kAll} ? produced : fill_all(row.matches, root);
+  std::vector<std::vector<EventRecord>> lists;
+  std::size_t total_bytes = 0;
+  std::optional<std::vector<EventRecord>> final_data;
+  for (const std::string& event : transcript.events) {
+    total_bytes += event.size();
+    rapidjson::Document payload;
+    payload.Parse(event.c_str());
+    ASSERT_TRUE(payload.IsObject());
+    ASSERT_FALSE(final_data) << "nothing may follow the final event";
+    if (payload["done"].GetBool()) {
+      final_data = parse_data(payload["data"]);
+    } else {
+      lists.push_back(parse_data(payload["data"]));
+    }
+  }
+  if (!completes) {
+    EXPECT_FALSE(final_data) << "a failed emit ends the search without a final event";
+    return;
+  }
+  ASSERT_TRUE(final_data);
+  EXPECT_LE(total_bytes, 8 * transcript.events.back().size());
+  std::vector<std::string> final_paths;
+  for (const EventRecord& record : *final_data) {
+    final_paths.push_back(record.full_path);
+    EXPECT_EQ(record.name, record.full_path.substr(record.full_path.rfind('/') + 1));
+    EXPECT_FALSE(record.is_dot_file);
+    const auto type = row.file_types.find(record.full_path.substr(root.size()));
+    if (type != row.file_types.end()) {
+      EXPECT_EQ(record.file_type, type->second) << record.full_path;
+    }
+  }
+  EXPECT_EQ(final_paths, matches);
+  if (matches.empty()) {
+    EXPECT_TRUE(lists.empty());
+    return;
+  }
+  ASSERT_FALSE(lists.empty());
+  EXPECT_EQ(lists.front().size(), 1u);
+  for (std::size_t at = 0; at < lists.size(); ++at) {
+    if (at > 0) {
+      EXPECT_GT(lists[at].size(), lists[at - 1].size());
+    }
+    for (std::size_t index = 0; index < lists[at].size(); ++index) {
+      EXPECT_EQ(lists[at][index].full_path, matches[index]);
+    }
+  }
+  EXPECT_EQ(lists.back().size(), matches.size()) << "the page sees every match";
+}
+
+const std::vector<std::string> kEverything = {
+    "{root}",
+    "{root}/docs",
+    "{root}/docs/notes.txt",
+    "{root}/docs/deep",
+    "{root}/docs/deep/a.txt",
+    "{root}/readme.md",
+    "{root}/empty",
+    "{root}/project",
+    "{root}/project/src",
+    "{root}/project/src/app.js",
+    "{root}/project/Node_modules",
+    "{root}/project/Node_modules/kept.js",
+    "{root}/project/lib",
+    "{root}/cloud",
+    "{root}/cloud/OneDrive-Elsewhere",
+    "{root}/cloud/OneDrive-Elsewhere/doc.txt",
+    "{root}/links",
+    "{root}/links/to_dir",
+    "{root}/links/to_file",
+    "{root}/links/broken",
+    "{root}/special",
+    "{root}/special/pipe",
+    "{root}/nest",
+    "{root}/nest/d01",
+    "{root}/nest/d01/f",
+    "{root}/nest/d01/d02",
+    "{root}/nest/d01/d02/f",
+    "{root}/nest/d01/d02/d03",
+    "{root}/nest/d01/d02/d03/f",
+    "{root}/nest/d01/d02/d03/d04",
+    "{root}/nest/d01/d02/d03/d04/f",
+    "{root}/nest/d01/d02/d03/d04/d05",
+    "{root}/nest/d01/d02/d03/d04/d05/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/f",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12",
+    "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12/f",
+};
+
+const std::vector<std::string> kDocs = {"{root}/docs", "{root}/docs/notes.txt", "{root}/docs/deep",
+                                        "{root}/docs/deep/a.txt"};
+
+std::vector<std::string> with_start(const std::string& start, const std::string& replaced) {
+  std::vector<std::string> paths;
+  for (std::string path : kDocs) {
+    paths.push_back(path.replace(0, replaced.size(), start));
+  }
+  return paths;
+}
+
+const std::map<std::string, std::string> kTypes = {
+    {"", "dir"},
+    {"/docs", "dir"},
+    {"/readme.md", "file"},
+    {"/links/to_dir", "dir"},
+    {"/links/to_file", "file"},
+    {"/links/broken", "unknown"},
+    {"/special/pipe", "unknown"},
+    {"/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12/f", "file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SearchTable,
+    ::testing::Values(
+        SearchRow{.title = "EmptyQueryMatchesEverythingInWalkOrder",
+                  .start = "{root}",
+                  .produced = kEverything,
+                  .matches = {kAll},
+                  .file_types = kTypes},
+        SearchRow{.title = "QueryMatchesAnywhereInThePath",
+                  .start = "{root}",
+                  .query = "deep",
+                  .produced = kEverything,
+                  .matches = {"{root}/docs/deep", "{root}/docs/deep/a.txt"}},
+        SearchRow{.title = "QueryInTheStartPathMatchesEverything",
+                  .start = "{root}",
+                  .query = "{base}",
+                  .produced = kEverything,
+                  .matches = {kAll}},
+        SearchRow{.title = "QueryIsCaseSensitive",
+                  .start = "{root}/docs",
+                  .query = "NOTES",
+                  .produced = kDocs},
+        SearchRow{.title = "HiddenStartProducesNothing", .start = "{root}/.config"},
+        SearchRow{.title = "MissingStartIsOneError",
+                  .start = "{root}/missing",
+                  .query = "missing",
+                  .errors = {"IO error for operation on {root}/missing: No such file or directory "
+                             "(os error 2)"}},
+        SearchRow{.title = "EmptyStartIsOneError",
+                  .start = "",
+                  .errors = {"IO error for operation on : No such file or directory (os error 2)"}},
+        SearchRow{.title = "TrailingSlashKeptAndJoinedWithOneSlash",
+                  .start = "{root}/docs/",
+                  .produced = {"{root}/docs/", "{root}/docs/notes.txt", "{root}/docs/deep",
+                               "{root}/docs/deep/a.txt"},
+                  .matches = {kAll}},
+        SearchRow{
+            .title = "NodeModulesPrunedAtAnyDepthButNotOtherCases",
+            .start = "{root}/project",
+            .query = "_modules",
+            .produced = {"{root}/project", "{root}/project/src", "{root}/project/src/app.js",
+                         "{root}/project/Node_modules", "{root}/project/Node_modules/kept.js",
+                         "{root}/project/lib"},
+            .matches = {"{root}/project/Node_modules", "{root}/project/Node_modules/kept.js"}},
+        SearchRow{.title = "OnlyTheOneOneDriveFolderIsPruned",
+                  .start = "{root}/cloud",
+                  .query = "OneDrive",
+                  .produced = {"{root}/cloud", "{root}/cloud/OneDrive-Elsewhere",
+                               "{root}/cloud/OneDrive-Elsewhere/doc.txt"},
+                  .matches = {"{root}/cloud/OneDrive-Elsewhere",
+                              "{root}/cloud/OneDrive-Elsewhere/doc.txt"}},
+        SearchRow{.title = "LinksAreProducedNotDescended",
+                  .start = "{root}/links",
+                  .produced = {"{root}/links", "{root}/links/to_dir", "{root}/links/to_file",
+                               "{root}/links/broken"},
+                  .matches = {kAll},
+                  .file_types = {{"/links", "dir"},
+                                 {"/links/to_dir", "dir"},
+                                 {"/links/to_file", "file"},
+                                 {"/links/broken", "unknown"}}},
+        SearchRow{.title = "StartLinkIsDescended",
+                  .start = "{root}/links/to_dir",
+                  .produced = with_start("{root}/links/to_dir", "{root}/docs"),
+                  .matches = {kAll},
+                  .file_types = {{"/links/to_dir", "dir"}}},
+        SearchRow{
+            .title = "PrunedStartLinkStillHasItsContentsWalked",
+            .start = "{root}/links/.hidden_link",
+            .produced = {"{root}/links/.hidden_link/notes.txt", "{root}/links/.hidden_link/deep",
+                         "{root}/links/.hidden_link/deep/a.txt"},
+            .matches = {kAll}},
+        SearchRow{.title = "DanglingStartLinkIsAnEntry",
+                  .start = "{root}/links/broken",
+                  .produced = {"{root}/links/broken"},
+                  .matches = {kAll},
+                  .file_types = {{"/links/broken", "unknown"}}},
+        SearchRow{.title = "DeeperThanTheStreamLimit",
+                  .start = "{root}/nest",
+                  .query = "d12",
+                  .produced = std::vector<std::string>(kEverything.end() - 25, kEverything.end()),
+                  .matches = {"{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12",
+                              "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12/f"}},
+        SearchRow{
+            .title = "UnreadableDirectoryIsProducedThenItsError",
+            .start = "{root}/guarded",
+            .produced = {"{root}/guarded", "{root}/guarded/locked", "{root}/guarded/open.txt"},
+            .matches = {kAll},
+            .errors = {"IO error for operation on {root}/guarded/locked: Permission denied "
+                       "(os error 13)"},
+            .error_after = "{root}/guarded/locked",
+            .unprivileged = true},
+        SearchRow{.title = "FailedFirstEmitStopsTheWalk",
+                  .start = "{root}/docs",
+                  .produced = {"{root}/docs"},
+                  .fail_from_event = 0},
+        SearchRow{.title = "FailedFinalEmitWritesNoDoneLine",
+                  .start = "{root}/docs",
+                  .query = "no such text",
+                  .produced = kDocs,
+                  .fail_from_event = 0}),
+    [](const ::testing::TestParamInfo<SearchRow>& info) { return info.param.title; });
+
+TEST(SearchFiles, WritesWholeLineBlocksNotALinePerCall) {
+  TempDir dir;
+  for (int index = 0; index < 3000; ++index) {
+    make_file(dir / ("many/file-with-a-rather-long-name-" + std::to_string(index)));
+  }
+  const Transcript transcript = run_recorded("", dir / "many", std::nullopt);
+  EXPECT_EQ(transcript.log.size(), 3002u);
+  RecordingEmitter emitter;
+  RecordingOutput output;
+  ASSERT_TRUE(run_search("", dir / "many",
+                         {emitter, output, [] { return std::chrono::steady_clock::now(); }})
+                  .ok());
+  EXPECT_LE(output.blocks, 5u);
+  EXPECT_LE(emitter.events().size(), 30u) << "3000 matches must not mean 3000 events";
+}
+
+TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  dispatch_command(
+      make_call("search_files", R"({"q":"notes","path":")" + dir.path() + R"(/docs"})", caller),
+      tasks);
+  dispatch_command(
+      make_call("search_files", R"({"q":"x","path":")" + dir.path() + R"(/gone"})", caller), tasks);
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  tasks.run_all();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  std::string expected_out;
+  for (const auto& path : read_order_paths(dir / "docs")) expected_out += path + "\n";
+  expected_out += "Done searching\nDone searching\n";
+  EXPECT_EQ(out, expected_out);
+  EXPECT_EQ(err, "Error getting entry: IO error for operation on " + dir / "gone" +
+                     ": No such file or directory (os error 2)\n");
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 2u);
+  for (const auto& answer : answers) {
+    EXPECT_EQ(answer.callback_id, kSuccessId);
+    EXPECT_EQ(answer.json_value, "null");
+  }
+  const auto events = caller->emitter().events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].payload_json,
+            R"({"data":[{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
+                R"(","file_type":"file","is_dot_file":false}],"done":false})");
+  EXPECT_EQ(events[1].payload_json,
+            R"({"data":[{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
+                R"(","file_type":"file","is_dot_file":false}],"done":true})");
+  EXPECT_EQ(events[2].payload_json, R"({"data":[],"done":true})");
+}
+
+TEST(SearchFiles, ReplacesInvalidUtf8InPathTextAndLines) {
+  TempDir dir;
+  make_odd_names_tree(dir / "odd");
+  const Transcript transcript = run_recorded("bad", dir / "odd", std::nullopt);
+  const std::string lossy = dir / "odd/bad\xEF\xBF\xBD\xEF\xBF\xBD";
+  EXPECT_NE(std::find(transcript.log.begin(), transcript.log.end(), lossy), transcript.log.end());
+  ASSERT_EQ(transcript.events.size(), 2u);
+  rapidjson::Document payload;
+  payload.Parse(transcript.events.back().c_str());
+  const auto records = parse_data(payload["data"]);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].full_path, lossy);
+  EXPECT_EQ(records[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(records[0].file_type, "file");
+}
+
+}  // namespace
+}  // namespace tarnwick::testing

@@ -1,0 +1,290 @@
+#include "core/walk.hpp"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+#include "tests/core/search_test_support.hpp"
+#include "tests/support/fixture_tree.hpp"
+
+namespace tarnwick::testing {
+namespace {
+
+// Records every walk item as "PATH" or "error: DESCRIPTION", prunes the names it is given,
+// and can stop after a number of entries.
+class RecordingVisitor : public WalkVisitor {
+ public:
+  std::set<std::string> pruned_names;
+  std::size_t stop_after = SIZE_MAX;
+  bool count_directories = false;
+
+  std::vector<std::string> items;
+  std::map<std::string, mode_t> kinds;
+  std::map<std::string, std::size_t> depths;
+  std::size_t most_open_directories = 0;
+
+  EntryFilter filter(const WalkEntry& entry) override {
+    return pruned_names.count(std::string(entry.name)) ? EntryFilter::prune : EntryFilter::produce;
+  }
+  WalkStep visit_entry(const WalkEntry& entry) override {
+    const std::string path(entry.path);
+    items.push_back(path);
+    kinds[path] = entry.kind;
+    depths[path] = entry.depth;
+    if (count_directories) {
+      most_open_directories = std::max(most_open_directories, count_open_directories());
+    }
+    return items.size() >= stop_after ? WalkStep::stop : WalkStep::proceed;
+  }
+  WalkStep visit_error(const OsError& error) override {
+    items.push_back("error: " + error_text(error));
+    return WalkStep::proceed;
+  }
+};
+
+TEST(DirectoryWalk, KeepsReadOrderWithinEveryStreamLimit) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  const auto expected = read_order_paths(dir.path());
+  const std::size_t baseline = count_open_directories();
+  for (const std::size_t limit : {1u, 2u, 3u, 10u}) {
+    RecordingVisitor visitor;
+    visitor.count_directories = true;
+    walk_directory_tree(dir.path(), visitor, limit);
+    EXPECT_EQ(visitor.items, expected) << "limit " << limit;
+    EXPECT_LE(visitor.most_open_directories, baseline + limit) << "limit " << limit;
+    EXPECT_EQ(count_open_directories(), baseline) << "limit " << limit;
+  }
+}
+
+TEST(DirectoryWalk, ReportsEachEntrysOwnKindAndDepth) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  RecordingVisitor visitor;
+  walk_directory_tree(dir.path(), visitor);
+  const struct {
+    const char* relative;
+    mode_t kind;
+    std::size_t depth;
+  } rows[] = {
+      {"", S_IFDIR, 0},
+      {"/docs", S_IFDIR, 1},
+      {"/readme.md", S_IFREG, 1},
+      {"/links/to_dir", S_IFLNK, 2},
+      {"/links/broken", S_IFLNK, 2},
+      {"/special/pipe", S_IFIFO, 2},
+      {"/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12/f", S_IFREG, 14},
+  };
+  for (const auto& row : rows) {
+    const std::string path = dir.path() + row.relative;
+    ASSERT_TRUE(visitor.kinds.count(path)) << path;
+    EXPECT_EQ(visitor.kinds[path], row.kind) << path;
+    EXPECT_EQ(visitor.depths[path], row.depth) << path;
+  }
+  // Links are never walked through.
+  for (const std::string& item : visitor.items) {
+    EXPECT_EQ(item.find("/links/to_dir/"), std::string::npos) << item;
+  }
+}
+
+TEST(DirectoryWalk, PrunedEntriesHideTheirContentsUnlessTheyLinkToTheStart) {
+  TempDir dir;
+  make_search_tree(dir.path());
+
+  RecordingVisitor visitor;
+  visitor.pruned_names = {"docs", "nest", "readme.md"};
+  walk_directory_tree(dir.path(), visitor);
+  for (const std::string& item : visitor.items) {
+    EXPECT_EQ(item.find("/docs"), std::string::npos) << item;
+    EXPECT_EQ(item.find("/nest"), std::string::npos) << item;
+    EXPECT_EQ(item.find("/readme.md"), std::string::npos) << item;
+  }
+  EXPECT_EQ(visitor.items.front(), dir.path());
+
+  // A pruned start that is a link to a directory is not produced; its contents are.
+  RecordingVisitor through_link;
+  through_link.pruned_names = {"to_dir"};
+  walk_directory_tree(dir / "links/to_dir", through_link);
+  auto expected = read_order_paths(dir / "links/to_dir");
+  expected.erase(expected.begin());
+  EXPECT_EQ(through_link.items, expected);
+  EXPECT_EQ(through_link.items.size(), 3u);
+
+  // A pruned start directory hides everything.
+  RecordingVisitor pruned_start;
+  pruned_start.pruned_names = {"docs"};
+  walk_directory_tree(dir / "docs/", pruned_start);
+  EXPECT_TRUE(pruned_start.items.empty());
+}
+
+TEST(DirectoryWalk, StopsAtOnceAndClosesEveryStream) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  const std::size_t baseline = count_open_directories();
+  const auto nest = read_order_paths(dir / "nest");
+  RecordingVisitor visitor;
+  visitor.stop_after = 15;  // deep inside nest/, with many streams open
+  walk_directory_tree(dir / "nest", visitor, 4);
+  EXPECT_EQ(visitor.items, std::vector<std::string>(nest.begin(), nest.begin() + 15));
+  EXPECT_EQ(count_open_directories(), baseline);
+}
+
+TEST(DirectoryWalk, StartsThatAreNotDirectories) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  const struct {
+    std::string start;
+    std::vector<std::string> items;
+  } rows[] = {
+      {dir / "readme.md", {dir / "readme.md"}},
+      {dir / "links/to_file", {dir / "links/to_file"}},
+      {dir / "links/broken", {dir / "links/broken"}},
+      {dir / "special/pipe", {dir / "special/pipe"}},
+      {dir / "absent",
+       {"error: IO error for operation on " + dir / "absent" +
+        ": No such file or directory (os error 2)"}},
+      {dir / "readme.md/",
+       {"error: IO error for operation on " + dir / "readme.md/" +
+        ": Not a directory (os error 20)"}},
+      // Cut at the NUL, the start would be the fixture directory itself.
+      {dir.path() + std::string("\0/x", 3),
+       {"error: IO error for operation on " + dir.path() + std::string("\0/x", 3) +
+        ": Invalid argument (os error 22)"}},
+  };
+  for (const auto& row : rows) {
+    RecordingVisitor visitor;
+    walk_directory_tree(row.start, visitor);
+    EXPECT_EQ(visitor.items, row.items) << row.start;
+  }
+}
+
+TEST(DirectoryWalk, DescribesErrorsWithTheirPath) {
+  EXPECT_EQ(error_text({Operation::walk, "/x/y", ENOENT}),
+            "IO error for operation on /x/y: No such file or directory (os error 2)");
+  EXPECT_EQ(error_text({Operation::walk, "", ENOENT}),
+            "IO error for operation on : No such file or directory (os error 2)");
+  EXPECT_EQ(error_text({Operation::walk, "/bad\xff", EACCES}),
+            "IO error for operation on /bad\xEF\xBF\xBD: Permission denied (os error 13)");
+}
+
+TEST(DirectoryWalk, AnUnreadableDirectoryIsProducedThenItsError) {
+  TempDir dir;
+  make_file(dir / "guarded/open.txt");
+  make_unreadable_dir(dir / "guarded");
+  const std::string items = run_unprivileged([&] {
+    RecordingVisitor visitor;
+    walk_directory_tree(dir / "guarded", visitor);
+    std::string joined;
+    for (const std::string& item : visitor.items) joined += item + "\n";
+    return joined;
+  });
+  std::string expected;
+  for (const std::string& path : read_order_paths(dir / "guarded")) {
+    if (path.ends_with("inside.txt")) continue;
+    expected += path + "\n";
+    if (path.ends_with("/locked")) {
+      expected +=
+          "error: IO error for operation on " + path + ": Permission denied (os error 13)\n";
+    }
+  }
+  EXPECT_EQ(items, expected);
+}
+
+// Makes `levels` nested directories named `name` inside the directory `parent`, however long
+// their paths get, and returns a descriptor of the innermost one.
+int make_chain(int parent, const char* name, int levels) {
+  int current = dup(parent);
+  for (int level = 0; level < levels; ++level) {
+    if (mkdirat(current, name, 0755) != 0) ADD_FAILURE() << "mkdirat: " << errno;
+    const int next = openat(current, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(current);
+    current = next;
+  }
+  return current;
+}
+
+void make_file_at(int directory, const char* name) {
+  close(openat(directory, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+}
+
+// Removes a tree too deep for the ordinary path calls.
+struct RemoveDeepTree {
+  std::string path;
+  ~RemoveDeepTree() { std::system(("rm -rf -- '" + path + "'").c_str()); }
+};
+
+// Counts entries, keeps the path ends of files called "end", and remembers the longest path.
+class DeepVisitor : public WalkVisitor {
+ public:
+  std::size_t entries = 0;
+  std::size_t longest_path = 0;
+  std::vector<std::string> ends;
+  std::vector<std::string> errors;
+
+  EntryFilter filter(const WalkEntry&) override { return EntryFilter::produce; }
+  WalkStep visit_entry(const WalkEntry& entry) override {
+    ++entries;
+    longest_path = std::max(longest_path, entry.path.size());
+    if (entry.name == "end") ends.emplace_back(entry.path.substr(entry.path.size() - 28));
+    return WalkStep::proceed;
+  }
+  WalkStep visit_error(const OsError& error) override {
+    errors.push_back(error_text(error).substr(0, 200));
+    return WalkStep::proceed;
+  }
+};
+
+TEST(DirectoryWalk, WalksThousandsOfLevelsOnASmallStack) {
+  TempDir dir;
+  RemoveDeepTree cleanup{dir / "d"};
+  constexpr int kLevels = 2500;
+  constexpr int kBranchLevels = 12;  // deeper than the stream limit, so the trunk gets spilled
+  const int top = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int bottom = make_chain(top, "d", kLevels);
+  for (const char* branch : {"x", "y"}) {
+    const int tip = make_chain(bottom, branch, kBranchLevels);
+    make_file_at(tip, "end");
+    close(tip);
+  }
+  close(bottom);
+  close(top);
+
+  struct Run {
+    std::string start;
+    DeepVisitor visitor;
+  } run{dir / "d", {}};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, 256 * 1024);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  auto* run = static_cast<Run*>(argument);
+                  walk_directory_tree(run->start, run->visitor);
+                  return nullptr;
+                },
+                &run),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+
+  EXPECT_TRUE(run.visitor.errors.empty()) << run.visitor.errors.front();
+  EXPECT_EQ(run.visitor.entries, 1u + (kLevels - 1) + 2 * (kBranchLevels + 1));
+  EXPECT_GT(run.visitor.longest_path, static_cast<std::size_t>(PATH_MAX));
+  std::sort(run.visitor.ends.begin(), run.visitor.ends.end());
+  EXPECT_EQ(run.visitor.ends, (std::vector<std::string>{"/x/x/x/x/x/x/x/x/x/x/x/x/end",
+                                                        "/y/y/y/y/y/y/y/y/y/y/y/y/end"}));
+}
+
+}  // namespace
+}  // namespace tarnwick::testing
