@@ -39,8 +39,8 @@ void Bridge::receive(const std::shared_ptr<PageCaller>& caller, std::string_view
   switch (classify_message(message)) {
     case MessageKind::page_loaded:
       return;
-    case MessageKind::shell_service:
-      serve_shell_module(caller, message, std::move(reply));
+    case MessageKind::service:
+      serve_service(caller, message, std::move(reply));
       return;
     case MessageKind::plugin:
       reject(std::move(reply), "plugin " + plugin_name(message.cmd) + " not found");
@@ -57,8 +57,8 @@ void Bridge::receive_unreadable(const std::shared_ptr<PageCaller>& caller) {
   caller->page().evaluate(console_error_script(json_string(kUnreadableMessage)));
 }
 
-void Bridge::serve_shell_module(const std::shared_ptr<PageCaller>& caller,
-                                const IpcMessage& message, CommandReply reply) {
+void Bridge::serve_service(const std::shared_ptr<PageCaller>& caller, const IpcMessage& message,
+                           CommandReply reply) {
   if (message.cmd != kServiceCommand) {
     return reject(std::move(reply), "command " + message.cmd + " not found");
   }

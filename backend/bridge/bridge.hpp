@@ -29,8 +29,8 @@ class Bridge {
   void receive_unreadable(const std::shared_ptr<PageCaller>& caller);
 
  private:
-  void serve_shell_module(const std::shared_ptr<PageCaller>& caller, const IpcMessage& message,
-                          CommandReply reply);
+  void serve_service(const std::shared_ptr<PageCaller>& caller, const IpcMessage& message,
+                     CommandReply reply);
   void listen(const std::shared_ptr<PageCaller>& caller, const rapidjson::Value& request,
               CommandReply reply);
   void unlisten(const std::shared_ptr<PageCaller>& caller, const rapidjson::Value& request,

@@ -37,7 +37,7 @@ struct IpcMessage {
 Result<IpcMessage> parse_ipc_message(std::string_view text);
 
 /// What the bridge does with a parsed message.
-enum class MessageKind { page_loaded, shell_service, plugin, command };
+enum class MessageKind { page_loaded, service, plugin, command };
 
 /// Sorts a message: the page-load notice, a service call (it has a module selector), a plugin
 /// call ("plugin:…") or a command for the dispatcher, checked in this order.

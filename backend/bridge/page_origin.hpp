@@ -8,12 +8,10 @@ namespace tarnwick {
 
 /// The URL scheme under which the page's files are served.
 inline constexpr std::string_view kPageScheme = "tarnwick";
-/// The fixed host name of the page's addresses.
-inline constexpr std::string_view kPageHost = "localhost";
 /// The page's whole origin; the only one whose messages reach the commands.
 inline constexpr std::string_view kPageOrigin = "tarnwick://localhost";
 
-/// The address a window loads for its configured page path ("index.html").
+/// The address a window loads for its page path ("index.html").
 std::string page_address(std::string_view page_path);
 
 /// The origin ("scheme://host[:port]", scheme and host in lower case) of an absolute address,

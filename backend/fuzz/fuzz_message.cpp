@@ -263,7 +263,7 @@ void check_message(std::string_view text) {
     case MessageKind::plugin:
       require(!resolved(*answer, message) && scripts.size() == 1, "a plugin call is refused");
       return;
-    case MessageKind::shell_service:
+    case MessageKind::service:
       return check_event_service(scripts, message, *answer);
     case MessageKind::command:
       require(scripts.size() == 1, "a command only answers");
