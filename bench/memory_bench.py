@@ -13,22 +13,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from conftest import start_app, wait_until  # noqa: E402
 from hardening_helpers import status_kib, web_process_pids  # noqa: E402
-
-# Sends one search and resolves with its answer once the backend has sent it, which is after
-# its final event. The page has no listener, so the events are parsed and dropped.
-SEARCH = """
-const [q, path, done] = arguments;
-const id = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
-const ok = id(), failed = id();
-const finish = (outcome) => (value) => {
-  delete window["_" + ok];
-  delete window["_" + failed];
-  done([outcome, value]);
-};
-Object.defineProperty(window, "_" + ok, { value: finish("resolved"), configurable: true });
-Object.defineProperty(window, "_" + failed, { value: finish("rejected"), configurable: true });
-window.__TARNWICK_IPC__({ cmd: "search_files", callback: ok, error: failed, q, path });
-"""
+from page_calls import invoke  # noqa: E402
 
 
 def reset_peak(pid):
@@ -55,14 +40,16 @@ def measure(tree):
             print("peak resident memory (VmHWM) of the real program searching "
                   f"{tree} through its window")
             print(f"  program at rest after start:      {mib(status_kib(pid, 'VmRSS'))}")
-            driver.set_script_timeout(900)
             for label, query in [("\"report\" (about 1% of paths)", "report"),
                                  ("\"\" (every entry)", "")]:
                 for process in (pid, web_pid):
                     reset_peak(process)
                 resting = status_kib(pid, "VmRSS")
                 started = time.monotonic()
-                outcome, value = driver.execute_async_script(SEARCH, query, str(tree))
+                # The page has no listener of its own yet, so the search's events are parsed
+                # and dropped; its answer comes after its final event.
+                outcome, value = invoke(driver, "search_files", {"q": query, "path": str(tree)},
+                                        timeout=900)
                 elapsed = time.monotonic() - started
                 if outcome != "resolved":
                     raise RuntimeError(f"the search failed: {value}")

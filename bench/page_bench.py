@@ -20,6 +20,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 from conftest import BUILD, start_app, wait_until  # noqa: E402
+from page_calls import run_in_page  # noqa: E402
 from page_helpers import (  # noqa: E402
     bar_items,
     click_row,
@@ -41,18 +42,9 @@ return measure && measure.startTime > after ? measure.duration : null;
 
 # Notes the match count and arrival time of every search event, beside the page's own listener.
 COUNT_EVENTS = """
-const done = arguments[arguments.length - 1];
 window.__eventSizes = [];
-const id = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
-const ok = id(), failed = id(), handler = id();
-Object.defineProperty(window, "_" + handler, {
-  value: (event) => window.__eventSizes.push(
-    [event.payload.done, event.payload.data.length, performance.now()]),
-});
-Object.defineProperty(window, "_" + ok, { value: done, configurable: true });
-Object.defineProperty(window, "_" + failed, { value: done, configurable: true });
-window.__TARNWICK_IPC__({ cmd: "__service", callback: ok, error: failed, __module: "Event",
-  message: { cmd: "listen", event: "incoming-data", windowLabel: null, handler } });
+return listen("incoming-data", (event) => window.__eventSizes.push(
+  [event.payload.done, event.payload.data.length, performance.now()]));
 """
 
 
@@ -112,8 +104,7 @@ def round_of(directory, workspace, single_match):
             "return document.querySelectorAll('.file-wrapper > button').length > 1"),
             message="the start listing")
         record_console(driver)
-        driver.set_script_timeout(20)
-        driver.execute_async_script(COUNT_EVENTS)
+        run_in_page(driver, COUNT_EVENTS)
         go_to(driver, directory.parent)
         listings = [list_directory(driver, directory)]
         for _ in range(2):

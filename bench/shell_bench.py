@@ -16,6 +16,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from conftest import (  # noqa: E402
     BUILD, App, attach_driver, free_ports, launch_program, start_app, wait_until,
 )
+from page_calls import run_in_page  # noqa: E402
 
 
 def release_start_to_backend_answer(home):
@@ -72,20 +73,14 @@ def startup(rounds):
           f"{statistics.median(backend):.0f} ms")
 
 
+# Lists a directory through the bridge and returns the time from the call to its callback; the
+# page keeps only the number of entries.
 ROUND_TRIP = """
-const [fullPath, done] = arguments;
-const id = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
-const ok = id(), failed = id();
+const [fullPath] = arguments;
 const started = performance.now();
-const finish = (outcome) => (value) => {
-  const elapsed = performance.now() - started;
-  delete window["_" + ok];
-  delete window["_" + failed];
-  done([outcome, elapsed, outcome === "resolved" ? value.file_data.length : value]);
-};
-Object.defineProperty(window, "_" + ok, { value: finish("resolved"), configurable: true });
-Object.defineProperty(window, "_" + failed, { value: finish("rejected"), configurable: true });
-window.__TARNWICK_IPC__({ cmd: "open_dir", callback: ok, error: failed, fullPath });
+const [outcome, value] = await call("open_dir", { fullPath });
+const elapsed = performance.now() - started;
+return [outcome, elapsed, outcome === "resolved" ? value.file_data.length : value];
 """
 
 
@@ -108,10 +103,10 @@ def bridge(directory, rounds):
         try:
             wait_until(lambda: app.driver.execute_script("return document.readyState")
                        == "complete", message="the page")
-            app.driver.set_script_timeout(120)
             times = []
             for _ in range(rounds):
-                outcome, elapsed, count = app.driver.execute_async_script(ROUND_TRIP, directory)
+                outcome, elapsed, count = run_in_page(app.driver, ROUND_TRIP, directory,
+                                                      timeout=120)
                 if outcome != "resolved":
                     raise RuntimeError(f"open_dir failed: {count}")
                 times.append(elapsed)

@@ -20,6 +20,8 @@ import pytest
 from selenium import webdriver
 from selenium.webdriver.webkitgtk.options import Options
 
+from page_calls import invoke
+
 REPOSITORY = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("TARNWICK_BUILD", REPOSITORY / "build")).resolve()
 DIST = REPOSITORY / "dist"
@@ -78,25 +80,7 @@ class App:
     def invoke(self, cmd, args=None, timeout=20):
         """Sends one call message through the page's bridge entry function and returns
         ("resolved" or "rejected", value) as the page's callbacks received it."""
-        self.driver.set_script_timeout(timeout)
-        return self.driver.execute_async_script(
-            """
-            const [cmd, args, done] = arguments;
-            const id = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
-            const callback = id(), error = id();
-            const settle = (outcome) => (value) => {
-              delete window["_" + callback];
-              delete window["_" + error];
-              done([outcome, value]);
-            };
-            for (const [name, handler] of [[callback, settle("resolved")], [error, settle("rejected")]]) {
-              Object.defineProperty(window, "_" + name, { value: handler, configurable: true });
-            }
-            window.__TARNWICK_IPC__({ cmd, callback, error, ...args });
-            """,
-            cmd,
-            args or {},
-        )
+        return invoke(self.driver, cmd, args, timeout)
 
     def fetch(self, address):
         """Fetches `address` from the page and returns (status, headers, bytes)."""

@@ -12,6 +12,7 @@ from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.keys import Keys
 
 from conftest import BUILD, start_app, wait_until
+from page_calls import run_in_page
 from page_helpers import (
     ROW_NAME,
     bar_items,
@@ -100,39 +101,23 @@ channel.postMessage(JSON.stringify({ cmd: "open_dir", callback: 4000000001, erro
                                      fullPath: settlePath }));
 """
 
-# Subscribes to "incoming-data", sends one search and resolves with the sizes of its events and
-# the last event's list once the final event has come; the subscription is then removed.
+# Subscribes to "incoming-data", sends one search and returns its answer, the sizes of its events
+# and the last event's list once the final event has come; the subscription is then removed.
 SEARCH = """
-const [q, path, done] = arguments;
-const id = () => crypto.getRandomValues(new Uint32Array(1))[0];
-const call = (message) => new Promise((resolve, reject) => {
-  const ok = id(), failed = id();
-  Object.defineProperty(window, "_" + ok, { value: resolve, configurable: true });
-  Object.defineProperty(window, "_" + failed, { value: reject, configurable: true });
-  window.__TARNWICK_IPC__({ cmd: message.cmd, callback: ok, error: failed, ...message.args });
-});
-const service = (message) => call({ cmd: "__service", args: { __module: "Event", message } });
+const [q, path] = arguments;
 const sizes = [];
 let last = [];
-const handler = id();
-(async () => {
-  let finish;
-  const finished = new Promise((resolve) => { finish = resolve; });
-  Object.defineProperty(window, "_" + handler, {
-    value: (event) => {
-      sizes.push([event.payload.data.length, event.payload.done]);
-      if (event.payload.done) finish(event.payload.data);
-      else last = event.payload.data;
-    },
-  });
-  const eventId = await service(
-    { cmd: "listen", event: "incoming-data", windowLabel: null, handler });
-  const answer = await call({ cmd: "search_files", args: { q, path } }).then(
-    (value) => ["resolved", value], (value) => ["rejected", value]);
-  const finalData = await finished;
-  await service({ cmd: "unlisten", event: "incoming-data", eventId });
-  done({ answer, sizes, last, finalData });
-})();
+let finish;
+const finished = new Promise((resolve) => { finish = resolve; });
+const eventId = await succeeded(listen("incoming-data", (event) => {
+  sizes.push([event.payload.data.length, event.payload.done]);
+  if (event.payload.done) finish(event.payload.data);
+  else last = event.payload.data;
+}));
+const answer = await call("search_files", { q, path });
+const finalData = await finished;
+await unlisten("incoming-data", eventId);
+return { answer, sizes, last, finalData };
 """
 
 
@@ -204,8 +189,7 @@ def post_raw(driver, text=None, expression=None, identifiers=(11, 12), settle_pa
 def search(driver, q, path, timeout=120):
     """Runs one search through the bridge beside the page; returns its answer, the (length,
     done) of each event it sent, and the list of its final event."""
-    driver.set_script_timeout(timeout)
-    return driver.execute_async_script(SEARCH, q, str(path))
+    return run_in_page(driver, SEARCH, q, str(path), timeout=timeout)
 
 
 def status_kib(pid, field):

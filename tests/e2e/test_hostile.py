@@ -28,6 +28,7 @@ from hardening_helpers import (
     stdout_tail,
     web_process_pids,
 )
+from page_calls import run_in_page
 from page_helpers import (
     drawn_rows,
     hover,
@@ -453,25 +454,17 @@ def test_a_search_from_the_root_runs_without_growing_memory(launch_app):
     assert app.close_window() == 0
 
 
+# Lists a directory through the bridge; the page keeps only the number of entries.
 LIST_COUNT = """
-const [path, done] = arguments;
-const id = () => crypto.getRandomValues(new Uint32Array(1))[0];
-const ok = id(), failed = id();
-const settle = (outcome) => (value) => {
-  delete window["_" + ok];
-  delete window["_" + failed];
-  done([outcome, outcome === "resolved" ? value.file_data.length : value]);
-};
-Object.defineProperty(window, "_" + ok, { value: settle("resolved"), configurable: true });
-Object.defineProperty(window, "_" + failed, { value: settle("rejected"), configurable: true });
-window.__TARNWICK_IPC__({ cmd: "open_dir", callback: ok, error: failed, fullPath: path });
+const [fullPath] = arguments;
+const [outcome, value] = await call("open_dir", { fullPath });
+return [outcome, outcome === "resolved" ? value.file_data.length : value];
 """
 
 
 def list_count(driver, path):
-    """Lists `path` through the bridge; the page keeps only the number of entries."""
-    driver.set_script_timeout(60)
-    return driver.execute_async_script(LIST_COUNT, str(path))
+    """Lists `path` through the bridge; ("resolved", entry count) or ("rejected", error)."""
+    return run_in_page(driver, LIST_COUNT, str(path), timeout=60)
 
 
 def test_twenty_listings_of_100000_entries_leave_memory_where_the_first_left_it(hostile):

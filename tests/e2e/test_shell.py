@@ -10,6 +10,7 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, DIST, free_port, wait_until
+from page_calls import run_in_page
 
 
 def window_titles():
@@ -92,34 +93,18 @@ def test_a_large_listing_crosses_the_bridge_whole(app, workspace):
     assert sorted(entry["name"] for entry in value["file_data"]) == sorted(names)
 
 
+# Subscribes twice to "incoming-data", keeping every event in window.__events; then removes a
+# listener that does not exist and subscribes to an invalid name.
 SUBSCRIBE = """
-const [done] = arguments;
 window.__events = [];
-const id = () => window.crypto.getRandomValues(new Uint32Array(1))[0];
-const call = (message) => new Promise((resolve, reject) => {
-  const ok = id(), failed = id();
-  Object.defineProperty(window, "_" + ok, { value: resolve, configurable: true });
-  Object.defineProperty(window, "_" + failed, { value: reject, configurable: true });
-  window.__TARNWICK_IPC__({ cmd: "__service", callback: ok, error: failed,
-                            __module: "Event", message });
-});
-const listen = (label) => {
-  const handler = id();
-  Object.defineProperty(window, "_" + handler, {
-    value: (event) => window.__events.push([label, event.id, event.event, event.windowLabel,
-                                             event.payload.done, event.payload.data.length]),
-  });
-  return call({ cmd: "listen", event: "incoming-data", windowLabel: null, handler });
-};
-(async () => {
-  const first = await listen("first");
-  const second = await listen("second");
-  const unknown = await call({ cmd: "unlisten", event: "incoming-data", eventId: 7 });
-  let refused = null;
-  try { await call({ cmd: "listen", event: "bad name", windowLabel: null, handler: 1 }); }
-  catch (error) { refused = error; }
-  done([first, second, unknown, refused]);
-})();
+const record = (label) => (event) => window.__events.push(
+  [label, event.id, event.event, event.windowLabel, event.payload.done,
+   event.payload.data.length]);
+const first = await succeeded(listen("incoming-data", record("first")));
+const second = await succeeded(listen("incoming-data", record("second")));
+const unknown = await succeeded(unlisten("incoming-data", 7));
+const [, refused] = await listen("bad name", () => {});
+return [first, second, unknown, refused];
 """
 
 
@@ -128,8 +113,7 @@ def test_two_listeners_receive_each_event_later_registered_first(app, workspace)
     (tree / "inner").mkdir(parents=True)
     (tree / "match-one.txt").touch()
     (tree / "inner" / "match-two.txt").touch()
-    app.driver.set_script_timeout(20)
-    first, second, unknown, refused = app.driver.execute_async_script(SUBSCRIBE)
+    first, second, unknown, refused = run_in_page(app.driver, SUBSCRIBE)
     assert isinstance(first, int) and isinstance(second, int) and first != second
     assert unknown is None
     assert refused == (

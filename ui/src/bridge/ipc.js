@@ -5,7 +5,50 @@
 const SERVICE_COMMAND = "__service";
 const EVENT_MODULE = "Event";
 
-/** Returns the page-global property name under which callback `identifier` lives. */
+/**
+ * One message posted to the shell: the command name, the identifiers of the
+ * two one-shot callbacks that receive its success or failure value, and then
+ * one member per argument of the command, in the order of `args`.
+ * @typedef {{ cmd: string, callback: number, error: number } & Record<string, unknown>} CallMessage
+ */
+
+/**
+ * One file-system entry, as listings and search events carry it.
+ * @typedef {object} FileData
+ * @property {string} name the last "/"-separated piece of `full_path`
+ * @property {string} full_path the entry's path
+ * @property {"file" | "dir" | "unknown"} file_type the entry's kind, a link's being its target's
+ * @property {boolean} is_dot_file whether the name begins with "."
+ */
+
+/**
+ * The success value of "open_root" and "open_dir".
+ * @typedef {object} OpenDirReturn
+ * @property {string} current_path the directory listed
+ * @property {FileData[]} file_data its entries, in the order the system read them
+ */
+
+/**
+ * The payload of an "incoming-data" event sent by a running search.
+ * @typedef {object} Payload
+ * @property {FileData[]} data every match found so far, in the order found
+ * @property {boolean} done whether the search is over; the final event repeats every match
+ */
+
+/**
+ * What an event listener's handler receives.
+ * @typedef {object} DeliveredEvent
+ * @property {string} event the event name
+ * @property {string | null} windowLabel the sending window's label, null when sent to all
+ * @property {Payload} payload the event's value ("incoming-data" is the page's one event)
+ * @property {number} id the identifier of the listener being called
+ */
+
+/**
+ * Returns the page-global property name under which callback `identifier` lives.
+ * @param {number} identifier
+ * @returns {string}
+ */
 export function callbackName(identifier) {
   return `_${identifier}`;
 }
@@ -13,6 +56,9 @@ export function callbackName(identifier) {
 /**
  * Registers `handler` as a page-global callback and returns its identifier;
  * a one-shot callback (`once` true) removes itself before calling the handler.
+ * @param {(value: any) => unknown} handler
+ * @param {boolean} [once]
+ * @returns {number}
  */
 export function transformCallback(handler, once = false) {
   const identifier = window.crypto.getRandomValues(new Uint32Array(1))[0];
@@ -32,6 +78,9 @@ export function transformCallback(handler, once = false) {
 /**
  * Runs backend command `cmd` with the members of `args` and returns a promise
  * of its answer; whichever of the two callbacks runs also removes the other.
+ * @param {string} cmd
+ * @param {Record<string, unknown>} [args]
+ * @returns {Promise<any>} fulfilled with the success value, rejected with the failure value
  */
 export function invoke(cmd, args = {}) {
   return new Promise((resolve, reject) => {
@@ -43,13 +92,18 @@ export function invoke(cmd, args = {}) {
       reject(failure);
       Reflect.deleteProperty(window, callbackName(callback));
     }, true);
-    window.__TARNWICK_IPC__({ cmd, callback, error, ...args });
+    /** @type {CallMessage} */
+    const message = { cmd, callback, error, ...args };
+    window.__TARNWICK_IPC__(message);
   });
 }
 
 /**
  * Subscribes `handler` to backend event `event` from any window; resolves with
  * a function that removes the subscription again.
+ * @param {string} event
+ * @param {(delivered: DeliveredEvent) => void} handler
+ * @returns {Promise<() => Promise<null>>}
  */
 export async function listen(event, handler) {
   const eventId = await invoke(SERVICE_COMMAND, {

@@ -1,8 +1,10 @@
 import { breadcrumbPath } from "../lib/breadcrumbPath.js";
-import { openDir } from "../store/explorer.js";
 
-/** The path bar: one item per non-empty piece of `currentPath`, "-" between pieces. */
-export function BreadcrumbBar({ currentPath, setFiles, setCurrentPath }) {
+/**
+ * The path bar: one item per non-empty piece of `currentPath`, "-" between
+ * pieces; an item's click calls `openDir` with the directory it stands for.
+ */
+export function BreadcrumbBar({ currentPath, openDir }) {
   const last = currentPath.length - 1;
   return (
     <div class="breadcrumb-wrapper">
@@ -11,7 +13,7 @@ export function BreadcrumbBar({ currentPath, setFiles, setCurrentPath }) {
           <div key={index}>
             <button
               class="breadcrumb-item"
-              onClick={() => openDir(breadcrumbPath(piece, currentPath), setFiles, setCurrentPath)}
+              onClick={() => openDir(breadcrumbPath(piece, currentPath))}
             >
               {piece}
             </button>

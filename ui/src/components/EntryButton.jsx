@@ -1,13 +1,15 @@
 import { useState } from "preact/hooks";
-import { openDir, openFile } from "../store/explorer.js";
 import { EntryIcon } from "./EntryIcon.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
 
-/** One line of the list: a directory descends, a file opens, anything else only logs. */
-export function EntryButton({ data, setFiles, setCurrentPath }) {
+/**
+ * One line of the list: a click hands a directory to `openDir` and a file to
+ * `openFile`; an entry of any other kind only logs.
+ */
+export function EntryButton({ data, openDir, openFile }) {
   const [hovered, setHovered] = useState(false);
   const open = () => {
-    if (data.file_type === "dir") openDir(data.full_path, setFiles, setCurrentPath);
+    if (data.file_type === "dir") openDir(data.full_path);
     else if (data.file_type === "file") openFile(data.full_path);
     else console.log("Unknown file, cannot open");
   };

@@ -5,7 +5,7 @@ import unknownGlyph from "@iconify-icons/ic/baseline-question-mark";
 const HEIGHT = 15;
 
 /** Returns the glyph drawn for an entry of kind `fileType`. */
-export function glyphFor(fileType) {
+function glyphFor(fileType) {
   if (fileType === "file") return fileGlyph;
   if (fileType === "dir") return folderGlyph;
   return unknownGlyph;

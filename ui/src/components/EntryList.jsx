@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { rowRange, spacerHeight } from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
+import { Spacer } from "./Spacer.jsx";
 
 // Rows drawn beyond each edge of the viewport, so quick scrolling shows no gap.
 const OVERSCAN = 10;
@@ -12,16 +13,13 @@ function readViewport() {
   return { top: window.scrollY, height: window.innerHeight };
 }
 
-function Spacer({ height }) {
-  return <div style={{ height: `${height}px` }} />;
-}
-
 /**
- * The list of the ".." button and one `EntryButton` per entry. Only the rows
- * near the viewport are in the document; spacers stand in for the others, so
- * the page keeps the full height and scrolls as if every row were there.
+ * The list of the ".." button, which calls `goHome`, and one `EntryButton` per
+ * entry. Only the rows near the viewport are in the document; spacers stand in
+ * for the others, so the page keeps the full height and scrolls as if every
+ * row were there.
  */
-export function EntryList({ entries, onHome, setFiles, setCurrentPath }) {
+export function EntryList({ entries, goHome, openDir, openFile }) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
   const [layout, setLayout] = useState({ top: 0, pitch: ESTIMATED_PITCH, gap: 0 });
@@ -71,19 +69,14 @@ export function EntryList({ entries, onHome, setFiles, setCurrentPath }) {
   for (let index = start; index < end; index++) {
     const entry = entries[index];
     rows.push(
-      <EntryButton
-        key={entry.full_path}
-        data={entry}
-        setFiles={setFiles}
-        setCurrentPath={setCurrentPath}
-      />,
+      <EntryButton key={entry.full_path} data={entry} openDir={openDir} openFile={openFile} />,
     );
   }
   const before = spacerHeight(start, layout.pitch, layout.gap);
   const after = spacerHeight(entries.length - end, layout.pitch, layout.gap);
   return (
     <div class="file-wrapper" ref={wrapper}>
-      <button onClick={onHome}>..</button>
+      <button onClick={goHome}>..</button>
       {before > 0 && <Spacer height={before} />}
       {rows}
       {after > 0 && <Spacer height={after} />}

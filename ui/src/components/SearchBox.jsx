@@ -1,12 +1,11 @@
 import { useState } from "preact/hooks";
-import { searchFiles } from "../store/explorer.js";
 
-/** The search field: Enter searches below the listed directory for the typed text. */
-export function SearchBox({ path, setFiles }) {
+/** The search field: Enter calls `search` with the typed text. */
+export function SearchBox({ search }) {
   const [query, setQuery] = useState("");
   const submit = (event) => {
     event.preventDefault();
-    searchFiles(query, path.join("/"), setFiles);
+    search(query);
   };
   return (
     <form onSubmit={submit}>

@@ -1,0 +1,4 @@
+/** An empty block `height` pixels high that stands in for rows not in the document. */
+export function Spacer({ height }) {
+  return <div style={{ height: `${height}px` }} />;
+}

@@ -1,0 +1,95 @@
+// The explorer's state and every backend call the page makes. Components get
+// the state and a set of intents; answers are handled when they arrive, and
+// failures go to the console and change nothing.
+import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+import { invoke, listen } from "../bridge/ipc.js";
+import { visibleEntries } from "../lib/dotFiles.js";
+import { timeDraw } from "../lib/drawTiming.js";
+
+/** @typedef {import("../bridge/ipc.js").FileData} FileData */
+/** @typedef {import("../bridge/ipc.js").OpenDirReturn} OpenDirReturn */
+/** @typedef {import("../bridge/ipc.js").DeliveredEvent} DeliveredEvent */
+
+/**
+ * What `useExplorer` hands the view: the state to draw and the intents to act on.
+ * @typedef {object} Explorer
+ * @property {FileData[]} entries the entries the list shows: dot files only while shown
+ * @property {string[]} currentPath the listed directory's path split at every "/"
+ * @property {boolean} showDotFiles whether dot files are shown
+ * @property {() => void} goHome lists the home directory and shows it
+ * @property {(fullPath: string) => void} openDir lists directory `fullPath` and shows it
+ * @property {(path: string) => void} openFile has the desktop open file `path`
+ * @property {(q: string) => void} search streams the matches of `q` below the listed directory
+ * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
+ */
+
+const NOTHING = [];
+
+function logAnswer(answer) {
+  console.log(answer);
+}
+
+/** Returns the backend calls of the explorer, each showing its answers through the setters. */
+function backendIntents(setFiles, setCurrentPath) {
+  /** @param {OpenDirReturn} listing */
+  const showListing = (listing) => {
+    timeDraw("listing");
+    setFiles(listing.file_data);
+    setCurrentPath(listing.current_path.split("/"));
+  };
+
+  /** @param {DeliveredEvent} event */
+  const showMatches = ({ payload }) => {
+    if (payload.done) {
+      console.log("Done searching");
+      return;
+    }
+    timeDraw("search");
+    setFiles(payload.data);
+  };
+
+  return {
+    goHome() {
+      invoke("open_root").then(showListing, logAnswer);
+    },
+    openDir(fullPath) {
+      invoke("open_dir", { fullPath }).then(showListing, logAnswer);
+    },
+    // The answer, success or failure, only goes to the console.
+    openFile(path) {
+      invoke("open_file", { path }).then(logAnswer, logAnswer);
+    },
+    // The command is sent only once the subscription to its events is in
+    // place, so no event of the search is missed. Each search adds one more
+    // subscription, kept for the life of the page.
+    searchBelow(q, path) {
+      listen("incoming-data", showMatches).then(() => {
+        // The search's own answer carries nothing the page shows.
+        invoke("search_files", { q, path }).catch(() => {});
+      }, logAnswer);
+    },
+  };
+}
+
+/**
+ * Owns the explorer's view state, lists the home directory once on mount and
+ * returns the state with the intents that change it.
+ * @returns {Explorer}
+ */
+export function useExplorer() {
+  const [files, setFiles] = useState(NOTHING);
+  const [currentPath, setCurrentPath] = useState(NOTHING);
+  const [showDotFiles, setShowDotFiles] = useState(false);
+
+  const { goHome, openDir, openFile, searchBelow } = useMemo(
+    () => backendIntents(setFiles, setCurrentPath),
+    [],
+  );
+  const search = useCallback((q) => searchBelow(q, currentPath.join("/")), [currentPath]);
+  const toggleDotFiles = useCallback(() => setShowDotFiles((shown) => !shown), []);
+  const entries = useMemo(() => visibleEntries(files, showDotFiles), [files, showDotFiles]);
+
+  useEffect(goHome, []);
+
+  return { entries, currentPath, showDotFiles, goHome, openDir, openFile, search, toggleDotFiles };
+}
