@@ -1,33 +1,109 @@
 #include "bridge/pages.hpp"
 
 #include "bridge/message.hpp"
-#include "bridge/page_scripts.hpp"
 #include "util/json.hpp"
 
 namespace tarnwick {
+
+namespace {
+
+std::string invalid_name_error(std::string_view name) {
+  return "cannot emit event `" + std::string(name) + "`: " + std::string(kInvalidEventNameMessage);
+}
+
+}  // namespace
+
+bool run_script(Page& page, PageScript script) {
+  if (script.text) return page.call(std::move(script.source), std::move(*script.text));
+  return page.evaluate(std::move(script.source));
+}
+
+// A stream of one broadcaster: each piece is numbered and counted in the broadcaster's flow.
+class BroadcastStream final : public EventStream {
+ public:
+  BroadcastStream(EventBroadcaster& broadcaster, std::string name, std::uint64_t number,
+                  std::shared_ptr<EventBroadcaster::Flow> flow)
+      : broadcaster_(broadcaster),
+        name_(std::move(name)),
+        number_(number),
+        flow_(std::move(flow)) {}
+  ~BroadcastStream() override { broadcaster_.close_stream(number_); }
+
+  bool ready() const override { return flow_->taken.load() >= flow_->sent.load(); }
+
+  std::optional<std::string> send(PageValue piece, bool last) override {
+    const std::uint64_t number = flow_->sent.load();
+    // Counted before it is queued, so that a page taking it at once is never ignored.
+    flow_->sent.store(number + 1);
+    return broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece));
+  }
+
+ private:
+  EventBroadcaster& broadcaster_;
+  std::string name_;
+  std::uint64_t number_;
+  std::shared_ptr<EventBroadcaster::Flow> flow_;
+};
 
 EventBroadcaster::EventBroadcaster(BridgeNames names, std::vector<std::shared_ptr<Page>> pages)
     : names_(std::move(names)), pages_(std::move(pages)) {}
 
 std::optional<std::string> EventBroadcaster::emit_all(std::string_view name,
                                                       std::string_view payload_json) {
-  if (!is_valid_event_name(name)) {
-    return "cannot emit event `" + std::string(name) +
-           "`: " + std::string(kInvalidEventNameMessage);
-  }
+  if (!is_valid_event_name(name)) return invalid_name_error(name);
   // Written once for all pages; each page gets a copy of the same text.
   const std::string script = event_script(names_, json_string(name), "null", payload_json);
   for (const auto& page : pages_) {
-    if (!page->evaluate(script)) {
-      return "cannot emit event `" + std::string(name) + "`: window `" + page->label() +
-             "` is closed";
-    }
+    if (!page->evaluate(script)) return closed_error(name, *page);
   }
   return std::nullopt;
 }
 
-void PageCaller::answer(std::uint32_t callback_id, std::string json_value) {
-  page_->evaluate(answer_script(callback_id, json_value));
+std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name) {
+  auto flow = std::make_shared<Flow>();
+  std::uint64_t number;
+  {
+    std::lock_guard guard(streams_lock_);
+    number = next_stream_++;
+    streams_.emplace(number, flow);
+  }
+  return std::make_unique<BroadcastStream>(*this, std::string(name), number, std::move(flow));
+}
+
+void EventBroadcaster::piece_taken(std::uint64_t stream, std::uint64_t piece) {
+  std::lock_guard guard(streams_lock_);
+  const auto found = streams_.find(stream);
+  if (found == streams_.end()) return;
+  Flow& flow = *found->second;
+  if (piece < flow.sent.load() && piece + 1 > flow.taken.load()) flow.taken.store(piece + 1);
+}
+
+std::optional<std::string> EventBroadcaster::send_piece(std::string_view name,
+                                                        const StreamPlace& place, PageValue piece) {
+  if (!is_valid_event_name(name)) return invalid_name_error(name);
+  // Written once for all pages: the last page takes it, the others a copy.
+  PageScript script = piece_script(names_, json_string(name), "null", place, std::move(piece));
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    Page& page = *pages_[i];
+    const bool queued =
+        i + 1 == pages_.size() ? run_script(page, std::move(script)) : run_script(page, script);
+    if (!queued) return closed_error(name, page);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> EventBroadcaster::closed_error(std::string_view name,
+                                                          const Page& page) const {
+  return "cannot emit event `" + std::string(name) + "`: window `" + page.label() + "` is closed";
+}
+
+void EventBroadcaster::close_stream(std::uint64_t stream) {
+  std::lock_guard guard(streams_lock_);
+  streams_.erase(stream);
+}
+
+void PageCaller::answer(std::uint32_t callback_id, PageValue value) {
+  run_script(*page_, answer_script(events_->names(), callback_id, std::move(value)));
 }
 
 }  // namespace tarnwick

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "bridge/page_scripts.hpp"
 #include "bridge/startup_script.hpp"
 #include "core/command_call.hpp"
 
@@ -21,7 +25,14 @@ class Page {
   /// Queues `script` for evaluation in the page, from any thread; queued scripts run on the
   /// window's thread in queue order. False when the window can no longer take scripts.
   virtual bool evaluate(std::string script) = 0;
+  /// Queues, like evaluate(), a call of the function whose body is `body` with `text` as its
+  /// one argument `s`. False when the window can no longer take scripts.
+  virtual bool call(std::string body, std::string text) = 0;
 };
+
+/// Queues `script` in `page`, evaluated or called as its form asks; false when the window can no
+/// longer take scripts.
+bool run_script(Page& page, PageScript script);
 
 /// Sends every event to all pages of the run, as one event script shared by all.
 class EventBroadcaster final : public EventEmitter {
@@ -34,12 +45,37 @@ class EventBroadcaster final : public EventEmitter {
   std::optional<std::string> emit_all(std::string_view name,
                                       std::string_view payload_json) override;
 
+  /// Opens a stream whose pieces go to every page as piece scripts, numbered from 0 under a
+  /// stream number unique in this run; it is ready again once a page has taken its latest
+  /// piece (piece_taken()). The stream must not outlive the broadcaster.
+  std::unique_ptr<EventStream> open_stream(std::string_view name) override;
+
+  /// Notes that a page has handed piece `piece` of stream `stream` to its listeners; a stream
+  /// that has ended, or a piece not sent yet, changes nothing.
+  void piece_taken(std::uint64_t stream, std::uint64_t piece);
+
   /// The page-global names of this run.
   const BridgeNames& names() const { return names_; }
 
  private:
+  friend class BroadcastStream;
+
+  // The pieces of one stream sent and taken so far, counted from either thread.
+  struct Flow {
+    std::atomic<std::uint64_t> sent{0};
+    std::atomic<std::uint64_t> taken{0};
+  };
+
+  std::optional<std::string> send_piece(std::string_view name, const StreamPlace& place,
+                                        PageValue piece);
+  std::optional<std::string> closed_error(std::string_view name, const Page& page) const;
+  void close_stream(std::uint64_t stream);
+
   BridgeNames names_;
   std::vector<std::shared_ptr<Page>> pages_;
+  std::mutex streams_lock_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Flow>> streams_;
+  std::uint64_t next_stream_ = 1;
 };
 
 /// The page a call came from: answers go into it as scripts, events to every page.
@@ -49,8 +85,11 @@ class PageCaller final : public Caller {
       : page_(std::move(page)), events_(std::move(events)) {}
 
   /// Queues the answer script for callback `callback_id`.
-  void answer(std::uint32_t callback_id, std::string json_value) override;
+  void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return events_; }
+
+  /// The broadcaster behind events().
+  EventBroadcaster& broadcaster() { return *events_; }
 
   /// The page itself.
   Page& page() { return *page_; }

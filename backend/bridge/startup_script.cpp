@@ -5,6 +5,8 @@
 #include <random>
 #include <string_view>
 
+#include "bridge/message.hpp"
+
 namespace tarnwick {
 
 namespace {
@@ -33,9 +35,13 @@ std::string random_uuid_v4(std::random_device& source) {
 
 BridgeNames draw_bridge_names() {
   std::random_device source;
-  BridgeNames names{random_uuid_v4(source), random_uuid_v4(source)};
+  BridgeNames names{random_uuid_v4(source), random_uuid_v4(source), random_uuid_v4(source)};
   while (names.event_dispatcher == names.listener_table) {
     names.event_dispatcher = random_uuid_v4(source);
+  }
+  while (names.value_reader == names.listener_table ||
+         names.value_reader == names.event_dispatcher) {
+    names.value_reader = random_uuid_v4(source);
   }
   return names;
 }
@@ -49,7 +55,31 @@ std::string startup_script(const BridgeNames& names) {
   const asPlainValue = (key, value) => (value instanceof Map ? Object.fromEntries(value) : value);
   const post = (message) => channel.postMessage(JSON.stringify(message, asPlainValue));
   define("__TARNWICK_IPC__", post);
-  define("@DISPATCHER@", (event) => {
+
+  // Records in their compact form: names, one kind letter each (upper case for a dot file),
+  // and full paths as runs of records under one parent, or spelled out.
+  const TYPES = { f: "file", d: "dir", u: "unknown", F: "file", D: "dir", U: "unknown" };
+  const expandRecords = ({ names, kinds, parents, runs, paths }) => {
+    const records = [];
+    let at = 0;
+    for (let run = 0; run < runs.length; run += 2) {
+      const parent = parents[runs[run]];
+      for (const end = at + runs[run + 1]; at < end; at++) {
+        const name = names[at];
+        const kind = kinds[at];
+        records.push({ name, full_path: parent + name, file_type: TYPES[kind], is_dot_file: kind < "a" });
+      }
+    }
+    for (let i = 0; i < paths.length; i += 2) records[paths[i]].full_path = paths[i + 1];
+    return records;
+  };
+  define("@READER@", (form, value) =>
+    form === "listing"
+      ? { current_path: value.current_path, file_data: expandRecords(value.file_data) }
+      : expandRecords(value),
+  );
+
+  const deliver = (event) => {
     const table = window["@LISTENERS@"];
     const listeners = (table && table[event.event]) || [];
     for (let i = listeners.length - 1; i >= 0; i--) {
@@ -59,8 +89,62 @@ std::string startup_script(const BridgeNames& names) {
         listener.handler(event);
       }
     }
-  });
-  const announce = () => post({ cmd: "__initialized", callback: 0, error: 0, url: window.location.href });
+  };
+
+  // The pieces of each stream are joined, in order, into one list. An update hands the
+  // listeners {data, done: false}, data being every record so far as a fresh array that all
+  // listeners of the update share and that nothing changes afterwards (treat it as read-only);
+  // pieces that arrive before it runs are merged into it. Then the backend is told, and sends
+  // the next piece only then. The last piece is handed over at once, followed by
+  // {data: the same array, done: true}.
+  const streams = new Map();
+  const update = (id) => {
+    const stream = streams.get(id);
+    if (!stream) return;
+    stream.scheduled = false;
+    if (!stream.done) post({ cmd: "@PIECE_TAKEN@", callback: 0, error: 0, stream: id, piece: stream.piece });
+    const { event, windowLabel } = stream;
+    if (stream.list.length > stream.data.length) {
+      stream.data = [...stream.list];
+      deliver({ event, windowLabel, payload: { data: stream.data, done: false } });
+    }
+    if (stream.done) {
+      streams.delete(id);
+      deliver({ event, windowLabel, payload: { data: stream.data, done: true } });
+    }
+  };
+  let updates = null;
+  const updateLater = (id) => {
+    if (updates === null) {
+      // A task, so that the scripts already queued run first.
+      updates = new MessageChannel();
+      updates.port1.onmessage = (message) => update(message.data);
+    }
+    updates.port2.postMessage(id);
+  };
+  const receive = (event) => {
+    const { id, piece, last } = event.stream;
+    let stream = streams.get(id);
+    if (stream === undefined) {
+      // A page loaded after a stream began never sees it whole.
+      if (piece !== 0) return;
+      stream = { event: event.event, windowLabel: event.windowLabel, list: [], data: [], piece, done: false, scheduled: false };
+      streams.set(id, stream);
+    }
+    stream.piece = piece;
+    const records = event.payload;
+    for (let i = 0; i < records.length; i++) stream.list.push(records[i]);
+    if (last) {
+      stream.done = true;
+      update(id);
+    } else if (!stream.scheduled) {
+      stream.scheduled = true;
+      updateLater(id);
+    }
+  };
+  define("@DISPATCHER@", (event) => (event.stream ? receive(event) : deliver(event)));
+
+  const announce = () => post({ cmd: "@PAGE_LOADED@", callback: 0, error: 0, url: window.location.href });
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", announce, { once: true });
   } else {
@@ -68,7 +152,7 @@ std::string startup_script(const BridgeNames& names) {
   }
 })();
 )js";
-  const auto replace = [&script](std::string_view placeholder, const std::string& value) {
+  const auto replace = [&script](std::string_view placeholder, std::string_view value) {
     for (auto at = script.find(placeholder); at != std::string::npos;
          at = script.find(placeholder, at + value.size())) {
       script.replace(at, placeholder.size(), value);
@@ -76,6 +160,9 @@ std::string startup_script(const BridgeNames& names) {
   };
   replace("@DISPATCHER@", names.event_dispatcher);
   replace("@LISTENERS@", names.listener_table);
+  replace("@READER@", names.value_reader);
+  replace("@PIECE_TAKEN@", kPieceTakenCommand);
+  replace("@PAGE_LOADED@", kPageLoadedCommand);
   return script;
 }
 

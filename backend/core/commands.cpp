@@ -62,14 +62,14 @@ Result<std::string> read_string_argument(const rapidjson::Value& args, std::stri
   return Result<std::string>::success(std::string(value->GetString(), value->GetStringLength()));
 }
 
-std::string success_json(const OpenDirReturn& value) {
-  return to_json(value);
+PageValue success_value(const OpenDirReturn& value) {
+  return listing_value(value);
 }
-std::string success_json(const std::string& value) {
-  return json_string(value);
+PageValue success_value(const std::string& value) {
+  return {json_string(value)};
 }
-std::string success_json(const NoValue&) {
-  return "null";
+PageValue success_value(const NoValue&) {
+  return {"null"};
 }
 
 std::string error_json(const std::string& text) {
@@ -82,7 +82,7 @@ std::string error_json(const OsError& error) {
 template <class T, class E>
 void answer(CommandReply reply, const Result<T, E>& result) {
   if (result.ok()) {
-    std::move(reply).resolve(success_json(result.value()));
+    std::move(reply).resolve(success_value(result.value()));
   } else {
     std::move(reply).reject(error_json(result.error()));
   }

@@ -1,6 +1,5 @@
 #include "core/search.hpp"
 
-#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -39,7 +38,7 @@ FileData search_record(std::string_view path_text, mode_t kind) {
 class SearchVisitor : public WalkVisitor {
  public:
   SearchVisitor(std::string_view query, SearchContext& context)
-      : query_(query), output_(context.output), events_(context.emitter, std::move(context.clock)) {
+      : query_(query), output_(context.output), events_(context.emitter) {
     block_.reserve(kOutputBlockBytes + 4096);
   }
 
@@ -133,9 +132,7 @@ Result<NoValue> run_search(const std::string& query, const std::string& path,
 
 Result<NoValue> search_files(const std::string& query, const std::string& path,
                              EventEmitter& emitter) {
-  return run_search(query, path, {emitter, standard_search_output(), [] {
-                                    return std::chrono::steady_clock::now();
-                                  }});
+  return run_search(query, path, {emitter, standard_search_output()});
 }
 
 }  // namespace tarnwick

@@ -35,11 +35,10 @@ class SearchOutput {
 /// The process's standard output and standard error, shared by every search.
 SearchOutput& standard_search_output();
 
-/// What a search reaches outside itself: the emitter, its line output and a steady clock.
+/// What a search reaches outside itself: the emitter and its line output.
 struct SearchContext {
   EventEmitter& emitter;
   SearchOutput& output;
-  SteadyClock clock;
 };
 
 /// Runs one search to its end: walks `path`, writes every produced path as a line, sends the
@@ -49,8 +48,7 @@ struct SearchContext {
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context);
 
-/// The search_files command: run_search on the standard streams and the steady clock, on the
-/// calling worker thread.
+/// The search_files command: run_search on the standard streams, on the calling worker thread.
 Result<NoValue> search_files(const std::string& query, const std::string& path,
                              EventEmitter& emitter);
 

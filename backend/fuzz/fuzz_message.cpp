@@ -38,7 +38,8 @@ constexpr std::string_view kPageAddress = "tarnwick://localhost/index.html";
 
 const BridgeNames& names() {
   static const BridgeNames fixed{"0d5e8a51-54b9-4f5e-9b0a-6f1c9d0e2a11",
-                                 "7c1f0e2d-3a4b-4c5d-8e6f-0a1b2c3d4e5f"};
+                                 "7c1f0e2d-3a4b-4c5d-8e6f-0a1b2c3d4e5f",
+                                 "5b4a3928-1706-4e5d-8c4b-3a2918070f6e"};
   return fixed;
 }
 

@@ -21,8 +21,9 @@ class BridgeTest : public ::testing::Test {
  protected:
   BridgeTest()
       : page_(std::make_shared<RecordingPage>()),
-        events_(std::make_shared<EventBroadcaster>(BridgeNames{"listeners-uuid", "dispatcher-uuid"},
-                                                   std::vector<std::shared_ptr<Page>>{page_})),
+        events_(std::make_shared<EventBroadcaster>(
+            BridgeNames{"listeners-uuid", "dispatcher-uuid", "reader-uuid"},
+            std::vector<std::shared_ptr<Page>>{page_})),
         caller_(std::make_shared<PageCaller>(page_, events_)),
         bridge_(
             [this](CommandCall call, TaskSpawner& tasks) {
@@ -209,7 +210,7 @@ TEST_F(BridgeTest, RefusesOtherModulesAndModuleSelectorsOnOtherCommands) {
 TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
   auto first = std::make_shared<RecordingPage>("main");
   auto second = std::make_shared<RecordingPage>("other");
-  EventBroadcaster events(BridgeNames{"l", "d"}, {first, second});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
   EXPECT_EQ(events.emit_all("incoming-data", R"({"data":[],"done":false})"), std::nullopt);
   const std::string expected =
       event_script(events.names(), R"("incoming-data")", "null", R"({"data":[],"done":false})");
@@ -219,7 +220,7 @@ TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
 
 TEST(EventBroadcasterTest, PayloadsWithInvalidUtf8ArriveRepaired) {
   auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d"}, {page});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
   EXPECT_EQ(events.emit_all("incoming-data", "{\"data\":[\"a\xFF\"],\"done\":false}"),
             std::nullopt);
   EXPECT_EQ(page->scripts(), std::vector<std::string>{
@@ -231,7 +232,7 @@ TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
   auto first = std::make_shared<RecordingPage>("main");
   auto second = std::make_shared<RecordingPage>("other");
   first->close();
-  EventBroadcaster events(BridgeNames{"l", "d"}, {first, second});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
   EXPECT_EQ(events.emit_all("incoming-data", "null"),
             "cannot emit event `incoming-data`: window `main` is closed");
   EXPECT_TRUE(second->scripts().empty());
@@ -239,7 +240,7 @@ TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
 
 TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
   auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d"}, {page});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
   EXPECT_EQ(events.emit_all("bad name", "null"),
             "cannot emit event `bad name`: event names and window labels may only hold letters, "
             "digits, \"-\", \"/\", \":\" and \"_\"");
@@ -248,12 +249,12 @@ TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
 
 TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {
   auto page = std::make_shared<RecordingPage>("main");
-  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d", "r"},
                                                    std::vector<std::shared_ptr<Page>>{page});
   PageCaller caller(page, events);
   EXPECT_EQ(caller.page().label(), "main");
   EXPECT_EQ(caller.events().get(), events.get());
-  caller.answer(5, "[1,2]");
+  caller.answer(5, {"[1,2]"});
   EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(5, "[1,2]")});
 }
 

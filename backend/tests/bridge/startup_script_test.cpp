@@ -11,7 +11,8 @@ namespace tarnwick::testing {
 namespace {
 
 const BridgeNames kNames{"4f0b2c9e-8a51-4d3e-9b7a-0c1d2e3f4a5b",
-                         "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d"};
+                         "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d",
+                         "3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a9f"};
 
 // A page global with the "ipc" channel recording posted texts and a loading document.
 std::string page_prelude() {

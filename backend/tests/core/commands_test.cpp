@@ -96,7 +96,7 @@ TEST(DispatchSearch, RunsOnlyInsideTheSpawnedTask) {
   EXPECT_EQ(tasks.pending(), 1u);
   tasks.run_all();
   EXPECT_EQ(caller->answers().size(), 1u);
-  EXPECT_TRUE(caller->emitter().events().empty());
+  EXPECT_TRUE(caller->emitter().pieces().empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/command_call.hpp"
 #include "core/records.hpp"
+#include "tests/support/compact_reader.hpp"
 
 namespace tarnwick::testing {
 
@@ -20,19 +21,45 @@ struct EmittedEvent {
   std::string payload_json;
 };
 
-/// An emitter that records events and can be told to fail the n-th emit.
+/// One piece of a stream that the fake emitter was asked to send.
+struct SentPiece {
+  std::string name;
+  PageValue piece;
+  bool last = false;
+};
+
+/// An emitter that records events and the pieces of its streams, and can be told to fail the
+/// n-th send. Its page takes every piece at once unless told to hold them.
 class RecordingEmitter : public EventEmitter {
  public:
   std::optional<std::string> emit_all(std::string_view name,
                                       std::string_view payload_json) override;
-  /// Makes the emit with this zero-based index, and every later one, fail with `text`.
+  std::unique_ptr<EventStream> open_stream(std::string_view name) override;
+  /// Makes the send with this zero-based index (events and pieces counted together), and every
+  /// later one, fail with `text`.
   void fail_from(std::size_t index, std::string text);
+  /// Whether the page holds pieces untaken (and the streams stay busy) until take_pieces().
+  void hold_pieces(bool held);
+  /// The page takes every piece sent so far.
+  void take_pieces();
   /// The events emitted so far.
   std::vector<EmittedEvent> events() const;
+  /// The pieces sent so far, of every stream.
+  std::vector<SentPiece> pieces() const;
+  /// How many streams were opened.
+  std::size_t streams() const;
 
  private:
+  class Stream;
+  std::optional<std::string> failure();
+
   mutable std::mutex lock_;
   std::vector<EmittedEvent> events_;
+  std::vector<SentPiece> pieces_;
+  std::size_t sends_ = 0;
+  std::size_t streams_ = 0;
+  std::size_t taken_ = 0;  // pieces taken, of all streams
+  bool held_ = false;
   std::optional<std::size_t> fail_index_;
   std::string fail_text_;
 };
@@ -40,14 +67,15 @@ class RecordingEmitter : public EventEmitter {
 /// One answer sent to a page callback.
 struct RecordedAnswer {
   std::uint32_t callback_id;
-  std::string json_value;
+  std::string json_value;  // the value's text
+  ValueForm form = ValueForm::json;
 };
 
 /// A caller that records answers instead of evaluating scripts.
 class RecordingCaller : public Caller {
  public:
   RecordingCaller() : emitter_(std::make_shared<RecordingEmitter>()) {}
-  void answer(std::uint32_t callback_id, std::string json_value) override;
+  void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return emitter_; }
 
   /// The fake emitter behind this caller.
@@ -82,8 +110,12 @@ inline constexpr std::uint32_t kFailureId = 22;
 CommandCall make_call(std::string name, std::string_view args_json,
                       std::shared_ptr<RecordingCaller> caller);
 
-/// The body of an "incoming-data" event holding `data`, as a search writes it.
-std::string payload_json(const std::vector<FileData>& data, bool done);
+/// The records of pieces in the compact form, joined in order; fails the test for a piece in
+/// any other form.
+std::vector<FileData> joined_records(const std::vector<SentPiece>& pieces);
+
+/// The plain JSON of a list of records.
+std::string records_json(const std::vector<FileData>& records);
 
 /// The JSON text of one record.
 std::string record_json(const FileData& record);
