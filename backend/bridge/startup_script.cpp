@@ -46,7 +46,7 @@ BridgeNames draw_bridge_names() {
   return names;
 }
 
-std::string startup_script(const BridgeNames& names) {
+std::string startup_script(const BridgeNames& names, std::string_view first_call) {
   // The names are UUID texts, so they need no escaping inside the quotes.
   std::string script = R"js((() => {
   const define = (name, value) =>
@@ -54,7 +54,36 @@ std::string startup_script(const BridgeNames& names) {
   const channel = window.webkit.messageHandlers.ipc;
   const asPlainValue = (key, value) => (value instanceof Map ? Object.fromEntries(value) : value);
   const post = (message) => channel.postMessage(JSON.stringify(message, asPlainValue));
-  define("__TARNWICK_IPC__", post);
+
+  // The page's first call, asked for now rather than once the page's code has loaded; the
+  // page's own first call of that command, without arguments, sends nothing and gets its answer.
+  const early = "@FIRST_CALL@" === "" ? null : { cmd: "@FIRST_CALL@", answer: null, call: null };
+  const answerEarly = () => {
+    if (early.answer === null || early.call === null) return;
+    const [settled, value] = early.answer;
+    const callback = window["_" + (settled === "resolved" ? early.call.callback : early.call.error)];
+    if (typeof callback === "function") callback(value);
+  };
+  if (early !== null) {
+    const [callback, error] = window.crypto.getRandomValues(new Uint32Array(2));
+    const settle = (settled) => (value) => {
+      delete window["_" + callback];
+      delete window["_" + error];
+      early.answer = [settled, value];
+      answerEarly();
+    };
+    Object.defineProperty(window, "_" + callback, { value: settle("resolved"), configurable: true });
+    Object.defineProperty(window, "_" + error, { value: settle("rejected"), configurable: true });
+    post({ cmd: early.cmd, callback, error });
+  }
+  define("__TARNWICK_IPC__", (message) => {
+    if (early !== null && early.call === null && message.cmd === early.cmd && Object.keys(message).length === 3) {
+      early.call = message;
+      answerEarly();
+    } else {
+      post(message);
+    }
+  });
 
   // Records in their compact form: names, one kind letter each (upper case for a dot file),
   // and full paths as runs of records under one parent, or spelled out.
@@ -163,6 +192,8 @@ std::string startup_script(const BridgeNames& names) {
   replace("@READER@", names.value_reader);
   replace("@PIECE_TAKEN@", kPieceTakenCommand);
   replace("@PAGE_LOADED@", kPageLoadedCommand);
+  // The name sits in double quotes: only one that needs no escaping there is written.
+  replace("@FIRST_CALL@", is_valid_event_name(first_call) ? first_call : "");
   return script;
 }
 

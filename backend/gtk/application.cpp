@@ -65,6 +65,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return RunError{"GTK could not be initialised: cannot open display"};
   }
+  gtk::use_dark_style();
   if (settings.windows.empty()) return RunError{"the configuration names no window"};
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -74,13 +75,12 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   static LazyTaskRuntime tasks;
   auto* bridge = new Bridge(std::move(settings.command_handler), tasks);
   const BridgeNames names = draw_bridge_names();
-  const std::string page_startup_script = startup_script(names);
 
   std::vector<std::shared_ptr<gtk::WebViewPage>> web_pages;
   std::vector<std::shared_ptr<Page>> pages;
   for (const WindowDescription& window : settings.windows) {
-    auto page = std::make_shared<gtk::WebViewPage>(window.label, web_context, page_startup_script,
-                                                   automation);
+    auto page = std::make_shared<gtk::WebViewPage>(
+        window.label, web_context, startup_script(names, window.first_call), automation);
     web_pages.push_back(page);
     pages.push_back(page);
   }

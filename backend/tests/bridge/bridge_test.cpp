@@ -5,6 +5,7 @@
 #include "bridge/page_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/json.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -245,6 +246,91 @@ TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
             "cannot emit event `bad name`: event names and window labels may only hold letters, "
             "digits, \"-\", \"/\", \":\" and \"_\"");
   EXPECT_TRUE(page->scripts().empty());
+}
+
+TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  auto first = events.open_stream("incoming-data");
+  auto second = events.open_stream("incoming-data");
+  const PageValue piece{R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[]})",
+                        ValueForm::compact_records};
+  EXPECT_TRUE(first->ready());
+  EXPECT_FALSE(first->send(piece, false));
+  EXPECT_FALSE(first->ready());
+  events.piece_taken(1, 1);  // not sent yet
+  events.piece_taken(2, 0);  // the other stream's
+  events.piece_taken(7, 0);  // no such stream
+  EXPECT_FALSE(first->ready());
+  EXPECT_TRUE(second->ready());
+  events.piece_taken(1, 0);
+  EXPECT_TRUE(first->ready());
+  EXPECT_FALSE(first->send(piece, false));
+  EXPECT_FALSE(first->send(piece, true));  // a last piece goes whether or not the page is ready
+  events.piece_taken(1, 1);
+  EXPECT_FALSE(first->ready());
+  events.piece_taken(1, 2);
+  EXPECT_TRUE(first->ready());
+  EXPECT_EQ(page->scripts(),
+            (std::vector<std::string>{
+                piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false}, piece)
+                    .source,
+                piece_script(events.names(), R"("incoming-data")", "null", {1, 1, false}, piece)
+                    .source,
+                piece_script(events.names(), R"("incoming-data")", "null", {1, 2, true}, piece)
+                    .source}));
+  first.reset();  // an ended stream takes no more notices
+  events.piece_taken(1, 2);
+}
+
+TEST(EventBroadcasterTest, LargePiecesGoAsTheArgumentOfAFunctionToEveryPage) {
+  auto first = std::make_shared<RecordingPage>("main");
+  auto second = std::make_shared<RecordingPage>("other");
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
+  CompactRecords records;
+  while (records.size() < 2000) records.add({"name", "/parent/name", EntryKind::file, false});
+  const PageValue piece{records.take(), ValueForm::compact_records};
+  ASSERT_GT(piece.text.size(), kLargeAnswerBytes);
+  auto stream = events.open_stream("incoming-data");
+  EXPECT_FALSE(stream->send(piece, true));
+  const PageScript script =
+      piece_script(events.names(), R"("incoming-data")", "null", {1, 0, true}, piece);
+  ASSERT_EQ(script.text, piece.text);
+  EXPECT_NE(script.source.find("window['r'](\"records\",JSON.parse(s))"), std::string::npos);
+  EXPECT_NE(script.source.find(",stream:{id:1,piece:0,last:true}"), std::string::npos);
+  const std::string called = "((s)=>{" + script.source + "})(" + json_string(piece.text) + ")";
+  EXPECT_EQ(first->scripts(), std::vector<std::string>{called});
+  EXPECT_EQ(second->scripts(), std::vector<std::string>{called});
+}
+
+TEST(EventBroadcasterTest, APieceForAClosedPageOrUnderAnInvalidNameFails) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  auto bad = events.open_stream("bad name");
+  EXPECT_EQ(bad->send({"[]"}, true),
+            "cannot emit event `bad name`: event names and window labels may only hold letters, "
+            "digits, \"-\", \"/\", \":\" and \"_\"");
+  page->close();
+  EXPECT_EQ(events.open_stream("incoming-data")->send({"[]"}, false),
+            "cannot emit event `incoming-data`: window `main` is closed");
+}
+
+TEST_F(BridgeTest, ThePieceTakenNoticeReadiesTheStreamAndIsNeverAnswered) {
+  auto stream = events_->open_stream("incoming-data");
+  ASSERT_FALSE(stream->send({"[]"}, false));
+  const std::size_t scripts = page_->scripts().size();
+  for (const char* notice : {
+           R"({"cmd":"__received","callback":0,"error":0,"stream":1})",
+           R"({"cmd":"__received","callback":0,"error":0,"stream":"1","piece":0})",
+           R"({"cmd":"__received","callback":0,"error":0,"stream":1,"piece":-1})",
+       }) {
+    receive(notice);
+    EXPECT_FALSE(stream->ready()) << notice;
+  }
+  receive(R"({"cmd":"__received","callback":0,"error":0,"stream":1,"piece":0})");
+  EXPECT_TRUE(stream->ready());
+  EXPECT_EQ(page_->scripts().size(), scripts);
+  EXPECT_TRUE(handled_.empty());
 }
 
 TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {

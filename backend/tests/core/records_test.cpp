@@ -37,36 +37,14 @@ TEST(RecordsJson, KindsHaveThePagesNames) {
       R"({"current_path":"/","file_data":[{"name":"d","full_path":"/d","file_type":"dir","is_dot_file":false},{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}]})");
 }
 
-// Rows the compact form must carry exactly: every kind with and without the dot flag, texts
-// that need escapes, a listing's "ERROR" row, the empty name of a start path ending in "/", a
-// parent that comes back after another, and a full path that does not end in its name.
-const std::vector<FileData> kAwkwardRows = {
-    {"notes.txt", "/home/ann/notes.txt", EntryKind::file, false},
-    {".profile", "/home/ann/.profile", EntryKind::file, true},
-    {"docs", "/home/ann/docs", EntryKind::dir, false},
-    {".cache", "/home/ann/.cache", EntryKind::dir, true},
-    {"pipe", "/home/ann/docs/pipe", EntryKind::unknown, false},
-    {".sock", "/home/ann/docs/.sock", EntryKind::unknown, true},
-    {"back home", "/home/ann/back home", EntryKind::file, false},
-    {"ERROR", "ERROR", EntryKind::unknown, false},
-    {"", "/home/ann/trailing/", EntryKind::dir, false},
-    {"it's \"q\" \\ \n\r\t\x01\x1F</script>", "/x/it's \"q\" \\ \n\r\t\x01\x1F</script>",
-     EntryKind::file, false},
-    {"caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
-     "/x/caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
-     EntryKind::file, false},
-    {"a/b", "/elsewhere/entirely", EntryKind::file, false},
-    {"ann", "/home/ann", EntryKind::dir, false},
-};
-
 TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
   CompactRecords compact;
-  for (const FileData& record : kAwkwardRows) compact.add(record);
-  EXPECT_EQ(compact.size(), kAwkwardRows.size());
+  for (const FileData& record : awkward_records()) compact.add(record);
+  EXPECT_EQ(compact.size(), awkward_records().size());
   const std::string text = compact.take();
   const auto read = read_compact_records(text);
   ASSERT_TRUE(read) << text;
-  EXPECT_EQ(records_json(*read), records_json(kAwkwardRows));
+  EXPECT_EQ(records_json(*read), records_json(awkward_records()));
   // Runs share parents, and only the one odd full path is spelled out.
   EXPECT_NE(
       text.find(
@@ -80,9 +58,9 @@ TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
 TEST(CompactRecordsTest, StartsAfreshAfterEachTake) {
   CompactRecords compact;
   EXPECT_EQ(compact.take(), R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[]})");
-  compact.add(kAwkwardRows[0]);
+  compact.add(awkward_records()[0]);
   compact.take();
-  compact.add(kAwkwardRows[2]);
+  compact.add(awkward_records()[2]);
   EXPECT_EQ(compact.take(),
             R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[]})");
   EXPECT_EQ(compact.size(), 0u);
@@ -95,7 +73,8 @@ TEST(ListingValueTest, PlainUpToTheThresholdCompactAbove) {
   EXPECT_EQ(small.form, ValueForm::json);
   EXPECT_EQ(small.text, to_json(listing));
 
-  listing.file_data.insert(listing.file_data.end(), kAwkwardRows.begin(), kAwkwardRows.end());
+  listing.file_data.insert(listing.file_data.end(), awkward_records().begin(),
+                           awkward_records().end());
   while (to_json(listing).size() <= kCompactListingBytes) listing.file_data.push_back(kNotes);
   const PageValue large = listing_value(listing);
   EXPECT_EQ(large.form, ValueForm::compact_listing);

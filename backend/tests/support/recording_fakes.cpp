@@ -111,6 +111,28 @@ std::vector<FileData> joined_records(const std::vector<SentPiece>& pieces) {
   return joined;
 }
 
+const std::vector<FileData>& awkward_records() {
+  static const std::vector<FileData> records = {
+      {"notes.txt", "/home/ann/notes.txt", EntryKind::file, false},
+      {".profile", "/home/ann/.profile", EntryKind::file, true},
+      {"docs", "/home/ann/docs", EntryKind::dir, false},
+      {".cache", "/home/ann/.cache", EntryKind::dir, true},
+      {"pipe", "/home/ann/docs/pipe", EntryKind::unknown, false},
+      {".sock", "/home/ann/docs/.sock", EntryKind::unknown, true},
+      {"back home", "/home/ann/back home", EntryKind::file, false},
+      {"ERROR", "ERROR", EntryKind::unknown, false},
+      {"", "/home/ann/trailing/", EntryKind::dir, false},
+      {"it's \"q\" \\ \n\r\t\x01\x1F</script>", "/x/it's \"q\" \\ \n\r\t\x01\x1F</script>",
+       EntryKind::file, false},
+      {"caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+       "/x/caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+       EntryKind::file, false},
+      {"a/b", "/elsewhere/entirely", EntryKind::file, false},
+      {"ann", "/home/ann", EntryKind::dir, false},
+  };
+  return records;
+}
+
 std::string records_json(const std::vector<FileData>& records) {
   std::string json = "[";
   for (const FileData& record : records) {

@@ -114,6 +114,12 @@ CommandCall make_call(std::string name, std::string_view args_json,
 /// any other form.
 std::vector<FileData> joined_records(const std::vector<SentPiece>& pieces);
 
+/// Records that the compact form must carry exactly: every kind with and without the dot flag,
+/// texts that need escapes (quotes, backslashes, control characters, U+2028 and U+2029, text
+/// beyond Latin-1), a listing's "ERROR" row, the empty name of a start path ending in "/", a
+/// parent that comes back after another, and a full path that does not end in its name.
+const std::vector<FileData>& awkward_records();
+
 /// The plain JSON of a list of records.
 std::string records_json(const std::vector<FileData>& records);
 

@@ -1,7 +1,7 @@
 // The explorer's state and every backend call the page makes. Components get
 // the state and a set of intents; answers are handled when they arrive, and
 // failures go to the console and change nothing.
-import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+import { useCallback, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
 import { visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
@@ -89,7 +89,9 @@ export function useExplorer() {
   const toggleDotFiles = useCallback(() => setShowDotFiles((shown) => !shown), []);
   const entries = useMemo(() => visibleEntries(files, showDotFiles), [files, showDotFiles]);
 
-  useEffect(goHome, []);
+  // Asked for as soon as the view is in the document, not after its first frame: the start
+  // listing is what the window waits for.
+  useLayoutEffect(goHome, []);
 
   return { entries, currentPath, showDotFiles, goHome, openDir, openFile, search, toggleDotFiles };
 }
