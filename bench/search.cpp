@@ -92,6 +92,7 @@ class MeasuringEmitter : public tarnwick::EventEmitter {
    public:
     explicit Stream(MeasuringEmitter& emitter) : emitter_(emitter) {}
     bool ready() const override { return emitter_.takes_pieces_ || emitter_.pieces == 0; }
+    bool wait_until_ready(std::chrono::milliseconds) override { return ready(); }
     std::optional<std::string> send(tarnwick::PageValue piece, bool) override {
       if (emitter_.pieces == 0) emitter_.first_piece_ms = milliseconds_since(emitter_.start_);
       ++emitter_.pieces;

@@ -31,6 +31,11 @@ class BroadcastStream final : public EventStream {
 
   bool ready() const override { return flow_->taken.load() >= flow_->sent.load(); }
 
+  bool wait_until_ready(std::chrono::milliseconds patience) override {
+    std::unique_lock guard(flow_->lock);
+    return flow_->taking.wait_for(guard, patience, [this] { return ready(); });
+  }
+
   std::optional<std::string> send(PageValue piece, bool last) override {
     const std::uint64_t number = flow_->sent.load();
     // Counted before it is queued, so that a page taking it at once is never ignored.
@@ -75,7 +80,10 @@ void EventBroadcaster::piece_taken(std::uint64_t stream, std::uint64_t piece) {
   const auto found = streams_.find(stream);
   if (found == streams_.end()) return;
   Flow& flow = *found->second;
-  if (piece < flow.sent.load() && piece + 1 > flow.taken.load()) flow.taken.store(piece + 1);
+  if (piece >= flow.sent.load() || piece + 1 <= flow.taken.load()) return;
+  flow.taken.store(piece + 1);
+  std::lock_guard wake(flow.lock);
+  flow.taking.notify_all();
 }
 
 std::optional<std::string> EventBroadcaster::send_piece(std::string_view name,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -60,10 +61,13 @@ class EventBroadcaster final : public EventEmitter {
  private:
   friend class BroadcastStream;
 
-  // The pieces of one stream sent and taken so far, counted from either thread.
+  // The pieces of one stream sent and taken so far, counted from either thread; a wait for
+  // the page to take them is woken under the lock.
   struct Flow {
     std::atomic<std::uint64_t> sent{0};
     std::atomic<std::uint64_t> taken{0};
+    std::mutex lock;
+    std::condition_variable taking;
   };
 
   std::optional<std::string> send_piece(std::string_view name, const StreamPlace& place,

@@ -120,22 +120,29 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     }
   };
 
-  // The pieces of each stream are joined, in order, into one list. An update hands the
-  // listeners {data, done: false}, data being every record so far as a fresh array that all
-  // listeners of the update share and that nothing changes afterwards (treat it as read-only);
-  // pieces that arrive before it runs are merged into it. Then the backend is told, and sends
-  // the next piece only then. The last piece is handed over at once, followed by
-  // {data: the same array, done: true}.
+  // The pieces of each stream are joined, in order, into one list, and the backend is told
+  // at once, so that it sends the next piece while the page hands this one on. An update hands
+  // the listeners {data, done: false}, data being every record so far as a fresh array that
+  // all listeners of the update share and that nothing changes afterwards (treat it as
+  // read-only). Updates run as tasks, pieces that arrive before one runs are merged into it,
+  // and an update waits, after the one before it, as long as that one took (with the
+  // listeners' own rendering), so that copying a long list never takes most of the page's
+  // time. The last piece is handed on at once, followed by {data: the same array, done: true}.
   const streams = new Map();
   const update = (id) => {
     const stream = streams.get(id);
-    if (!stream) return;
+    if (stream === undefined) return;
     stream.scheduled = false;
-    if (!stream.done) post({ cmd: "@PIECE_TAKEN@", callback: 0, error: 0, stream: id, piece: stream.piece });
     const { event, windowLabel } = stream;
     if (stream.list.length > stream.data.length) {
+      const started = performance.now();
       stream.data = [...stream.list];
       deliver({ event, windowLabel, payload: { data: stream.data, done: false } });
+      // Listeners render in microtasks queued meanwhile; this one runs after them.
+      queueMicrotask(() => {
+        stream.ended = performance.now();
+        stream.cost = stream.ended - started;
+      });
     }
     if (stream.done) {
       streams.delete(id);
@@ -143,7 +150,12 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     }
   };
   let updates = null;
-  const updateLater = (id) => {
+  const updateLater = (id, stream) => {
+    const wait = stream.ended + stream.cost - performance.now();
+    if (wait > 0) {
+      setTimeout(() => update(id), wait);
+      return;
+    }
     if (updates === null) {
       // A task, so that the scripts already queued run first.
       updates = new MessageChannel();
@@ -157,18 +169,20 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     if (stream === undefined) {
       // A page loaded after a stream began never sees it whole.
       if (piece !== 0) return;
-      stream = { event: event.event, windowLabel: event.windowLabel, list: [], data: [], piece, done: false, scheduled: false };
+      stream = { event: event.event, windowLabel: event.windowLabel, list: [], data: [], done: false, scheduled: false, ended: 0, cost: 0 };
       streams.set(id, stream);
     }
-    stream.piece = piece;
     const records = event.payload;
     for (let i = 0; i < records.length; i++) stream.list.push(records[i]);
     if (last) {
       stream.done = true;
       update(id);
-    } else if (!stream.scheduled) {
+      return;
+    }
+    post({ cmd: "@PIECE_TAKEN@", callback: 0, error: 0, stream: id, piece });
+    if (!stream.scheduled) {
       stream.scheduled = true;
-      updateLater(id);
+      updateLater(id, stream);
     }
   };
   define("@DISPATCHER@", (event) => (event.stream ? receive(event) : deliver(event)));

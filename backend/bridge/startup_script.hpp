@@ -18,8 +18,8 @@ BridgeNames draw_bridge_names();
 /// The script put into every page before the page's own scripts: the bridge entry function
 /// window.__TARNWICK_IPC__, the event dispatcher, which also joins the pieces of each stream,
 /// the value reader, and the page-load notice. When `first_call` names a command (of letters,
-/// digits, "-", "/", ":" and "_" only), the script sends it, without arguments, at once, and the entry
-/// function answers the page's own first call of that command with its answer instead of
+/// digits, "-", "/", ":" and "_" only), the script sends it, without arguments, at once, and the
+/// entry function answers the page's own first call of that command with its answer instead of
 /// sending it again: the page's first answer does not wait for the page's code to load.
 std::string startup_script(const BridgeNames& names, std::string_view first_call);
 

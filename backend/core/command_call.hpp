@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@ class EventStream {
   /// True when a page has taken every piece sent so far (or none was sent yet), so that the
   /// next one can go without piling up in front of the page.
   virtual bool ready() const = 0;
+  /// Waits, at most `patience`, until ready(); returns ready().
+  virtual bool wait_until_ready(std::chrono::milliseconds patience) = 0;
   /// Queues the next piece, a list of records, for every open page, from any thread, without
   /// waiting for the pages; `last` ends the stream. Returns the error text when a page cannot
   /// take it.

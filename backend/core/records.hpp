@@ -71,6 +71,11 @@ class CompactRecords {
   /// How many records wait to be taken.
   std::size_t size() const { return count_; }
 
+  /// About how long the text of the records waiting to be taken is.
+  std::size_t text_size() const {
+    return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size();
+  }
+
   /// The records added since the last take, in the compact form; the writer starts afresh.
   std::string take();
 

@@ -8,26 +8,35 @@ SearchEvents::SearchEvents(EventEmitter& emitter)
     : stream_(emitter.open_stream(kSearchEventName)) {}
 
 std::optional<std::string> SearchEvents::add_match(const FileData& record) {
-  unsent_.add(record);
-  return send_if_ready();
+  open_.add(record);
+  if (open_.text_size() >= kPieceBytes) full_.push_back(open_.take());
+  return poll();
 }
 
 std::optional<std::string> SearchEvents::poll() {
-  if (unsent_.size() == 0) return std::nullopt;
-  return send_if_ready();
+  if ((full_.empty() && open_.size() == 0) || !stream_->ready()) return std::nullopt;
+  return send_next();
 }
 
 std::optional<std::string> SearchEvents::finish() {
-  return send(true);
+  bool patient = true;
+  while (!full_.empty()) {
+    patient = patient && stream_->wait_until_ready(kPagePatience);
+    if (auto failure = send_next()) return failure;
+  }
+  if (patient && open_.size() > 0) stream_->wait_until_ready(kPagePatience);
+  return send(open_.take(), true);
 }
 
-std::optional<std::string> SearchEvents::send_if_ready() {
-  if (!stream_->ready()) return std::nullopt;
-  return send(false);
+std::optional<std::string> SearchEvents::send_next() {
+  if (full_.empty()) return send(open_.take(), false);
+  std::string piece = std::move(full_.front());
+  full_.pop_front();
+  return send(std::move(piece), false);
 }
 
-std::optional<std::string> SearchEvents::send(bool last) {
-  return stream_->send({unsent_.take(), ValueForm::compact_records}, last);
+std::optional<std::string> SearchEvents::send(std::string piece, bool last) {
+  return stream_->send({std::move(piece), ValueForm::compact_records}, last);
 }
 
 }  // namespace tarnwick

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,32 +16,43 @@ namespace tarnwick {
 /// The name of every search event.
 inline constexpr std::string_view kSearchEventName = "incoming-data";
 
+/// A piece of a search's stream holds at most about this many bytes of matches in the compact
+/// form: what the page takes in one go without stalling its window.
+inline constexpr std::size_t kPieceBytes = 512 * 1024;
+
+/// After its walk, a search waits this long at most for the page to take a piece before it
+/// sends the next; a page that takes none in that time (one reloaded meanwhile) gets every
+/// piece still waiting at once.
+inline constexpr std::chrono::milliseconds kPagePatience{3000};
+
 /// The "incoming-data" events of one search, as one stream whose pieces carry each match once.
-/// A piece holds the matches found since the piece before it, in the compact form, and goes out
-/// only once the page has taken that piece: matches found meanwhile wait and go together, so
-/// the page never has more than one piece of a search in front of it however fast the walk
-/// finds matches, and the walk itself never waits. Only the matches not yet sent are kept.
+/// A piece holds matches found since the piece before it, in walk order, in the compact form,
+/// at most about kPieceBytes of them, and goes out only once the page has taken the piece
+/// before it. The walk never waits for the page: matches found meanwhile wait in pieces of
+/// their own, and only those not yet sent are kept. Once the walk is over, the waiting pieces
+/// follow one by one as the page takes them, and the last piece ends the stream.
 class SearchEvents {
  public:
   /// Opens the search's stream on `emitter`.
   explicit SearchEvents(EventEmitter& emitter);
 
-  /// Adds a match and sends what waits when the page is ready; returns the emitter's error text.
+  /// Adds a match and sends a piece when the page is ready; returns the emitter's error text.
   std::optional<std::string> add_match(const FileData& record);
 
-  /// Sends what waits when the page has become ready; cheap when nothing waits.
+  /// Sends a piece when the page has become ready; cheap when nothing waits.
   std::optional<std::string> poll();
 
-  /// Sends the last piece, with every match still waiting (possibly none), which ends the
-  /// stream whether or not the page took the piece before it.
+  /// Sends every match still waiting, pacing the pieces as above, and then the last piece
+  /// (possibly empty), which ends the stream.
   std::optional<std::string> finish();
 
  private:
-  std::optional<std::string> send_if_ready();
-  std::optional<std::string> send(bool last);
+  std::optional<std::string> send_next();
+  std::optional<std::string> send(std::string piece, bool last);
 
   std::unique_ptr<EventStream> stream_;
-  CompactRecords unsent_;
+  std::deque<std::string> full_;  // pieces of kPieceBytes waiting, oldest first
+  CompactRecords open_;           // the matches found since the last full piece
 };
 
 }  // namespace tarnwick

@@ -19,7 +19,7 @@ struct RecordedScript {
   // JSON payload; piece: the records in their compact form. Each as written into the script,
   // U+2028 and U+2029 as escapes, or as the text a function is called with.
   std::string value;
-  StreamPlace place;  // piece: where it belongs
+  StreamPlace place;   // piece: where it belongs
   std::string script;  // the whole script
 };
 

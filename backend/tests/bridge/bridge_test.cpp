@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "bridge/page_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
 #include "tests/support/recording_fakes.hpp"
@@ -271,16 +274,29 @@ TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {
   EXPECT_FALSE(first->ready());
   events.piece_taken(1, 2);
   EXPECT_TRUE(first->ready());
-  EXPECT_EQ(page->scripts(),
-            (std::vector<std::string>{
-                piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false}, piece)
-                    .source,
-                piece_script(events.names(), R"("incoming-data")", "null", {1, 1, false}, piece)
-                    .source,
-                piece_script(events.names(), R"("incoming-data")", "null", {1, 2, true}, piece)
-                    .source}));
+  EXPECT_EQ(
+      page->scripts(),
+      (std::vector<std::string>{
+          piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false}, piece).source,
+          piece_script(events.names(), R"("incoming-data")", "null", {1, 1, false}, piece).source,
+          piece_script(events.names(), R"("incoming-data")", "null", {1, 2, true}, piece).source}));
   first.reset();  // an ended stream takes no more notices
   events.piece_taken(1, 2);
+}
+
+TEST(EventBroadcasterTest, AWaitForThePageEndsWhenItTakesThePieceOrPatienceRunsOut) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  auto stream = events.open_stream("incoming-data");
+  EXPECT_TRUE(stream->wait_until_ready(std::chrono::milliseconds(0)));
+  ASSERT_FALSE(stream->send({"[]"}, false));
+  EXPECT_FALSE(stream->wait_until_ready(std::chrono::milliseconds(20)));
+  std::thread page_thread([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    events.piece_taken(1, 0);
+  });
+  EXPECT_TRUE(stream->wait_until_ready(std::chrono::seconds(60)));
+  page_thread.join();
 }
 
 TEST(EventBroadcasterTest, LargePiecesGoAsTheArgumentOfAFunctionToEveryPage) {

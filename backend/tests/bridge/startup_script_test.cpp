@@ -34,6 +34,14 @@ window.MessageChannel = class {
   }
 };
 const runTasks = () => { while (tasks.length > 0) tasks.shift()(); };
+let clock = 0;
+performance.now = () => clock;
+const timers = [];
+window.setTimeout = (task, wait) => timers.push([clock + wait, task]);
+const advance = (ms) => {
+  clock += ms;
+  for (const timer of timers.splice(0)) (timer[0] <= clock ? timer[1]() : timers.push(timer));
+};
 let onLoaded = null;
 window.webkit = { messageHandlers: { ipc: { postMessage: (text) => posted.push(text) } } };
 window.location = { href: "tarnwick://localhost/index.html" };
@@ -90,8 +98,9 @@ const sent = () => posted.map((text) => JSON.parse(text));
 
 // The early call's answer, as the backend would send it, to the callback it names.
 std::string answer_early(bool resolved, std::string_view value) {
-  return std::string("{const [early] = sent();\n"
-                     "eval(answerScript(early.") +
+  return std::string(
+             "{const [early] = sent();\n"
+             "eval(answerScript(early.") +
          (resolved ? "callback" : "error") + ", " + json_string(value) + "));}\n";
 }
 
@@ -106,17 +115,18 @@ TEST_F(PageScriptsTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirs
   };
   for (const Row& row : {Row{"answer first", true, true}, Row{"call first", true, false},
                          Row{"refused", false, true}}) {
-    std::string script = std::string(kPageCall) + answer_script_js +
-                         "print(sent().map(({ cmd }) => cmd));\n";
+    std::string script =
+        std::string(kPageCall) + answer_script_js + "print(sent().map(({ cmd }) => cmd));\n";
     const std::string answer = answer_early(row.resolved, row.resolved ? R"({"a":1})" : R"("no")");
     if (row.answer_first) script += answer;
     script += "call(\"open_root\");\nprint([sent().length, answers]);\n";
     if (!row.answer_first) script += answer;
     // Later calls, and a first call with arguments, go to the backend as always.
-    script += "call(\"open_root\");\ncall(\"open_dir\", { fullPath: \"/\" });\n"
-              "print([answers, sent().slice(1).map(({ cmd }) => cmd)]);\n";
-    const std::string settled = row.resolved ? R"(["open_root","resolved",{"a":1}])"
-                                             : R"(["open_root","rejected","no"])";
+    script +=
+        "call(\"open_root\");\ncall(\"open_dir\", { fullPath: \"/\" });\n"
+        "print([answers, sent().slice(1).map(({ cmd }) => cmd)]);\n";
+    const std::string settled =
+        row.resolved ? R"(["open_root","resolved",{"a":1}])" : R"(["open_root","rejected","no"])";
     EXPECT_EQ(run_page(script, "open_root"),
               "[\"open_root\"]\n[1," + std::string(row.answer_first ? "[" + settled + "]" : "[]") +
                   "]\n[[" + settled + "],[\"open_root\",\"open_dir\"]]\n")
@@ -275,8 +285,8 @@ TEST_F(PageScriptsTest, CompactValuesExpandToExactlyThePlainValue) {
   for (const auto& row : rows) {
     const OpenDirReturn listing{"/home/ann \xE2\x80\xA8 'q'", row.records};
     const std::string records = compact_text(row.records);
-    const std::string listing_text =
-        R"({"current_path":)" + json_string(listing.current_path) + R"(,"file_data":)" + records + "}";
+    const std::string listing_text = R"({"current_path":)" + json_string(listing.current_path) +
+                                     R"(,"file_data":)" + records + "}";
     const struct {
       PageValue value;
       std::string plain;
@@ -287,12 +297,12 @@ TEST_F(PageScriptsTest, CompactValuesExpandToExactlyThePlainValue) {
       EXPECT_EQ(script.text.has_value(), row.large) << row.name;
       auto page = std::make_shared<RecordingPage>();
       run_script(*page, script);
-      const std::string output = run_page(
-          "const expected = JSON.stringify(JSON.parse(Buffer.from('" +
-          hex_of(to_utf8_lossy(plain)) +
-          "', 'hex').toString()));\n"
-          "window._7 = (received) => print(JSON.stringify(received) === expected);\n" +
-          page->scripts().at(0) + ";\n");
+      const std::string output =
+          run_page("const expected = JSON.stringify(JSON.parse(Buffer.from('" +
+                   hex_of(to_utf8_lossy(plain)) +
+                   "', 'hex').toString()));\n"
+                   "window._7 = (received) => print(JSON.stringify(received) === expected);\n" +
+                   page->scripts().at(0) + ";\n");
       EXPECT_EQ(output, "true\n") << row.name << ": " << output.substr(0, 400);
     }
   }
@@ -360,11 +370,34 @@ TEST_F(PageScriptsTest, PiecesAreJoinedInOrderAndMergedUntilTheUpdateRuns) {
                 R"(",false]])"
                 "\n"
                 R"([{"cmd":"__received","callback":0,"error":0,"stream":1,"piece":0},)"
+                R"({"cmd":"__received","callback":0,"error":0,"stream":1,"piece":1},)"
                 R"({"cmd":"__received","callback":0,"error":0,"stream":1,"piece":2}])"
                 "\n"
                 R"([["one","event,windowLabel,payload,id",700,"notes.txtr0",")" +
-                last_name + R"(",true]])"
+                last_name +
+                R"(",true]])"
                 "\n");
+}
+
+// Listeners that take 40 ms over an update make the next one wait 40 ms after it; pieces that
+// arrive meanwhile are merged into it. Every piece is reported taken as it arrives.
+TEST_F(PageScriptsTest, AnUpdateWaitsAfterTheOneBeforeAsLongAsThatOneTook) {
+  StreamPage page;
+  auto stream = page.open();
+  const auto records = many_records(4, "w");
+  std::string script =
+      "const seen = [];\n"
+      "window._1 = (event) => { seen.push(event.payload.data.length); clock += 40; };\n" +
+      listen_script(kNames, {"incoming-data", std::nullopt, 11, 1}) + ";\n(async () => {\n";
+  script += page.piece(*stream, {records[0]});
+  script += "runTasks();\nawait null;\nprint([seen, clock]);\n";
+  script += page.piece(*stream, {records[1]});
+  script += "runTasks();\n";
+  script += page.piece(*stream, {records[2]});
+  script += "runTasks();\nadvance(39);\nprint(seen);\nadvance(1);\nawait null;\nprint(seen);\n";
+  script += page.piece(*stream, {records[3]}, true);
+  script += "print([seen, posted.length]);\n})();\n";
+  EXPECT_EQ(run_page(script), "[[1],40]\n[1]\n[1,3]\n[[1,3,4,4],3]\n");
 }
 
 TEST_F(PageScriptsTest, TwoInterleavedStreamsBuildTwoLists) {

@@ -113,6 +113,38 @@ TEST(SearchEvents, EachMatchCrossesOnceWhateverThePagesPace) {
   }
 }
 
+// A page that falls behind a fast walk gets pieces of at most kPieceBytes (plus the one match
+// that filled it), which it can take in without stalling; once the walk is over they follow
+// one by one as it takes them.
+TEST(SearchEvents, AfterTheWalkFullPiecesFollowOneByOneAsThePageTakesThem) {
+  const struct {
+    const char* page;
+    bool takes_when_waited_for;
+    std::size_t waits;  // 0: as many as pieces after the first
+  } rows[] = {{"slow", true, 0}, {"reloaded, never taking any", false, 1}};
+  for (const auto& row : rows) {
+    RecordingEmitter emitter;
+    emitter.hold_pieces(true);
+    emitter.take_when_waited_for(row.takes_when_waited_for);
+    SearchEvents events(emitter);
+    std::vector<FileData> matches;
+    for (std::size_t index = 0; index < 60'000; ++index) {
+      matches.push_back(match(index));
+      ASSERT_FALSE(events.add_match(matches.back()));
+    }
+    EXPECT_EQ(emitter.pieces().size(), 1u) << row.page << ": the walk does not wait";
+    ASSERT_FALSE(events.finish());
+    const auto pieces = emitter.pieces();
+    ASSERT_GE(pieces.size(), 4u) << row.page;
+    for (const SentPiece& piece : pieces) {
+      EXPECT_LE(piece.piece.text.size(), kPieceBytes + 100) << row.page;
+    }
+    EXPECT_EQ(emitter.waits(), row.waits == 0 ? pieces.size() - 1 : row.waits) << row.page;
+    EXPECT_EQ(last_flags(pieces).back(), true);
+    EXPECT_EQ(records_json(joined_records(pieces)), records_json(matches)) << row.page;
+  }
+}
+
 TEST(SearchEvents, ReportTheEmittersErrorText) {
   RecordingEmitter emitter;
   emitter.fail_from(1, "window gone");

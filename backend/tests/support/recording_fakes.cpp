@@ -12,6 +12,14 @@ class RecordingEmitter::Stream final : public EventStream {
     std::lock_guard guard(emitter_.lock_);
     return emitter_.taken_ == emitter_.pieces_.size();
   }
+  bool wait_until_ready(std::chrono::milliseconds) override {
+    {
+      std::lock_guard guard(emitter_.lock_);
+      ++emitter_.waits_;
+      if (emitter_.takes_when_waited_for_) emitter_.taken_ = emitter_.pieces_.size();
+    }
+    return ready();
+  }
   std::optional<std::string> send(PageValue piece, bool last) override {
     std::lock_guard guard(emitter_.lock_);
     if (auto failure = emitter_.failure()) return failure;
@@ -48,6 +56,16 @@ std::unique_ptr<EventStream> RecordingEmitter::open_stream(std::string_view name
 void RecordingEmitter::hold_pieces(bool held) {
   std::lock_guard guard(lock_);
   held_ = held;
+}
+
+void RecordingEmitter::take_when_waited_for(bool takes) {
+  std::lock_guard guard(lock_);
+  takes_when_waited_for_ = takes;
+}
+
+std::size_t RecordingEmitter::waits() const {
+  std::lock_guard guard(lock_);
+  return waits_;
 }
 
 void RecordingEmitter::take_pieces() {

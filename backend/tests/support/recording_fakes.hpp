@@ -40,6 +40,11 @@ class RecordingEmitter : public EventEmitter {
   void fail_from(std::size_t index, std::string text);
   /// Whether the page holds pieces untaken (and the streams stay busy) until take_pieces().
   void hold_pieces(bool held);
+  /// Whether a page that holds pieces takes them when a stream waits for it (a slow page),
+  /// rather than never (a page reloaded meanwhile).
+  void take_when_waited_for(bool takes);
+  /// How many times a stream waited for the page.
+  std::size_t waits() const;
   /// The page takes every piece sent so far.
   void take_pieces();
   /// The events emitted so far.
@@ -60,6 +65,8 @@ class RecordingEmitter : public EventEmitter {
   std::size_t streams_ = 0;
   std::size_t taken_ = 0;  // pieces taken, of all streams
   bool held_ = false;
+  bool takes_when_waited_for_ = false;
+  std::size_t waits_ = 0;
   std::optional<std::size_t> fail_index_;
   std::string fail_text_;
 };
