@@ -12,6 +12,7 @@ entries) run one after the other, each through the search box, and the resident 
 program and of its web process is read after each.
 """
 
+import os
 import statistics
 import subprocess
 import sys
@@ -25,6 +26,8 @@ from hardening_helpers import status_kib, stdout_tail, web_process_pids  # noqa:
 from page_calls import run_in_page  # noqa: E402
 from page_helpers import drawn_rows, go_to, next_frames  # noqa: E402
 
+# The pause after each search before its memory is read, for the page's collector to catch up.
+SETTLE_SECONDS = 2
 STALL_TARGET_MS, TIME_TARGET, PEAK_TARGET, WEB_TARGET_KIB, DRIFT_TARGET = 200, 1.5, 1.0, 1 << 20, 0.10
 
 # The page's own view of the flood: the gaps of a 16 ms timer and of animation frames, the
@@ -182,7 +185,6 @@ def flood(app, tree, walk_ms, matches, final_json_bytes):
           f" {program_peak * 1024 / allowed:.2f} (target at most {PEAK_TARGET})")
     print(f"  web process peak {mib(web_peak)} (target under {mib(WEB_TARGET_KIB)})")
     print(f"  {len(seen['updates'])} list updates in the page")
-    import os
     if os.environ.get("FLOOD_DETAIL"):
         big = sorted(((gap, at - submitted) for at, gap in seen["timer"] if at >= submitted), reverse=True)[:6]
         print("  longest timer gaps (ms, ended at ms after Enter):", [(round(g), round(t)) for g, t in big])
@@ -204,8 +206,10 @@ def repeated(app, directory, searches):
         wait_until(lambda: driver.execute_script("return window.__done") > index, timeout=300,
                    message=f"search {index + 1}")
         next_frames(driver)
-        time.sleep(0.5)
+        time.sleep(SETTLE_SECONDS)
         sizes.append((status_kib(pid, "VmRSS"), status_kib(web_pid, "VmRSS")))
+    if os.environ.get("FLOOD_DETAIL"):
+        print("  sizes (KiB):", sizes)
     rows = drawn_rows(driver)["rows"]
     print(f"{searches} searches of {directory} in a row, each with every entry matching"
           f" ({len(rows)} rows drawn at the end)")
@@ -219,12 +223,13 @@ def repeated(app, directory, searches):
 def main(tree, walk_ms, matches, final_json_bytes, directory, searches):
     with tempfile.TemporaryDirectory(prefix="tarnwick-bench-flood-") as folder:
         home = Path(folder)
-        app = start_app(home, home / "out")
-        try:
-            wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
-            flood(app, Path(tree), walk_ms, matches, final_json_bytes)
-        finally:
-            app.shutdown()
+        if walk_ms > 0:
+            app = start_app(home, home / "out")
+            try:
+                wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+                flood(app, Path(tree), walk_ms, matches, final_json_bytes)
+            finally:
+                app.shutdown()
         if searches == 0:
             return
         app = start_app(home, home / "out-repeated")

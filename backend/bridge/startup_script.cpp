@@ -120,14 +120,27 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     }
   };
 
-  // The pieces of each stream are joined, in order, into one list, and the backend is told
-  // at once, so that it sends the next piece while the page hands this one on. An update hands
-  // the listeners {data, done: false}, data being every record so far as a fresh array that
-  // all listeners of the update share and that nothing changes afterwards (treat it as
-  // read-only). Updates run as tasks, pieces that arrive before one runs are merged into it,
-  // and an update waits, after the one before it, as long as that one took (with the
-  // listeners' own rendering), so that copying a long list never takes most of the page's
-  // time. The last piece is handed on at once, followed by {data: the same array, done: true}.
+  // Runs each task given here as a task of its own, after the scripts already queued.
+  const tasks = [];
+  let taskChannel = null;
+  const later = (task) => {
+    if (taskChannel === null) {
+      taskChannel = new MessageChannel();
+      taskChannel.port1.onmessage = () => tasks.shift()();
+    }
+    tasks.push(task);
+    taskChannel.port2.postMessage(null);
+  };
+
+  // The pieces of each stream are joined, in order, into one list. The backend is told that a
+  // piece was taken from a task after it, so that timers, input and drawing get their turn
+  // before the next piece comes; it sends the next one only then. An update hands the
+  // listeners {data, done: false}, data being every record so far as a fresh array that all
+  // listeners of the update share and that nothing changes afterwards (treat it as read-only).
+  // Updates run as tasks, pieces that arrive before one runs are merged into it, and an update
+  // waits, after the one before it, as long as that one took (with the listeners' own
+  // rendering), so that copying a long list never takes most of the page's time. The last
+  // piece is handed on at once, followed by {data: the same array, done: true}.
   const streams = new Map();
   const update = (id) => {
     const stream = streams.get(id);
@@ -149,19 +162,13 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
       deliver({ event, windowLabel, payload: { data: stream.data, done: true } });
     }
   };
-  let updates = null;
   const updateLater = (id, stream) => {
     const wait = stream.ended + stream.cost - performance.now();
     if (wait > 0) {
       setTimeout(() => update(id), wait);
-      return;
+    } else {
+      later(() => update(id));
     }
-    if (updates === null) {
-      // A task, so that the scripts already queued run first.
-      updates = new MessageChannel();
-      updates.port1.onmessage = (message) => update(message.data);
-    }
-    updates.port2.postMessage(id);
   };
   const receive = (event) => {
     const { id, piece, last } = event.stream;
@@ -179,11 +186,11 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
       update(id);
       return;
     }
-    post({ cmd: "@PIECE_TAKEN@", callback: 0, error: 0, stream: id, piece });
     if (!stream.scheduled) {
       stream.scheduled = true;
       updateLater(id, stream);
     }
+    later(() => post({ cmd: "@PIECE_TAKEN@", callback: 0, error: 0, stream: id, piece }));
   };
   define("@DISPATCHER@", (event) => (event.stream ? receive(event) : deliver(event)));
 

@@ -67,18 +67,7 @@ bool WebViewPage::call(std::string body, std::string text) {
   main_queue().post(
       [self = shared_from_this(), body = std::move(body), text = std::move(text)]() mutable {
         if (!self->open_) return;
-        // The argument lends the text to WebKit without a copy. The bridge hands over only valid
-        // UTF-8, and JSON holds no NUL, so the string needs no check.
-        auto* owned = new std::string(std::move(text));
-        GVariant* argument = g_variant_new_from_data(
-            G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
-            [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-        GVariantDict arguments;
-        g_variant_dict_init(&arguments, nullptr);
-        g_variant_dict_insert_value(&arguments, "s", argument);
-        webkit_web_view_call_async_javascript_function(
-            self->view_, body.data(), static_cast<gssize>(body.size()),
-            g_variant_dict_end(&arguments), nullptr, nullptr, nullptr, nullptr, nullptr);
+        call_with_text(self->view_, body, std::move(text));
       });
   return true;
 }

@@ -16,6 +16,10 @@ void apply_startup_quirks(Automation automation);
 /// convert all of it.
 std::optional<std::string> posted_text(JSCValue* value);
 
+/// Calls, in `view`'s page, the function whose body is `body` with `text` (valid UTF-8, no NUL)
+/// as its one argument `s`.
+void call_with_text(WebKitWebView* view, const std::string& body, std::string text);
+
 /// Puts the content type among a scheme response's own headers.
 void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type);
 
