@@ -65,7 +65,6 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   if (!gtk_init_check(nullptr, nullptr)) {
     return RunError{"GTK could not be initialised: cannot open display"};
   }
-  gtk::use_dark_style();
   if (settings.windows.empty()) return RunError{"the configuration names no window"};
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -91,6 +90,9 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
     web_pages[i]->start(*bridge, std::make_shared<PageCaller>(web_pages[i], events),
                         page_address(settings.windows[i].page_path));
   }
+  // The windows are dark from their first frame; setting that up waits until the web process is
+  // on its way.
+  gtk::use_dark_style();
   static int open_windows = 0;
   for (std::size_t i = 0; i < web_pages.size(); ++i) {
     const WindowDescription& window = settings.windows[i];
