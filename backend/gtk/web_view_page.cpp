@@ -3,29 +3,10 @@
 #include <glib.h>
 
 #include "bridge/page_origin.hpp"
-#include "bridge/threads.hpp"
+#include "gtk/main_queue.hpp"
 #include "gtk/webkit_quirks.hpp"
 
 namespace tarnwick::gtk {
-
-namespace {
-
-MainThreadQueue& main_queue();
-
-gboolean drain_queue(gpointer) {
-  main_queue().drain();
-  return G_SOURCE_REMOVE;
-}
-
-// The process's one queue to the GTK thread, drained by an idle source of the main loop.
-MainThreadQueue& main_queue() {
-  // Default priority rather than idle priority: answers must not wait behind redraws.
-  static MainThreadQueue queue(
-      [] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, nullptr, nullptr); });
-  return queue;
-}
-
-}  // namespace
 
 WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
                          const std::string& startup_script, Automation automation)
