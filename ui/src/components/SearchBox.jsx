@@ -19,9 +19,9 @@ export function SearchBox({ search, focusTicket }) {
   return (
     <form role="search" onSubmit={submit}>
       <input
-        ref={field}
         type="text"
         class=""
+        ref={field}
         aria-label="Search below this folder"
         onInput={(event) => setQuery(event.currentTarget.value)}
       />
