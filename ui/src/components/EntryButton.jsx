@@ -1,5 +1,5 @@
-import { memo } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
+import { memo } from "../lib/memo.js";
 import { EntryIcon } from "./EntryIcon.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
 

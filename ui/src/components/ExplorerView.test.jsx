@@ -392,9 +392,7 @@ describe("search box", () => {
   it("is a form holding one text field with an empty class attribute", () => {
     expect(form().children).toHaveLength(1);
     expect(input().getAttribute("type")).toBe("text");
-    // The test DOM keeps an empty class as the property alone; the window's
-    // own DOM shows the empty attribute (the end-to-end start view checks it).
-    expect(input().className).toBe("");
+    expect(input().getAttribute("class")).toBe("");
   });
 
   it("subscribes first and searches the shown directory once subscribed", async () => {
@@ -574,6 +572,33 @@ describe("keyboard and history", () => {
     expect(status()).toBe("Cannot open folder /Users/ann: Permission denied (os error 13)");
     await press("ArrowRight", { altKey: true });
     expect(lastOpenDir().fullPath).toBe("/Users/ann"); // still one step back to go, none ahead
+  });
+
+  it("goes on from a step not answered yet when keys come quickly", async () => {
+    await click(entryButton("docs"));
+    await answer(lastOpenDir(), docs);
+    await click(entryButton("old"));
+    await answer(lastOpenDir(), old);
+    await press("Backspace");
+    await press("Backspace");
+    expect(
+      bridge
+        .sent("open_dir")
+        .slice(-2)
+        .map((call) => call.fullPath),
+    ).toEqual(["/Users/ann/docs", "/Users/ann"]);
+    await answer(lastOpenDir(), home);
+    await press("ArrowLeft", { altKey: true });
+    await press("ArrowLeft", { altKey: true });
+    expect(
+      bridge
+        .sent("open_dir")
+        .slice(-2)
+        .map((call) => call.fullPath),
+    ).toEqual(["/Users/ann/docs/old", "/Users/ann/docs"]);
+    await answer(lastOpenDir(), docs);
+    await press("ArrowRight", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs/old");
   });
 
   it("shows only the answer to the latest navigation", async () => {

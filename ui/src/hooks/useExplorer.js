@@ -102,7 +102,9 @@ export function useExplorer() {
 
   const history = useRef(EMPTY_HISTORY);
   const latest = useRef(0); // the token of the latest listing asked for
-  const navigating = useRef(false); // whether that listing is a navigation still unanswered
+  // The navigation still unanswered, if any: where it leads and, for a step through the
+  // history, the position it moves to; keys pressed meanwhile go on from there.
+  const pending = useRef(null);
   const failureTimer = useRef(0);
   const typed = useRef({ text: "", at: 0 });
 
@@ -139,13 +141,13 @@ export function useExplorer() {
 
     // Lists a folder as a navigation: shown from its top with the focus on its
     // first row, recorded in the history by `record`, and watched.
-    const navigate = (attempt, command, args, record) => {
+    const navigate = (attempt, command, args, record, historyIndex = null) => {
       const token = ++latest.current;
-      navigating.current = true;
+      pending.current = { path: args.fullPath ?? null, historyIndex };
       invoke(command, args).then(
         (answer) => {
           if (token !== latest.current) return;
-          navigating.current = false;
+          pending.current = null;
           history.current = record(history.current, answer.current_path);
           showListing(answer);
           setNavigation((count) => count + 1);
@@ -159,7 +161,7 @@ export function useExplorer() {
             console.log(answer);
             return;
           }
-          navigating.current = false;
+          pending.current = null;
           logAndShow(attempt)(answer);
         },
       );
@@ -172,7 +174,7 @@ export function useExplorer() {
     // history, the scroll position and the focused entry stay.
     const reread = () => {
       const { path } = now.current.listing;
-      if (path === "" || navigating.current) return;
+      if (path === "" || pending.current !== null) return;
       const token = ++latest.current;
       invoke("open_dir", { fullPath: path }).then(
         (answer) => {
@@ -186,16 +188,22 @@ export function useExplorer() {
     };
 
     const goThrough = (steps) => {
-      const target = neighbour(history.current, steps);
+      const from = pending.current?.historyIndex ?? history.current.index;
+      const base = { paths: history.current.paths, index: from };
+      const target = neighbour(base, steps);
       if (target === null) return;
-      const index = history.current.index + steps;
-      navigate({ action: "folder", path: target }, "open_dir", { fullPath: target }, (old) =>
-        old.paths[index] === target ? { paths: old.paths, index } : move(old, steps),
+      const index = from + steps;
+      navigate(
+        { action: "folder", path: target },
+        "open_dir",
+        { fullPath: target },
+        (old) => (old.paths[index] === target ? { paths: old.paths, index } : move(old, steps)),
+        index,
       );
     };
 
     const goParent = () => {
-      const parent = parentPath(now.current.listing.path);
+      const parent = parentPath(pending.current?.path ?? now.current.listing.path);
       if (parent !== null) openDir(parent);
     };
 
