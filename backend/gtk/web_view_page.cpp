@@ -25,6 +25,7 @@ WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
                    "is-controlled-by-automation", automation == Automation::on, nullptr));
   g_object_unref(content);  // the view holds it now
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  forward_side_buttons(view_);
 }
 
 bool WebViewPage::evaluate(std::string script) {

@@ -64,9 +64,15 @@ def side_button(driver, element, button):
     click(driver, element, button=button)
 
 
-def wheel(driver, element, turns, down=True, delay_ms=8):
-    """Turns the wheel `turns` notches over `element`, quickly."""
-    x, y = screen_point(driver, element)
+def wheel(driver, turns, down=True, delay_ms=8):
+    """Turns the wheel `turns` notches over the middle of the page, quickly."""
+    geometry = subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", files_window()],
+        capture_output=True, text=True, check=True,
+    ).stdout
+    values = dict(line.split("=", 1) for line in geometry.split())
+    x = int(values["X"]) + int(values["WIDTH"]) // 2
+    y = int(values["Y"]) + int(values["HEIGHT"]) // 2
     subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y)], check=True)
     subprocess.run(["xdotool", "click", "--repeat", str(turns), "--delay", str(delay_ms),
                     "5" if down else "4"], check=True)
