@@ -133,7 +133,7 @@ def first_entry(directory):
 def stored_sizes():
     """(key, served, stored) of every page file, as the build packed them."""
     packed = []
-    for source in (BUILD / "src" / "shell").rglob("*.cpp"):
+    for source in (BUILD / "app" / "generated").glob("*.cpp"):
         text = source.read_text(errors="replace")
         packed += re.findall(r"^// (/\S+): (\d+) bytes served, (\d+) stored$", text, re.MULTILINE)
     return [(key, int(served), int(stored)) for key, served, stored in packed]

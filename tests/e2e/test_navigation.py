@@ -447,6 +447,7 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
     assert geometry["scrollWidth"] <= geometry["width"], geometry  # no sideways scrollbar
     assert geometry["rights"] <= geometry["width"]
     assert geometry["long"] >= 2 * geometry["short"] and geometry["spaced"] >= 2 * geometry["short"]
+    scroll_to_row(driver, LONG_NAME)
     journey.screenshot("wrapped-long-name.png")
 
     # Every row is reachable by scrolling, each drawn once, in directory order.
