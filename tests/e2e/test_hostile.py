@@ -374,7 +374,7 @@ def test_messages_that_are_answered_as_the_page_would_expect(hostile):
     result = post_raw(driver, expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
                       " error: 12, ...{ fullPath: '/nowhere', cmd: 'open_root' }})")
     assert [(identifier, value["current_path"]) for identifier, value in result["answers"]] == [
-        (11, "/")]
+        (11, login_home())]
     result = post_raw(driver, identifiers=(11, 12, 13),
                       expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
                       " error: 12, ...{ fullPath: '/', callback: 13 }})")

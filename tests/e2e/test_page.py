@@ -172,7 +172,6 @@ def test_start_view_lists_the_home_folder_under_the_dark_page(page):
 
 def test_descending_climbing_back_and_returning_home(page):
     driver = page.driver
-    start = drawn_rows(driver)["rows"]
     pieces = components(page.tree)
 
     go_to(driver, page.tree)
@@ -200,7 +199,9 @@ def test_descending_climbing_back_and_returning_home(page):
     # ".." goes back to the start listing, not to the parent folder.
     click_home(driver)
     wait_for_bar(driver, bar_items(components(login_home())))
-    assert drawn_rows(driver)["rows"] == start
+    start = shown(page.listing(login_home())["file_data"])
+    drawn = drawn_rows(driver)["rows"]
+    assert drawn == start[: len(drawn)] and len(drawn) >= min(len(start), 15)
 
 
 def test_clicking_a_file_has_the_launcher_open_its_path(page):

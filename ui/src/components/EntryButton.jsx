@@ -4,12 +4,12 @@ import { EntryIcon } from "./EntryIcon.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
 
 // How long the pointer rests on a row before its tooltip shows, as native tooltips wait.
-export const TOOLTIP_DELAY_MS = 500;
+const TOOLTIP_DELAY_MS = 500;
 
 const KIND_WORDS = { dir: "folder", file: "file" };
 
 /** Returns the accessible name of a row: its kind in words, then its name. */
-export function rowName(data) {
+function rowName(data) {
   return `${KIND_WORDS[data.file_type] ?? "unknown"} ${data.name}`;
 }
 

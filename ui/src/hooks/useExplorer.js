@@ -28,7 +28,9 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
  * @property {number} focusTicket changes whenever the focus must move onto that row
  * @property {number} navigation changes whenever another folder is shown from its top
  * @property {number} searchTicket changes whenever the caret must go into the search field
- * @property {{ text: string, failure: boolean }} status what the status line says
+ * @property {{ text: string, failure: boolean }} status what the status line says: a
+ *   failure while one is shown, otherwise nothing (a lasting state text, such as a search's
+ *   progress, would take this place)
  * @property {() => void} goHome lists the home directory and shows it
  * @property {(index: number) => void} openPathItem opens the folder of path-bar item `index`
  * @property {(entry: FileData) => void} openEntry opens a row as a click does
@@ -40,7 +42,7 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
 
 const NOTHING = [];
 // How long a failure stays in the status line.
-export const FAILURE_SHOWN_MS = 5000;
+const FAILURE_SHOWN_MS = 5000;
 // Type-ahead letters typed within this time of each other make one text.
 const TYPE_AHEAD_MS = 1000;
 // The row pitch a page step assumes (one line of text and the gap below it).
