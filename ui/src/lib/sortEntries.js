@@ -1,8 +1,8 @@
 // The two orders of a listing: the order the directory gives, and sorted the
 // way people read names: folders first, then names in natural order, ignoring
 // case and accents ("file2" before "file10", "apple.txt" before "Zebra.txt").
-// The sort works on folded keys made once per entry: a locale collator costs
-// several seconds on a 100,000-entry folder, this a small part of one.
+// The sort compares keys made once per entry as plain text: a locale collator
+// costs seconds on a 100,000-entry folder, these keys a fraction of that.
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 
@@ -20,42 +20,22 @@ export function foldName(name) {
   return plain.toLowerCase();
 }
 
-const isDigit = (code) => code >= 48 && code <= 57;
+const DIGIT_RUN = /\d+/g;
 
 /**
- * Compares two folded names in natural order: runs of digits compare as
- * numbers ("2" before "10", "007" equal to "7"), everything else by code
- * point.
- * @param {string} a
- * @param {string} b
- * @returns {number}
+ * Returns the key `name` sorts by, so that plain text comparison of keys is
+ * natural, case- and accent-blind order: the folded name with every run of
+ * digits written as its length in three digits, then the number without
+ * leading zeros ("file2" -> "file0012", "file10" -> "file00210"), so a longer
+ * number sorts after a shorter one and "007" equals "7".
+ * @param {string} name
+ * @returns {string}
  */
-export function compareNatural(a, b) {
-  let i = 0;
-  let j = 0;
-  while (i < a.length && j < b.length) {
-    const x = a.charCodeAt(i);
-    const y = b.charCodeAt(j);
-    if (isDigit(x) && isDigit(y)) {
-      let endA = i;
-      let endB = j;
-      while (endA < a.length && isDigit(a.charCodeAt(endA))) endA++;
-      while (endB < b.length && isDigit(b.charCodeAt(endB))) endB++;
-      while (i < endA - 1 && a.charCodeAt(i) === 48) i++;
-      while (j < endB - 1 && b.charCodeAt(j) === 48) j++;
-      const lengths = endA - i - (endB - j);
-      if (lengths !== 0) return lengths;
-      for (; i < endA; i++, j++) {
-        const digits = a.charCodeAt(i) - b.charCodeAt(j);
-        if (digits !== 0) return digits;
-      }
-      continue;
-    }
-    if (x !== y) return x - y;
-    i++;
-    j++;
-  }
-  return a.length - i - (b.length - j);
+export function naturalKey(name) {
+  return foldName(name).replace(DIGIT_RUN, (run) => {
+    const digits = run.replace(/^0+(?=\d)/, "");
+    return String(digits.length).padStart(3, "0") + digits;
+  });
 }
 
 /**
@@ -71,13 +51,11 @@ export function orderEntries(files, order) {
   const keyed = files.map((entry) => ({
     entry,
     folder: entry.file_type === "dir" ? 0 : 1,
-    key: foldName(entry.name),
+    key: naturalKey(entry.name),
   }));
+  const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
   keyed.sort(
-    (a, b) =>
-      a.folder - b.folder ||
-      compareNatural(a.key, b.key) ||
-      (a.entry.name < b.entry.name ? -1 : a.entry.name > b.entry.name ? 1 : 0),
+    (a, b) => a.folder - b.folder || byText(a.key, b.key) || byText(a.entry.name, b.entry.name),
   );
   return keyed.map(({ entry }) => entry);
 }

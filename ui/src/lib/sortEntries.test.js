@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { compareNatural, foldName, orderEntries } from "./sortEntries.js";
+import { foldName, naturalKey, orderEntries } from "./sortEntries.js";
 
 const file = (name) => ({ name, full_path: `/d/${name}`, file_type: "file", is_dot_file: false });
 const dir = (name) => ({ ...file(name), file_type: "dir" });
@@ -74,13 +74,15 @@ describe("orderEntries", () => {
   });
 });
 
-describe("compareNatural and foldName", () => {
-  it("compares folded names as people read them", () => {
+describe("naturalKey and foldName", () => {
+  it("makes keys that compare as people read names", () => {
     expect(foldName("Ärger-ÉTÉ")).toBe("arger-ete");
-    expect(compareNatural("file2", "file10")).toBeLessThan(0);
-    expect(compareNatural("file10", "file2")).toBeGreaterThan(0);
-    expect(compareNatural("a07", "a7")).toBe(0);
-    expect(compareNatural("", "a")).toBeLessThan(0);
-    expect(compareNatural("x", "x")).toBe(0);
+    expect(naturalKey("File2")).toBe("file0012");
+    expect(naturalKey("file10")).toBe("file00210");
+    expect(naturalKey("a07")).toBe(naturalKey("A7"));
+    expect(naturalKey("0")).toBe("0010");
+    expect(naturalKey("x") < naturalKey("x1")).toBe(true);
+    // A digit still sorts against other characters as it did: "-" before it, "_" after.
+    expect(naturalKey("a-") < naturalKey("a9") && naturalKey("a9") < naturalKey("a_")).toBe(true);
   });
 });
