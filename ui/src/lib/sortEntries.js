@@ -20,22 +20,38 @@ export function foldName(name) {
   return plain.toLowerCase();
 }
 
-const DIGIT_RUN = /\d+/g;
+const isDigit = (code) => code >= 48 && code <= 57;
 
 /**
  * Returns the key `name` sorts by, so that plain text comparison of keys is
  * natural, case- and accent-blind order: the folded name with every run of
  * digits written as its length in three digits, then the number without
  * leading zeros ("file2" -> "file0012", "file10" -> "file00210"), so a longer
- * number sorts after a shorter one and "007" equals "7".
+ * number sorts after a shorter one and "007" equals "7". Written as a loop:
+ * a regular expression with a replacer takes the page's engine several times
+ * as long on 100,000 names.
  * @param {string} name
  * @returns {string}
  */
 export function naturalKey(name) {
-  return foldName(name).replace(DIGIT_RUN, (run) => {
-    const digits = run.replace(/^0+(?=\d)/, "");
-    return String(digits.length).padStart(3, "0") + digits;
-  });
+  const folded = foldName(name);
+  let key = "";
+  let at = 0;
+  while (at < folded.length) {
+    let end = at;
+    if (!isDigit(folded.charCodeAt(at))) {
+      while (end < folded.length && !isDigit(folded.charCodeAt(end))) end++;
+      key += folded.slice(at, end);
+      at = end;
+      continue;
+    }
+    while (end < folded.length && isDigit(folded.charCodeAt(end))) end++;
+    while (at < end - 1 && folded.charCodeAt(at) === 48) at++;
+    const length = end - at;
+    key += (length < 10 ? "00" : length < 100 ? "0" : "") + length + folded.slice(at, end);
+    at = end;
+  }
+  return key;
 }
 
 /**
