@@ -50,6 +50,7 @@ export function EntryList({
   const measured = useRef(new Map()); // full_path -> pitch, for the folder shown
   const shownNavigation = useRef(navigation);
   const handledTicket = useRef(-1);
+  const focusTries = useRef(0);
 
   const heights = useMemo(() => {
     if (shownNavigation.current !== navigation) {
@@ -113,6 +114,7 @@ export function EntryList({
     if (shiftAbove !== 0 && viewTop > 0) window.scrollBy(0, shiftAbove);
 
     // Bring the focused row into view, then put the focus on it once drawn.
+    if (handledTicket.current === focusTicket) focusTries.current = 0;
     if (handledTicket.current !== focusTicket && entries.length > 0) {
       const band = visibleBand();
       const rowTop = listTop.current + heights.offsetOf(focusIndex);
@@ -123,8 +125,10 @@ export function EntryList({
       if (row) {
         handledTicket.current = focusTicket;
         if (document.activeElement !== row) row.focus({ preventScroll: true });
-      } else {
+      } else if (++focusTries.current <= 3) {
         changed = true; // drawn with the next rows
+      } else {
+        handledTicket.current = focusTicket; // the ring shows when the row is drawn
       }
     } else if (document.activeElement === document.body) {
       // The focused row left the document while scrolled away; it takes the

@@ -136,9 +136,9 @@ export function useExplorer() {
     };
 
     /** @param {OpenDirReturn} answer */
-    const showListing = (answer, source = "listing") => {
+    const showListing = (answer) => {
       timeDraw("listing");
-      setListing({ files: answer.file_data, path: answer.current_path, source });
+      setListing({ files: answer.file_data, path: answer.current_path, source: "listing" });
     };
 
     // Lists a folder as a navigation: shown from its top with the focus on its
@@ -246,7 +246,7 @@ export function useExplorer() {
       if (found >= 0) focusRow(found, true);
     };
 
-    /** Acts on one key command; returns false when it is left to the page. */
+    /** Acts on one key command. */
     const act = (command, timeStamp) => {
       const { entries: rows, focusIndex: current } = now.current;
       const page = Math.max(1, Math.floor((window.innerHeight - 120) / NOMINAL_PITCH));
