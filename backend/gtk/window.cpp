@@ -112,8 +112,10 @@ GtkWidget* stopped_page(GtkStack* stack, const std::shared_ptr<WebViewPage>& pag
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
   gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
-  gtk_box_pack_start(GTK_BOX(box), gtk_label_new(std::string(kPageStoppedMessage).c_str()), FALSE,
-                     FALSE, 0);
+  GtkWidget* message = gtk_label_new(std::string(kPageStoppedMessage).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(message), TRUE);
+  gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
+  gtk_box_pack_start(GTK_BOX(box), message, FALSE, FALSE, 0);
   GtkWidget* reload = gtk_button_new_with_label(std::string(kReloadLabel).c_str());
   gtk_widget_set_halign(reload, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(box), reload, FALSE, FALSE, 0);
@@ -165,6 +167,9 @@ GtkWidget* create_window(const WindowDescription& description,
   gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
   // The page, or the message that stands in for it once it stopped working.
   GtkWidget* stack = gtk_stack_new();
+  // Only the child shown counts towards the window's least size, which the page leaves free.
+  gtk_stack_set_hhomogeneous(GTK_STACK(stack), FALSE);
+  gtk_stack_set_vhomogeneous(GTK_STACK(stack), FALSE);
   gtk_stack_add_named(GTK_STACK(stack), GTK_WIDGET(page->view()), "page");
   gtk_stack_add_named(GTK_STACK(stack), stopped_page(GTK_STACK(stack), page), "stopped");
   gtk_box_pack_start(GTK_BOX(box), stack, TRUE, TRUE, 0);
