@@ -46,7 +46,8 @@ install: backend
 
 # Removes every file the last `make install` put on the system.
 uninstall:
-	@if [ ! -f "$(INSTALL_MANIFEST)" ]; then echo "no $(INSTALL_MANIFEST): nothing was installed from this build"; exit 1; fi
+	@if [ ! -f "$(INSTALL_MANIFEST)" ]; then \
+	  echo "no $(INSTALL_MANIFEST): nothing was installed from this build"; exit 1; fi
 	xargs -d '\n' rm -f -- < "$(INSTALL_MANIFEST)"
 	rm -f "$(INSTALL_MANIFEST)"
 
