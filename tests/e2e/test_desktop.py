@@ -74,9 +74,10 @@ def test_a_rows_menu_copies_its_path_and_opens_it(app):
     wait_until(lambda: clipboard_text() == str(app.home / "notes.txt"), message="the clipboard")
     assert menu_items(driver) is None
 
-    # Escape closes it and does nothing else.
-    click_element(driver, scroll_to_row(driver, "docs"), button=3)
-    wait_until(lambda: menu_items(driver), message="the row's menu")
+    # Shift+F10 on a row opens its menu too; Escape closes it and does nothing else.
+    driver.execute_script("arguments[0].focus()", scroll_to_row(driver, "docs"))
+    press("shift+F10")
+    wait_until(lambda: menu_items(driver), message="the row's menu from the keyboard")
     press("Escape")
     wait_until(lambda: menu_items(driver) is None, message="the menu closed")
     wait_for_bar(driver, bar_items(components(app.home)))
