@@ -15,8 +15,10 @@ function rowName(data) {
 
 /**
  * One row of the list, an option of the listbox: a click opens it through
- * `openEntry` (the second click of a double-click is ignored); the tooltip
- * shows after the pointer has rested on it for a moment.
+ * `openEntry` (the second click of a double-click is ignored), the context
+ * menu event (a right-click, or the menu key) hands `showMenu` the point to
+ * open the row's menu at, and the tooltip shows after the pointer has rested
+ * on it for a moment.
  */
 export const EntryButton = memo(function EntryButton({
   data,
@@ -25,6 +27,7 @@ export const EntryButton = memo(function EntryButton({
   focused,
   openEntry,
   focusRow,
+  showMenu,
 }) {
   const [hovered, setHovered] = useState(false);
   const timer = useRef(0);
@@ -36,6 +39,17 @@ export const EntryButton = memo(function EntryButton({
   const leave = () => {
     window.clearTimeout(timer.current);
     setHovered(false);
+  };
+  const menu = (event) => {
+    event.preventDefault();
+    // A context menu asked for from the keyboard has no pointer position.
+    const fromKeyboard = event.clientX === 0 && event.clientY === 0;
+    const row = event.currentTarget.getBoundingClientRect();
+    showMenu(
+      data,
+      fromKeyboard ? row.left : event.clientX,
+      fromKeyboard ? row.bottom : event.clientY,
+    );
   };
   const click = (event) => {
     if (event.detail > 1) return;
@@ -52,6 +66,7 @@ export const EntryButton = memo(function EntryButton({
       tabIndex={focused ? 0 : -1}
       data-index={index}
       onClick={click}
+      onContextMenu={menu}
       onFocus={() => focusRow(index)}
       onMouseEnter={enter}
       onMouseLeave={leave}

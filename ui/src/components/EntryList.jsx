@@ -23,7 +23,7 @@ function visibleBand() {
 
 /**
  * The listbox of the ".." button, which calls `goHome`, and one `EntryButton`
- * per entry. Only the rows within a screen of the viewport are in the
+ * per entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows within a screen of the viewport are in the
  * document; spacers stand in for the others, sized from each row's measured
  * height (an estimate until it has been drawn), so the page scrolls as if
  * every row were there. Rows are drawn in the same frame as the scroll that
@@ -39,6 +39,7 @@ export function EntryList({
   goHome,
   openEntry,
   focusRow,
+  showMenu,
 }) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
@@ -152,6 +153,7 @@ export function EntryList({
         focused={index === focusIndex}
         openEntry={openEntry}
         focusRow={focusRow}
+        showMenu={showMenu}
       />,
     );
   }

@@ -1,6 +1,7 @@
 import { useExplorer } from "../hooks/useExplorer.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { EntryList } from "./EntryList.jsx";
+import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
 import { StatusLine } from "./StatusLine.jsx";
 import { Toolbar } from "./Toolbar.jsx";
@@ -8,7 +9,7 @@ import { Toolbar } from "./Toolbar.jsx";
 /**
  * The page's one view: the search box, the toggles and the status line stay
  * at the top, the entry list scrolls under them, the path bar stays at the
- * bottom.
+ * bottom; a row's menu floats over them while one is open.
  */
 export function ExplorerView() {
   const explorer = useExplorer();
@@ -35,8 +36,17 @@ export function ExplorerView() {
         goHome={explorer.goHome}
         openEntry={explorer.openEntry}
         focusRow={explorer.focusRow}
+        showMenu={explorer.showRowMenu}
       />
       <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
+      {explorer.rowMenu && (
+        <RowMenu
+          menu={explorer.rowMenu}
+          openEntry={explorer.openEntry}
+          copyPath={explorer.copyPath}
+          close={explorer.closeRowMenu}
+        />
+      )}
     </main>
   );
 }

@@ -28,6 +28,7 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
  * @property {number} focusTicket changes whenever the focus must move onto that row
  * @property {number} navigation changes whenever another folder is shown from its top
  * @property {number} searchTicket changes whenever the caret must go into the search field
+ * @property {RowMenuState | null} rowMenu the row menu that is open, if any
  * @property {{ text: string, failure: boolean }} status what the status line says: a
  *   failure while one is shown, otherwise nothing (a lasting state text, such as a search's
  *   progress, would take this place)
@@ -35,9 +36,18 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
  * @property {(index: number) => void} openPathItem opens the folder of path-bar item `index`
  * @property {(entry: FileData) => void} openEntry opens a row as a click does
  * @property {(index: number) => void} focusRow moves the focus ring to row `index`
+ * @property {(path: string) => void} copyPath puts `path` on the desktop's clipboard
+ * @property {(entry: FileData, x: number, y: number) => void} showRowMenu opens the menu of
+ *   `entry`'s row at point (`x`, `y`) of the window
+ * @property {() => void} closeRowMenu closes the row menu
  * @property {(q: string) => void} search streams the matches of `q` below the listed directory
  * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
  * @property {() => void} toggleOrder switches between directory order and name order
+ */
+
+/**
+ * An open row menu: the row's entry and the point of the window it opened at.
+ * @typedef {{ entry: FileData, x: number, y: number }} RowMenuState
  */
 
 const NOTHING = [];
@@ -64,6 +74,15 @@ function storeOrder(order) {
     window.localStorage.setItem(ORDER_KEY, order);
   } catch {
     // Without storage the choice lasts as long as the page.
+  }
+}
+
+/** Puts `path` on the clipboard; to be called within a click or key press. */
+function copyPath(path) {
+  try {
+    navigator.clipboard.writeText(path).catch((failure) => console.log(failure));
+  } catch (failure) {
+    console.log(failure);
   }
 }
 
@@ -101,6 +120,7 @@ export function useExplorer() {
   const [navigation, setNavigation] = useState(0);
   const [searchTicket, setSearchTicket] = useState(0);
   const [failure, setFailure] = useState(null);
+  const [rowMenu, setRowMenu] = useState(null);
 
   const history = useRef(EMPTY_HISTORY);
   const latest = useRef(0); // the token of the latest listing asked for
@@ -285,10 +305,12 @@ export function useExplorer() {
     /** @param {KeyboardEvent} event */
     const onKey = (event) => {
       if (event.defaultPrevented || event.isComposing) return;
-      const command = keyCommand(event, typedIntoField(event.target));
-      if (command === null) return;
-      // Enter and Space on another button (a toggle, a path item, "..") act on it.
       const target = event.target;
+      // A row's menu handles its own keys.
+      if (target instanceof Element && target.closest('[role="menu"]')) return;
+      const command = keyCommand(event, typedIntoField(target));
+      if (command === null) return;
+      // Enter on another button (a toggle, a path item, "..", a menu item) acts on it.
       const onOtherButton =
         target instanceof HTMLElement && target.tagName === "BUTTON" && !target.dataset.index;
       if (command === "open" && onOtherButton) return;
@@ -347,6 +369,8 @@ export function useExplorer() {
   const { goHome, onKey, onMouseButton, onFolderChanged, searchBelow } = intents;
   const search = useCallback((q) => searchBelow(q, listing.path), [listing.path]);
   const toggleDotFiles = useCallback(() => setShowDotFiles((shown) => !shown), []);
+  const showRowMenu = useCallback((entry, x, y) => setRowMenu({ entry, x, y }), []);
+  const closeRowMenu = useCallback(() => setRowMenu(null), []);
   const toggleOrder = useCallback(
     () =>
       setOrder((old) => {
@@ -395,11 +419,15 @@ export function useExplorer() {
     focusTicket: focus.ticket,
     navigation,
     searchTicket,
+    rowMenu,
     status: { text: failure ?? "", failure: failure !== null },
     goHome,
     openPathItem: intents.openPathItem,
     openEntry: intents.openEntry,
     focusRow: intents.focusRow,
+    copyPath,
+    showRowMenu,
+    closeRowMenu,
     search,
     toggleDotFiles,
     toggleOrder,
