@@ -35,7 +35,7 @@ from page_helpers import (
     wait_for_bar,
     wait_for_folder,
 )
-from xtest_helpers import click, needs_xdotool, press, side_button, type_text, wheel
+from desktop_helpers import click_element, needs_xdotool, press, type_text, wheel
 
 pytestmark = needs_xdotool
 
@@ -296,9 +296,9 @@ def test_the_mouse_side_buttons_go_back_and_forward(journey):
     click_row(driver, "docs")
     wait_for_bar(driver, bar_items(components(tree / "docs")))
     row = scroll_to_row(driver, "readme.txt")
-    side_button(driver, row, 8)
+    click_element(driver, row, button=8)
     wait_for_bar(driver, bar_items(components(tree)))
-    side_button(driver, scroll_to_row(driver, "beta.txt"), 9)
+    click_element(driver, scroll_to_row(driver, "beta.txt"), button=9)
     wait_for_bar(driver, bar_items(components(tree / "docs")))
 
 
@@ -363,7 +363,7 @@ def test_each_path_item_of_a_repeated_name_opens_its_own_folder(journey):
     assert items[-1].get_attribute("aria-current") == "location"
     second = len(pieces) - 1  # the second "Projects", just before "inner"
     assert items[second].text == "Projects" and pieces.count("Projects") == 2
-    click(driver, items[second])
+    click_element(driver, items[second])
     wait_for_bar(driver, bar_items(pieces[:-1], trailing=True))
     assert shown_folder(driver) == str(tree / "Projects" / "scripts" / "Projects") + "/"
     assert drawn_rows(driver)["rows"] == ["inner"]
@@ -379,7 +379,7 @@ def test_an_error_record_is_refused_as_unknown(journey):
     launches, logged = journey.launches(), len(console_lines(driver))
     row = scroll_to_row(driver, "ERROR")
     assert row.get_attribute("aria-label") == "unknown ERROR"
-    click(driver, row)
+    click_element(driver, row)
     wait_until(lambda: status_text(driver), message="the status line")
     assert status_text(driver) == "Cannot open ERROR: it is neither a file nor a folder"
     assert console_lines(driver)[logged:] == ["Unknown file, cannot open"]
@@ -471,7 +471,7 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
         "const r = arguments[0].getBoundingClientRect();"
         "return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)"
         " === arguments[0]", item)
-    click(driver, item)
+    click_element(driver, item)
     wait_for_bar(driver, bar_items(components(tree), trailing=True))
 
 
@@ -480,7 +480,7 @@ def test_a_double_click_acts_once(journey):
     go_to(driver, tree)
     # A double-click on a folder enters it; its second click does not open the row that is
     # under the pointer in the new list (every row of "alpha" is a folder).
-    click(driver, scroll_to_row(driver, "alpha"), count=2, delay_ms=250)
+    click_element(driver, scroll_to_row(driver, "alpha"), count=2, delay_ms=250)
     wait_for_bar(driver, bar_items(components(tree / "alpha")))
     time.sleep(1.0)
     assert path_bar(driver) == bar_items(components(tree / "alpha"))
@@ -489,7 +489,7 @@ def test_a_double_click_acts_once(journey):
     press("BackSpace")
     wait_for_bar(driver, bar_items(components(tree)))
     launches = len(journey.launches())
-    click(driver, scroll_to_row(driver, "beta.txt"), count=2, delay_ms=250)
+    click_element(driver, scroll_to_row(driver, "beta.txt"), count=2, delay_ms=250)
     wait_until(lambda: len(journey.launches()) > launches, message="the launcher's call")
     time.sleep(1.0)
     assert journey.launches()[launches:] == [[str(tree / "beta.txt")]]
@@ -523,8 +523,8 @@ def test_fast_wheel_scrolling_shows_no_blank_rows(journey):
     driver, tree = journey.driver, journey.tree
     go_to(driver, tree / "many")
     driver.execute_script(SAMPLE_FRAMES)
-    wheel(driver, 300, delay_ms=4)
-    wheel(driver, 150, down=False, delay_ms=4)
+    wheel(300, delay_ms=4)
+    wheel(150, down=False, delay_ms=4)
     next_frames(driver)
     frames = driver.execute_script("window.__stopFrames = true; return window.__frames")
     travelled = driver.execute_script("return scrollY")

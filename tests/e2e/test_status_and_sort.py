@@ -28,7 +28,7 @@ from page_helpers import (
     status_text,
     wait_for_folder,
 )
-from xtest_helpers import click, needs_xdotool, press
+from desktop_helpers import click_element, needs_xdotool, press
 
 pytestmark = needs_xdotool
 
@@ -57,7 +57,7 @@ def test_a_folder_without_permission_says_so_in_the_status_line():
             go_to(driver, workspace)
             record_console(driver)
             row = scroll_to_row(driver, "locked")
-            click(driver, row)
+            click_element(driver, row)
             expected = f"Cannot open folder {locked}: Permission denied (os error 13)"
             wait_until(lambda: status_text(driver) == expected, message="the failure shown")
             assert console_lines(driver) == [
@@ -98,7 +98,7 @@ def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace
     assert drawn_rows(driver)["rows"] == listing  # directory order at first
     toggle = driver.find_element("css selector", ".sort-toggle")
     assert toggle.text == "sort by name"
-    click(driver, toggle)
+    click_element(driver, toggle)
     sorted_names = ["Docs", "src", "apple.txt", "Éclair.txt", "file2.txt", "file10.txt",
                     "Zebra.txt"]
     wait_until(lambda: drawn_rows(driver)["rows"] == sorted_names, message="the sorted list")
