@@ -249,11 +249,12 @@ export function useExplorer() {
     const focusRow = (index, moveFocus = false) => {
       const { entries: rows } = now.current;
       const clamped = Math.max(0, Math.min(index, rows.length - 1));
-      setFocus((old) => ({
-        index: clamped,
-        path: rows[clamped]?.full_path ?? null,
-        ticket: moveFocus ? old.ticket + 1 : old.ticket,
-      }));
+      const path = rows[clamped]?.full_path ?? null;
+      setFocus((old) =>
+        !moveFocus && old.index === clamped && old.path === path
+          ? old
+          : { index: clamped, path, ticket: moveFocus ? old.ticket + 1 : old.ticket },
+      );
     };
 
     const typeAhead = (letter, at) => {
