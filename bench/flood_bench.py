@@ -14,7 +14,6 @@ program and of its web process is read after each.
 
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -22,6 +21,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from conftest import start_app, wait_until  # noqa: E402
+from desktop_helpers import click_element, press, wheel  # noqa: E402
 from hardening_helpers import status_kib, stdout_tail, web_process_pids  # noqa: E402
 from page_calls import run_in_page  # noqa: E402
 from page_helpers import drawn_rows, go_to, next_frames  # noqa: E402
@@ -66,7 +66,7 @@ const probe = window.__probe;
 probe.stopped = true;
 clearInterval(probe.interval);
 return { timer: probe.timer, frames: probe.frames, updates: probe.updates, inputs: probe.inputs,
-         field: document.querySelector("main > form > input").value, scrollY };
+         field: document.querySelector("main form > input").value, scrollY };
 """
 
 
@@ -74,26 +74,9 @@ def epoch_ms():
     return time.time() * 1000
 
 
-def xdotool(*arguments):
-    subprocess.run(["xdotool", *arguments], check=True, capture_output=True)
-
-
-def focus_window():
-    window = subprocess.run(["xdotool", "search", "--name", "^files$"], capture_output=True,
-                            text=True, check=True).stdout.split()[0]
-    xdotool("windowfocus", "--sync", window)
-    return window
-
-
-def click_search_field(driver, window):
-    """Puts the pointer on the search field and clicks it, as a user would."""
-    box = driver.execute_script(
-        "const r = document.querySelector('main > form > input').getBoundingClientRect();"
-        "return [r.left + r.width / 2, r.top + r.height / 2]")
-    # The page starts below the menu bar; the view's offset in the window is the difference.
-    offset = driver.execute_script("return window.outerHeight - window.innerHeight")
-    xdotool("mousemove", "--window", window, str(int(box[0])), str(int(box[1] + offset)))
-    xdotool("click", "1")
+def click_search_field(driver):
+    """Puts the caret into the search field with a click, as a user would."""
+    click_element(driver, driver.find_element("css selector", "main form > input"))
 
 
 def reset_peak(pid):
@@ -107,8 +90,7 @@ def mib(kib):
 def flood(app, tree, walk_ms, matches, final_json_bytes):
     driver = app.driver
     go_to(driver, tree)
-    window = focus_window()
-    click_search_field(driver, window)
+    click_search_field(driver)
     run_in_page(driver, PROBES)
     pid = app.process.pid
     (web_pid,) = web_process_pids(pid)
@@ -118,10 +100,9 @@ def flood(app, tree, walk_ms, matches, final_json_bytes):
     resting_kib = status_kib(pid, "VmRSS")
 
     submitted = epoch_ms()
-    xdotool("key", "Return")
+    press("Return")
     sent = [("keydown", submitted)]
     # While the matches stream in: type into the search field and turn the wheel over the list.
-    xdotool("mousemove", "--window", window, "300", "400")
     typed, turns = "", 0
     # The program writes "Done searching" once it has sent the last piece; the page is left
     # alone meanwhile, but for the input.
@@ -129,11 +110,11 @@ def flood(app, tree, walk_ms, matches, final_json_bytes):
         if len(typed) < 12:
             letter = "abcdefghijkl"[len(typed)]
             sent.append(("keydown", epoch_ms()))
-            xdotool("key", letter)
+            press(letter)
             typed += letter
         if turns < 12:
             sent.append(("wheel", epoch_ms()))
-            xdotool("click", "5")
+            wheel(1)
             turns += 1
         time.sleep(0.1)
     wait_until(lambda: driver.execute_script(
@@ -194,15 +175,14 @@ def flood(app, tree, walk_ms, matches, final_json_bytes):
 def repeated(app, directory, searches):
     driver = app.driver
     go_to(driver, directory)
-    window = focus_window()
-    click_search_field(driver, window)
+    click_search_field(driver)
     pid = app.process.pid
     (web_pid,) = web_process_pids(pid)
     run_in_page(driver, "window.__done = 0; return listen('incoming-data', (event) => {"
                         " if (event.payload.done) window.__done += 1; });")
     sizes = []
     for index in range(searches):
-        xdotool("key", "Return")
+        press("Return")
         wait_until(lambda: driver.execute_script("return window.__done") > index, timeout=300,
                    message=f"search {index + 1}")
         next_frames(driver)

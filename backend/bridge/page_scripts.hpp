@@ -26,6 +26,12 @@ inline constexpr std::size_t kLargeAnswerBytes = 10240;
 /// A JSON.parse call this long as text (2^30 - 2 bytes) or longer falls back to a literal.
 inline constexpr std::size_t kParseCallLimitBytes = (std::size_t{1} << 30) - 2;
 
+/// The script that focuses the page's search field (the text field of its form) and selects
+/// all of its text.
+inline constexpr std::string_view kSelectSearchTextScript =
+    "(() => { const field = document.querySelector('form input');"
+    " if (field) { field.focus(); field.select(); } })();";
+
 /// How a JSON value is written into a script.
 enum class AnswerValueForm { json_literal, json_parse_call };
 
@@ -50,6 +56,13 @@ PageScript answer_script(const BridgeNames& names, std::uint32_t callback_id, Pa
 
 /// The script that writes the JSON text `json_value` to the page's console as an error.
 std::string console_error_script(std::string_view json_value);
+
+/// The mouse's back and forward buttons, as the page's mouse events number them.
+enum class SideButton { back = 3, forward = 4 };
+
+/// The script that hands the page the release of a side button as browsers report it: a
+/// cancelable "mouseup" on the window whose `button` is 3 (back) or 4 (forward).
+std::string side_button_script(SideButton button);
 
 /// The script that hands one event to the page's dispatcher, if it exists; the three parts are
 /// JSON texts (the label is "null" for an event sent to all windows), the payload written like

@@ -110,8 +110,23 @@ void EventBroadcaster::close_stream(std::uint64_t stream) {
   streams_.erase(stream);
 }
 
+PageCaller::PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events,
+                       const FolderWatcherFactory& watchers)
+    : page_(std::move(page)), events_(std::move(events)) {
+  if (watchers) watcher_ = watchers([this](const std::string& path) { folder_changed(path); });
+}
+
 void PageCaller::answer(std::uint32_t callback_id, PageValue value) {
-  run_script(*page_, answer_script(events_->names(), callback_id, std::move(value)));
+  run_script(*page_, answer_script(names(), callback_id, std::move(value)));
+}
+
+void PageCaller::watch_folder(std::string path) {
+  if (watcher_) watcher_->watch(std::move(path));
+}
+
+void PageCaller::folder_changed(const std::string& path) {
+  page_->evaluate(event_script(names(), json_string(kFolderChangedEvent),
+                               json_string(page_->label()), folder_changed_payload(path)));
 }
 
 }  // namespace tarnwick

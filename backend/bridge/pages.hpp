@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bridge/folder_watch.hpp"
 #include "bridge/page_scripts.hpp"
 #include "bridge/startup_script.hpp"
 #include "core/command_call.hpp"
@@ -82,15 +83,21 @@ class EventBroadcaster final : public EventEmitter {
   std::uint64_t next_stream_ = 1;
 };
 
-/// The page a call came from: answers go into it as scripts, events to every page.
+/// The page a call came from: answers go into it as scripts, events to every page, and the
+/// changes of the folder it watches to it alone.
 class PageCaller final : public Caller {
  public:
-  PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events)
-      : page_(std::move(page)), events_(std::move(events)) {}
+  /// `watchers` makes the page's folder watcher; without one, watching does nothing.
+  PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events,
+             const FolderWatcherFactory& watchers = nullptr);
 
   /// Queues the answer script for callback `callback_id`.
   void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return events_; }
+  void watch_folder(std::string path) override;
+
+  /// Sends this page the "folder-changed" event for `path`.
+  void folder_changed(const std::string& path);
 
   /// The broadcaster behind events().
   EventBroadcaster& broadcaster() { return *events_; }
@@ -103,6 +110,7 @@ class PageCaller final : public Caller {
  private:
   std::shared_ptr<Page> page_;
   std::shared_ptr<EventBroadcaster> events_;
+  std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
 };
 
 }  // namespace tarnwick

@@ -12,6 +12,8 @@
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/folder_monitor.hpp"
+#include "gtk/program_identity.hpp"
 #include "gtk/web_view_page.hpp"
 #include "gtk/webkit_quirks.hpp"
 #include "gtk/window.hpp"
@@ -60,11 +62,12 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view, const Prod
 
 RunError run_application(ApplicationSettings settings, Automation automation) {
   gtk::apply_startup_quirks(automation);
-  g_set_prgname(settings.product.name.c_str());
+  gtk::name_program(settings.product);
   // No arguments are handed to GTK: the program's behaviour never depends on them.
   if (!gtk_init_check(nullptr, nullptr)) {
     return RunError{"GTK could not be initialised: cannot open display"};
   }
+  gtk::show_program_identity(settings.product);
   if (settings.windows.empty()) return RunError{"the configuration names no window"};
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -87,8 +90,10 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
 
   // Loading first lets the web process start while the windows are being built.
   for (std::size_t i = 0; i < web_pages.size(); ++i) {
-    web_pages[i]->start(*bridge, std::make_shared<PageCaller>(web_pages[i], events),
-                        page_address(settings.windows[i].page_path));
+    auto caller = std::make_shared<PageCaller>(web_pages[i], events, [](FolderChanged changed) {
+      return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
+    });
+    web_pages[i]->start(*bridge, std::move(caller), page_address(settings.windows[i].page_path));
   }
   // The windows are dark from their first frame; setting that up waits until the web process is
   // on its way.

@@ -20,6 +20,9 @@ std::optional<std::string> posted_text(JSCValue* value);
 /// as its one argument `s`.
 void call_with_text(WebKitWebView* view, const std::string& body, std::string text);
 
+/// Hands `view`'s page the mouse's back and forward buttons as browsers report them.
+void forward_side_buttons(WebKitWebView* view);
+
 /// Puts the content type among a scheme response's own headers.
 void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type);
 

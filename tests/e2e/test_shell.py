@@ -1,7 +1,6 @@
 """The window shell end to end: the real window, its page assets and the bridge."""
 
 import os
-import shutil
 import socket
 import subprocess
 import time
@@ -10,6 +9,7 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, DIST, free_port, wait_until
+from desktop_helpers import capture_screen, needs_xdotool, press
 from page_calls import run_in_page
 
 
@@ -19,17 +19,6 @@ def window_titles():
         ["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True
     ).stdout
     return [line.split('"')[1] for line in tree.splitlines() if line.count('"') >= 2]
-
-
-def capture_screen(path):
-    """Saves the whole X screen (window frame and menu bar included) as a PNG."""
-    script = (
-        "import gi, sys; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk;"
-        "root = Gdk.get_default_root_window();"
-        "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())"
-        ".savev(sys.argv[1], 'png', [], [])"
-    )
-    subprocess.run(["/usr/bin/python3", "-c", script, str(path)], check=False, timeout=30)
 
 
 def test_window_is_titled_files_with_an_800_by_600_page(app):
@@ -228,21 +217,6 @@ def test_the_release_program_without_a_display_fails_with_101():
     assert result.stderr == (
         b"failed to run the application: GTK could not be initialised: cannot open display\n"
     )
-
-
-needs_xdotool = pytest.mark.skipif(
-    shutil.which("xdotool") is None, reason="xdotool is not installed: no way to press keys"
-)
-
-
-def press(*keys):
-    """Types keys into the focused "files" window as a keyboard would (through XTEST)."""
-    window = subprocess.run(
-        ["xdotool", "search", "--name", "^files$"], capture_output=True, text=True, check=True
-    ).stdout.split()[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-    for key in keys:
-        subprocess.run(["xdotool", "key", key], check=True)
 
 
 @needs_xdotool

@@ -109,7 +109,9 @@ TEST(SearchEvents, EachMatchCrossesOnceWhateverThePagesPace) {
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       EXPECT_EQ(pieces[i].last, i + 1 == pieces.size()) << row.pace;
     }
-    if (row.take_every == 0) EXPECT_EQ(piece_sizes(pieces), (std::vector<std::size_t>{1, 19'999}));
+    if (row.take_every == 0) {
+      EXPECT_EQ(piece_sizes(pieces), (std::vector<std::size_t>{1, 19'999}));
+    }
   }
 }
 

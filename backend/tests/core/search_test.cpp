@@ -176,7 +176,9 @@ TEST_P(SearchTable, ProducesLinesEventsAndErrors) {
     ended = piece[0] == '1';
     const auto records = read_compact_records(std::string_view(piece).substr(1));
     ASSERT_TRUE(records) << piece;
-    if (!ended) EXPECT_EQ(records->size(), 1u) << "a match goes out as soon as it is found";
+    if (!ended) {
+      EXPECT_EQ(records->size(), 1u) << "a match goes out as soon as it is found";
+    }
     found.insert(found.end(), records->begin(), records->end());
   }
   if (!completes) {
