@@ -78,6 +78,9 @@ std::string error_json(const std::string& text) {
 std::string error_json(const OsError& error) {
   return json_string(error_text(error));
 }
+std::string error_json(const OpenFileError& error) {
+  return json_string(error_text(error));
+}
 
 template <class T, class E>
 void answer(CommandReply reply, const Result<T, E>& result) {
