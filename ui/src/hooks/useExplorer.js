@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
 import { visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
+import { latestOnly } from "../lib/latestOnly.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 /** @typedef {import("../bridge/ipc.js").OpenDirReturn} OpenDirReturn */
@@ -31,6 +32,10 @@ function logAnswer(answer) {
 
 /** Returns the backend calls of the explorer, each showing its answers through the setters. */
 function backendIntents(setFiles, setCurrentPath) {
+  // Listings are answered in whatever order they finish: only the one that
+  // answers the latest navigation is shown.
+  const ifLatestNavigation = latestOnly();
+
   /** @param {OpenDirReturn} listing */
   const showListing = (listing) => {
     timeDraw("listing");
@@ -50,10 +55,10 @@ function backendIntents(setFiles, setCurrentPath) {
 
   return {
     goHome() {
-      invoke("open_root").then(showListing, logAnswer);
+      invoke("open_root").then(ifLatestNavigation(showListing), logAnswer);
     },
     openDir(fullPath) {
-      invoke("open_dir", { fullPath }).then(showListing, logAnswer);
+      invoke("open_dir", { fullPath }).then(ifLatestNavigation(showListing), logAnswer);
     },
     // The answer, success or failure, only goes to the console.
     openFile(path) {
