@@ -1,7 +1,6 @@
 """The window shell end to end: the real window, its page assets and the bridge."""
 
 import os
-import shutil
 import socket
 import subprocess
 import time
@@ -11,6 +10,7 @@ import pytest
 
 from conftest import BUILD, DIST, free_port, wait_until
 from page_calls import run_in_page
+from page_helpers import needs_xdotool, press
 
 
 def window_titles():
@@ -228,21 +228,6 @@ def test_the_release_program_without_a_display_fails_with_101():
     assert result.stderr == (
         b"failed to run the application: GTK could not be initialised: cannot open display\n"
     )
-
-
-needs_xdotool = pytest.mark.skipif(
-    shutil.which("xdotool") is None, reason="xdotool is not installed: no way to press keys"
-)
-
-
-def press(*keys):
-    """Types keys into the focused "files" window as a keyboard would (through XTEST)."""
-    window = subprocess.run(
-        ["xdotool", "search", "--name", "^files$"], capture_output=True, text=True, check=True
-    ).stdout.split()[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-    for key in keys:
-        subprocess.run(["xdotool", "key", key], check=True)
 
 
 @needs_xdotool
