@@ -120,8 +120,24 @@ TEST(WorkerPoolTest, AQuickTaskRunsWhileEveryKeptWorkerIsHeld) {
   release.set_value();
 }
 
+// The thread count once it has stopped changing: workers of pools destroyed by earlier tests
+// may still be on their way out.
+std::size_t settled_thread_count() {
+  std::size_t count = count_threads();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (auto stable_since = std::chrono::steady_clock::now();
+       std::chrono::steady_clock::now() - stable_since < 200ms &&
+       std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(10ms);
+    const std::size_t now = count_threads();
+    if (now != count) stable_since = std::chrono::steady_clock::now();
+    count = now;
+  }
+  return count;
+}
+
 TEST(WorkerPoolTest, WorkersBeyondTheKeptOnesEndOnceIdle) {
-  const std::size_t before = count_threads();
+  const std::size_t before = settled_thread_count();
   {
     WorkerPool pool(1, 50ms);
     std::promise<void> release;

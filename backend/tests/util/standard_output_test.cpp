@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -41,6 +42,7 @@ TEST(EscapedLineTest, EscapesControlCharactersAndBackslashesOnly) {
 TEST(FlushAndExitTest, EndsWithStatusZeroAndCutsNoBlockOfLines) {
   int output[2];
   ASSERT_EQ(pipe(output), 0);
+  std::fflush(stdout);  // what is buffered now is not the child's to write
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
