@@ -3,7 +3,7 @@ BUILD := build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all setup page backend run test test-layers test-unit test-page test-e2e test-sanitizers test-fuzz bench fuzz fuzz-build clean
+.PHONY: all setup page backend run install uninstall package test test-layers test-unit test-page test-e2e test-install test-sanitizers test-fuzz bench fuzz fuzz-build clean
 
 all: backend
 
@@ -33,6 +33,28 @@ run: backend
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then $(BUILD)/tarnwick; \
 	else echo "no display: running under xvfb-run"; xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/tarnwick; fi
 
+# Installs the release program with its launcher entry, icons, AppStream data, manual page and
+# copyright below PREFIX, each path behind DESTDIR when that is set. The list of the files
+# installed, DESTDIR included, is kept in INSTALL_MANIFEST for `make uninstall`: CMake's own
+# install_manifest.txt leaves DESTDIR out and is written again by every install, `make package`
+# included.
+PREFIX ?= /usr/local
+INSTALL_MANIFEST ?= $(BUILD)/installed-files.txt
+install: backend
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > "$(INSTALL_MANIFEST)"
+
+# Removes every file the last `make install` put on the system.
+uninstall:
+	@if [ ! -f "$(INSTALL_MANIFEST)" ]; then \
+	  echo "no $(INSTALL_MANIFEST): nothing was installed from this build"; exit 1; fi
+	xargs -d '\n' rm -f -- < "$(INSTALL_MANIFEST)"
+	rm -f "$(INSTALL_MANIFEST)"
+
+# The Debian package, in $(BUILD)/package/.
+package: backend
+	cd $(BUILD) && cpack -G DEB
+
 # No source file includes from a layer above its own (util < core < bridge < gtk < app).
 test-layers:
 	scripts/check-layers.sh
@@ -45,6 +67,12 @@ test-page: setup
 
 test-e2e: backend
 	@if [ -d tests/e2e ]; then xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 -m pytest -q tests/e2e; fi
+
+# The launcher entry and AppStream data validated, the Debian package built, its contents and
+# lintian checked, the program installed into a temporary folder opening its window, and
+# `make uninstall` taking it all away again.
+test-install: backend
+	@if [ -d tests/install ]; then xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 -m pytest -q tests/install; fi
 
 # The unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under
 # ThreadSanitizer, each in a build directory of its own.
@@ -75,7 +103,7 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	backend/fuzz/run.sh $(FUZZ_BUILD) 60
 
-test: test-layers test-unit test-page test-e2e test-sanitizers test-fuzz
+test: test-layers test-unit test-page test-e2e test-install test-sanitizers test-fuzz
 
 bench: backend
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi

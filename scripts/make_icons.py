@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the bundle icons (a folder on a dark tile) into backend/icons/."""
+"""Draws the program's icons (a folder on a dark tile) into backend/icons/: PNG, ICO and ICNS
+images, and the same drawing as a scalable SVG."""
 import pathlib
 import struct
 import zlib
@@ -9,13 +10,36 @@ BACKGROUND = (0x2F, 0x2F, 0x2F, 0xFF)
 FOLDER = (0xF6, 0xC3, 0x4A, 0xFF)
 
 
+# The folder's tab and body as (left, top, right, bottom) in fractions of the icon's side.
+TAB = (0.16, 0.24, 0.46, 0.34)
+BODY = (0.16, 0.32, 0.84, 0.76)
+
+
+def inside(u, v, box):
+    left, top, right, bottom = box
+    return left <= u <= right and top <= v <= bottom
+
+
 def pixel(x, y, size):
     u, v = x / size, y / size
-    if 0.16 <= u <= 0.46 and 0.24 <= v <= 0.34:  # the folder's tab
-        return FOLDER
-    if 0.16 <= u <= 0.84 and 0.32 <= v <= 0.76:  # the folder's body
-        return FOLDER
-    return BACKGROUND
+    return FOLDER if inside(u, v, TAB) or inside(u, v, BODY) else BACKGROUND
+
+
+def svg():
+    """The same drawing on a 100-unit square."""
+
+    def colour(rgba):
+        return "#%02x%02x%02x" % rgba[:3]
+
+    def rect(box, fill):
+        left, top, right, bottom = (round(100 * edge) for edge in box)
+        return f'<rect x="{left}" y="{top}" width="{right - left}" height="{bottom - top}" fill="{fill}"/>'
+
+    return (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 100 100">'
+        f'<rect width="100" height="100" fill="{colour(BACKGROUND)}"/>'
+        f"{rect(TAB, colour(FOLDER))}{rect(BODY, colour(FOLDER))}</svg>\n"
+    )
 
 
 def png(size):
@@ -61,6 +85,7 @@ def main():
     (OUT / "128x128@2x.png").write_bytes(large)
     (OUT / "icon.ico").write_bytes(ico([(32, small), (128, medium), (256, large)]))
     (OUT / "icon.icns").write_bytes(icns([(b"ic07", medium), (b"ic08", large)]))
+    (OUT / "icon.svg").write_text(svg())
 
 
 if __name__ == "__main__":

@@ -9,15 +9,13 @@ namespace tarnwick {
 /// The program's name, as the desktop, its menu and its About dialog show it.
 inline constexpr std::string_view kProductName = "tarnwick";
 
-/// The version the About dialog shows.
-inline constexpr std::string_view kVersion = "0.0.0";
-
 /// What the About dialog says the program is.
 inline constexpr std::string_view kDescription = "A small, fast desktop file explorer";
 
 /// The settings the program runs with, fixed when it is built: the one window "main" titled
 /// "files" showing "index.html" at 800 by 600, the page files `assets`, and the product's own
-/// description. The command handler is left for the caller to set.
+/// description with the project's version and application id. The command handler is left for
+/// the caller to set.
 ApplicationSettings compiled_settings(const AssetTable& assets);
 
 /// On only in the automation build started with "--automation"; the release build reads no

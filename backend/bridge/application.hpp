@@ -29,6 +29,7 @@ struct ProductInfo {
   std::array<unsigned, 3> version_numbers;  // the same version as WebDriver reads it
   std::string authors;
   std::string description;
+  std::string application_id;  // reverse-DNS, as the desktop entry and the icons are named
 };
 
 /// Everything the window layer is told before it runs.

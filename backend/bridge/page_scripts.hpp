@@ -15,6 +15,12 @@ inline constexpr std::size_t kLargeAnswerBytes = 10240;
 /// A JSON.parse call this long as text (2^30 - 2 bytes) or longer falls back to a literal.
 inline constexpr std::size_t kParseCallLimitBytes = (std::size_t{1} << 30) - 2;
 
+/// The script that focuses the page's search field (the text field of its form) and selects
+/// all of its text.
+inline constexpr std::string_view kSelectSearchTextScript =
+    "(() => { const field = document.querySelector('form input');"
+    " if (field) { field.focus(); field.select(); } })();";
+
 /// How a JSON value is written into a script.
 enum class AnswerValueForm { json_literal, json_parse_call };
 

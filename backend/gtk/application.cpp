@@ -12,6 +12,7 @@
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/program_identity.hpp"
 #include "gtk/web_view_page.hpp"
 #include "gtk/webkit_quirks.hpp"
 #include "gtk/window.hpp"
@@ -69,11 +70,12 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view, const Prod
 
 RunError run_application(ApplicationSettings settings, Automation automation) {
   gtk::apply_startup_quirks(automation);
-  g_set_prgname(settings.product.name.c_str());
+  gtk::name_program(settings.product);
   // No arguments are handed to GTK: the program's behaviour never depends on them.
   if (!gtk_init_check(nullptr, nullptr)) {
     return RunError{"GTK could not be initialised: cannot open display"};
   }
+  gtk::show_program_identity(settings.product);
   if (settings.windows.empty()) return RunError{"the configuration names no window"};
   exit_on_end_signals();
 

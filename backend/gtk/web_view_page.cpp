@@ -5,6 +5,7 @@
 #include "bridge/page_origin.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/webkit_quirks.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::gtk {
 
@@ -44,6 +45,12 @@ WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
                    "is-controlled-by-automation", automation == Automation::on, nullptr));
   g_object_unref(content);  // the view holds it now
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  // The web view's own menu (Back, Forward, Stop, Reload) would make the window a browser.
+  g_signal_connect(view_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
+                   nullptr);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 }
 
 bool WebViewPage::evaluate(std::string script) {
@@ -61,7 +68,38 @@ void WebViewPage::start(Bridge& bridge, std::shared_ptr<PageCaller> caller,
                         const std::string& address) {
   bridge_ = &bridge;
   caller_ = std::move(caller);
-  webkit_web_view_load_uri(view_, address.c_str());
+  address_ = address;
+  reload();
+}
+
+void WebViewPage::reload() {
+  if (open_) webkit_web_view_load_uri(view_, address_.c_str());
+}
+
+void WebViewPage::on_web_process_terminated(WebKitWebView*,
+                                            WebKitWebProcessTerminationReason reason,
+                                            gpointer self_pointer) {
+  auto* self = static_cast<WebViewPage*>(self_pointer);
+  if (!self->open_) return;
+  PageEnd end = PageEnd::crashed;
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      break;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      end = PageEnd::exceeded_memory_limit;
+      break;
+    default:  // ended on the program's own request
+      return;
+  }
+  const Recovery recovery = self->recovery_.after_end(PageRecovery::Clock::now());
+  write_error_line(page_end_line(end, recovery));
+  // Answers and events still queued for the lost page go to the new one, which has no
+  // callbacks or listeners for them: they only warn on its console, or do nothing.
+  if (recovery == Recovery::reload) {
+    self->reload();
+  } else if (self->on_stopped_) {
+    self->on_stopped_();
+  }
 }
 
 void WebViewPage::close() {

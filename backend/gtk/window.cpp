@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "bridge/page_recovery.hpp"
+#include "bridge/page_scripts.hpp"
+
 namespace tarnwick::gtk {
 
 namespace {
@@ -38,9 +41,12 @@ void show_about(GtkMenuItem*, gpointer about_pointer) {
   const auto* about = static_cast<const AboutText*>(about_pointer);
   const ProductInfo& product = about->product;
   const char* authors[] = {product.authors.c_str(), nullptr};
+  // The logo is the program's icon under its application id, which the icon theme holds
+  // whether or not the program is installed.
   gtk_show_about_dialog(about->parent, "program-name", product.name.c_str(), "version",
                         product.version.c_str(), "authors", authors, "comments",
-                        product.description.c_str(), nullptr);
+                        product.description.c_str(), "logo-icon-name",
+                        product.application_id.c_str(), nullptr);
 }
 
 void quit(GtkMenuItem*, gpointer window) {
@@ -57,9 +63,15 @@ void connect_editing(GtkWidget* item, WebKitWebView* view, const char* command) 
                    view);
 }
 
+// Select All acts on the search field rather than on the whole page.
+void select_search_text(GtkMenuItem*, gpointer page) {
+  static_cast<WebViewPage*>(page)->evaluate(std::string(kSelectSearchTextScript));
+}
+
 // The menu bar: an application submenu titled with the product name (About, Quit with Ctrl+Q)
 // and an Edit submenu whose items act on the web view's page.
-GtkWidget* menu_bar(GtkWindow* window, WebKitWebView* view, const ProductInfo& product) {
+GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& product) {
+  WebKitWebView* view = page.view();
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window, accelerators);
   g_object_unref(accelerators);
@@ -89,9 +101,36 @@ GtkWidget* menu_bar(GtkWindow* window, WebKitWebView* view, const ProductInfo& p
   connect_editing(add_item(edit, "_Paste", accelerators, GDK_KEY_v, GDK_CONTROL_MASK), view,
                   WEBKIT_EDITING_COMMAND_PASTE);
   add_separator(edit);
-  connect_editing(add_item(edit, "Select _All", accelerators, GDK_KEY_a, GDK_CONTROL_MASK), view,
-                  WEBKIT_EDITING_COMMAND_SELECT_ALL);
+  g_signal_connect(add_item(edit, "Select _All", accelerators, GDK_KEY_a, GDK_CONTROL_MASK),
+                   "activate", G_CALLBACK(select_search_text), &page);
   return bar;
+}
+
+// What stands in for a page that stopped working: the message and a button that loads the page
+// again.
+GtkWidget* stopped_page(GtkStack* stack, const std::shared_ptr<WebViewPage>& page) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  GtkWidget* message = gtk_label_new(std::string(kPageStoppedMessage).c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(message), TRUE);
+  gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
+  gtk_box_pack_start(GTK_BOX(box), message, FALSE, FALSE, 0);
+  GtkWidget* reload = gtk_button_new_with_label(std::string(kReloadLabel).c_str());
+  gtk_widget_set_halign(reload, GTK_ALIGN_CENTER);
+  gtk_box_pack_start(GTK_BOX(box), reload, FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(reload), "tarnwick-stack", stack);
+  g_signal_connect(reload, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer page) {
+                     auto* stack = GTK_STACK(g_object_get_data(G_OBJECT(button), "tarnwick-stack"));
+                     gtk_stack_set_visible_child_name(stack, "page");
+                     static_cast<WebViewPage*>(page)->reload();
+                   }),
+                   page.get());
+  page->on_stopped([stack, reload] {
+    gtk_stack_set_visible_child_name(stack, "stopped");
+    gtk_widget_grab_focus(reload);
+  });
+  return box;
 }
 
 struct WindowState {
@@ -121,12 +160,19 @@ GtkWidget* create_window(const WindowDescription& description,
   gtk_window_set_title(window, description.title.c_str());
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* bar = menu_bar(window, page->view(), product);
+  GtkWidget* bar = menu_bar(window, *page, product);
   gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
   gtk_widget_show_all(bar);
   int menu_height = 0;
   gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(page->view()), TRUE, TRUE, 0);
+  // The page, or the message that stands in for it once it stopped working.
+  GtkWidget* stack = gtk_stack_new();
+  // Only the child shown counts towards the window's least size, which the page leaves free.
+  gtk_stack_set_hhomogeneous(GTK_STACK(stack), FALSE);
+  gtk_stack_set_vhomogeneous(GTK_STACK(stack), FALSE);
+  gtk_stack_add_named(GTK_STACK(stack), GTK_WIDGET(page->view()), "page");
+  gtk_stack_add_named(GTK_STACK(stack), stopped_page(GTK_STACK(stack), page), "stopped");
+  gtk_box_pack_start(GTK_BOX(box), stack, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window), box);
   // The described size is the page's: the menu bar, which a desktop with a global menu would
   // not show inside the window, is added on top.
@@ -137,6 +183,7 @@ GtkWidget* create_window(const WindowDescription& description,
   // The page (or a WebDriver session) asking to close the view closes the window.
   g_signal_connect(page->view(), "close", G_CALLBACK(close_window), widget);
   gtk_widget_show_all(box);
+  gtk_stack_set_visible_child_name(GTK_STACK(stack), "page");
   gtk_widget_show(widget);
   return widget;
 }

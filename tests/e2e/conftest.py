@@ -101,6 +101,17 @@ class App:
         )
         return status, headers, base64.b64decode(encoded) if status else encoded
 
+    def reattach(self):
+        """Starts a new WebDriver session on the window, in place of one that ended with the
+        page's web process; the driver process stays."""
+        try:
+            self.driver.quit()
+        except Exception:  # the session is already gone
+            pass
+        port = next(arg for arg in self.driver_process.args if arg.startswith("--port="))
+        self.driver = new_session(int(port.removeprefix("--port=")))
+        return self.driver
+
     def close_window(self, timeout=15):
         """Closes the window as its close control would and returns the exit status."""
         try:
@@ -178,6 +189,13 @@ def launch_program(home, output_folder, path=None, cwd=None, arguments=("--autom
         )
 
 
+def new_session(driver_port):
+    """A WebDriver session on the window, through the driver listening on `driver_port`."""
+    options = Options()
+    options.set_capability("browserName", "tarnwick")
+    return webdriver.Remote(command_executor=f"http://127.0.0.1:{driver_port}", options=options)
+
+
 def attach_driver(process, inspector_port, driver_port, output_folder):
     """Starts WebKitWebDriver on the running program's window; (driver, driver process)."""
     driver_process = None
@@ -197,12 +215,7 @@ def attach_driver(process, inspector_port, driver_port, output_folder):
             wait_for_port(driver_port, driver_process)
         except RuntimeError as failure:
             raise PortTaken((output_folder / "driver.txt").read_text()) from failure
-        options = Options()
-        options.set_capability("browserName", "tarnwick")
-        driver = webdriver.Remote(
-            command_executor=f"http://127.0.0.1:{driver_port}", options=options
-        )
-        return driver, driver_process
+        return new_session(driver_port), driver_process
     except Exception:
         for child in (driver_process, process):
             if child is not None and child.poll() is None:

@@ -1,19 +1,12 @@
 """Reading and driving the explorer page in the real window, the way a user would: by clicking
 rows, path items and buttons, and by scrolling the windowed list until a row is drawn."""
 
-import shutil
-import subprocess
 import time
 
-import pytest
 from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.action_chains import ActionChains
 
 from conftest import wait_until
-
-needs_xdotool = pytest.mark.skipif(
-    shutil.which("xdotool") is None, reason="xdotool is not installed: no way to press keys"
-)
 
 # The entry list keeps only the rows near the viewport in the document; these read what is
 # drawn. A row's name is its own text, not that of a tooltip inside it.
@@ -188,13 +181,3 @@ def rectangle(driver, element):
         "         width: r.width, height: r.height }",
         element,
     )
-
-
-def press(*keys):
-    """Types keys into the focused "files" window as a keyboard would (through XTEST)."""
-    window = subprocess.run(
-        ["xdotool", "search", "--name", "^files$"], capture_output=True, text=True, check=True
-    ).stdout.split()[0]
-    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
-    for key in keys:
-        subprocess.run(["xdotool", "key", key], check=True)

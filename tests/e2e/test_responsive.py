@@ -12,18 +12,16 @@ import time
 import pytest
 
 from conftest import BUILD, start_app, wait_until
+from desktop_helpers import click_element, needs_xdotool, press
 from hardening_helpers import scratch_folder, stdout_size, submit_search, walk_order
 from page_helpers import (
     bar_items,
-    click_row,
     components,
     drawn_rows,
     go_to,
-    hover,
-    needs_xdotool,
     next_frames,
     path_bar,
-    press,
+    scroll_to_row,
     wait_for_bar,
 )
 
@@ -59,6 +57,11 @@ def make_launcher(folder, pid_file):
     launcher = folder / "xdg-open"
     launcher.write_text(SLEEPING_LAUNCHER.format(pid_file=pid_file))
     launcher.chmod(launcher.stat().st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+
+
+def click_row(driver, name):
+    """Clicks the row `name` with the mouse, through the X server."""
+    click_element(driver, scroll_to_row(driver, name))
 
 
 def screenshot(driver, name):
@@ -143,6 +146,7 @@ Object.defineProperty = function (target, name, descriptor) {
 """
 
 
+@needs_xdotool
 def test_a_slow_listing_overtaken_by_a_fast_one_never_replaces_it(launch_app, scratch):
     tree = scratch / "tree"
     make_slow_folder(tree / "slow", 3000)
@@ -157,7 +161,8 @@ def test_a_slow_listing_overtaken_by_a_fast_one_never_replaces_it(launch_app, sc
     clicked = time.monotonic()
     click_row(driver, "slow")
     # The pointer leaves the row it clicked, so that its tooltip covers nothing.
-    hover(driver, driver.find_element("css selector", "main > form > input"))
+    click_element(driver, driver.find_element("css selector", "main > form > input"))
+    next_frames(driver)
     click_row(driver, "fast")
     fast = bar_items(components(tree / "fast"))
     wait_for_bar(driver, fast, timeout=60)

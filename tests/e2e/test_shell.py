@@ -9,8 +9,8 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, DIST, free_port, wait_until
+from desktop_helpers import capture_screen, needs_xdotool, press
 from page_calls import run_in_page
-from page_helpers import needs_xdotool, press
 
 
 def window_titles():
@@ -19,17 +19,6 @@ def window_titles():
         ["xwininfo", "-root", "-tree"], capture_output=True, text=True, check=True
     ).stdout
     return [line.split('"')[1] for line in tree.splitlines() if line.count('"') >= 2]
-
-
-def capture_screen(path):
-    """Saves the whole X screen (window frame and menu bar included) as a PNG."""
-    script = (
-        "import gi, sys; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk;"
-        "root = Gdk.get_default_root_window();"
-        "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())"
-        ".savev(sys.argv[1], 'png', [], [])"
-    )
-    subprocess.run(["/usr/bin/python3", "-c", script, str(path)], check=False, timeout=30)
 
 
 def test_window_is_titled_files_with_an_800_by_600_page(app):

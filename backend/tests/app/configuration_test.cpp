@@ -27,6 +27,7 @@ TEST(Configuration, DescribesTheProduct) {
   EXPECT_EQ(product.version_numbers, (std::array<unsigned, 3>{0, 0, 0}));
   EXPECT_EQ(product.authors, "you");
   EXPECT_EQ(product.description, "A small, fast desktop file explorer");
+  EXPECT_EQ(product.application_id, "org.tarnwick.files");
 }
 
 TEST(Configuration, TheReleaseProgramIgnoresTheAutomationArgument) {

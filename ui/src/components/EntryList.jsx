@@ -15,11 +15,11 @@ function readViewport() {
 
 /**
  * The list of the ".." button, which calls `goHome`, and one `EntryButton` per
- * entry. Only the rows near the viewport are in the document; spacers stand in
+ * entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows near the viewport are in the document; spacers stand in
  * for the others, so the page keeps the full height and scrolls as if every
  * row were there.
  */
-export function EntryList({ entries, goHome, openDir, openFile }) {
+export function EntryList({ entries, goHome, openEntry, showMenu }) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
   const [layout, setLayout] = useState({ top: 0, pitch: ESTIMATED_PITCH, gap: 0 });
@@ -69,7 +69,7 @@ export function EntryList({ entries, goHome, openDir, openFile }) {
   for (let index = start; index < end; index++) {
     const entry = entries[index];
     rows.push(
-      <EntryButton key={entry.full_path} data={entry} openDir={openDir} openFile={openFile} />,
+      <EntryButton key={entry.full_path} data={entry} openEntry={openEntry} showMenu={showMenu} />,
     );
   }
   const before = spacerHeight(start, layout.pitch, layout.gap);

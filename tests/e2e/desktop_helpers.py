@@ -1,0 +1,132 @@
+"""The window as the X server sees it: finding windows, real key presses and mouse clicks
+through XTEST (xdotool), screen captures and their pixels, and the clipboard."""
+
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from conftest import BUILD, wait_until
+
+needs_xdotool = pytest.mark.skipif(
+    shutil.which("xdotool") is None, reason="xdotool is not installed: no way to press keys"
+)
+
+SCREENSHOTS = BUILD / "e2e"
+
+
+def window_named(title, timeout=15.0):
+    """The id of the visible X window titled exactly `title`, once there is one."""
+
+    def find():
+        found = subprocess.run(
+            ["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+            capture_output=True,
+            text=True,
+        ).stdout.split()
+        return found[0] if found else None
+
+    return wait_until(find, timeout=timeout, message=f"a window titled {title!r}")
+
+
+def geometry(window):
+    """(x, y, width, height) of an X window on the screen."""
+    shell = subprocess.run(
+        ["xdotool", "getwindowgeometry", "--shell", window],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
+    values = dict(line.split("=", 1) for line in shell.split())
+    return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def viewable_windows():
+    """The ids of the top-level X windows now shown on the screen, menus and popups included."""
+    children = subprocess.run(
+        ["xwininfo", "-root", "-children"], capture_output=True, text=True, check=True
+    ).stdout
+    ids = [line.split()[0] for line in children.splitlines() if line.strip().startswith("0x")]
+    shown = set()
+    for window in ids:
+        info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "Map State: IsViewable" in info:
+            shown.add(window)
+    return shown
+
+
+def focus_files_window():
+    window = window_named("files")
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+    return window
+
+
+def press(*keys):
+    """Presses keys in the "files" window, as a keyboard would."""
+    focus_files_window()
+    for key in keys:
+        subprocess.run(["xdotool", "key", key], check=True)
+
+
+def click_page(driver, x, y, button=1):
+    """Clicks with mouse `button` at point (`x`, `y`) of the page, in CSS pixels, through the X
+    server; the page begins below the window's menu bar."""
+    window = focus_files_window()
+    _, _, _, height = geometry(window)
+    top = height - driver.execute_script("return innerHeight")
+    subprocess.run(
+        ["xdotool", "mousemove", "--window", window, str(round(x)), str(round(top + y)),
+         "click", str(button)],
+        check=True,
+    )
+
+
+def click_element(driver, element, button=1):
+    """Clicks the middle of `element` through the X server."""
+    box = driver.execute_script(
+        "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.width, r.height]",
+        element,
+    )
+    click_page(driver, box[0] + box[2] / 2, box[1] + box[3] / 2, button)
+
+
+def capture_screen(path):
+    """Saves the whole X screen as a PNG at `path` and returns its pixels as a GdkPixbuf."""
+    Path(path).parent.mkdir(parents=True, exist_ok=True)
+    script = (
+        "import gi, sys; gi.require_version('Gdk', '3.0'); from gi.repository import Gdk;"
+        "root = Gdk.get_default_root_window();"
+        "Gdk.pixbuf_get_from_window(root, 0, 0, root.get_width(), root.get_height())"
+        ".savev(sys.argv[1], 'png', [], [])"
+    )
+    subprocess.run(["/usr/bin/python3", "-c", script, str(path)], check=True, timeout=30)
+    import gi
+
+    gi.require_version("GdkPixbuf", "2.0")
+    from gi.repository import GdkPixbuf
+
+    return GdkPixbuf.Pixbuf.new_from_file(str(path))
+
+
+def count_pixels(image, box, colour, tolerance=8):
+    """How many pixels of `image` inside `box` (x, y, width, height) are within `tolerance` of
+    the RGB `colour` in every channel."""
+    x0, y0, width, height = box
+    pixels = image.get_pixels()
+    stride, channels = image.get_rowstride(), image.get_n_channels()
+    count = 0
+    for y in range(max(0, y0), min(image.get_height(), y0 + height)):
+        row = y * stride
+        for x in range(max(0, x0), min(image.get_width(), x0 + width)):
+            at = row + x * channels
+            if all(abs(pixels[at + c] - colour[c]) <= tolerance for c in range(3)):
+                count += 1
+    return count
+
+
+def clipboard_text():
+    """The text on the desktop's clipboard (the CLIPBOARD selection)."""
+    return subprocess.run(
+        ["xclip", "-o", "-selection", "clipboard"], capture_output=True, text=True, timeout=10
+    ).stdout

@@ -1,0 +1,96 @@
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { menuPosition } from "../lib/menuPosition.js";
+
+// Keys that move the focus between the menu's items: the index to focus
+// given the focused one and the number of items.
+const MOVES = {
+  ArrowDown: (index, count) => (index + 1) % count,
+  ArrowUp: (index, count) => (index - 1 + count) % count,
+  Home: () => 0,
+  End: (_, count) => count - 1,
+};
+
+/**
+ * The menu of one row, opened at a point: "Open" acts as a click on the row
+ * and "Copy path" puts the row's full path on the clipboard. The first item
+ * has the focus; Up, Down, Home and End move it, Enter chooses, and Escape,
+ * Tab, a click elsewhere, a scroll or leaving the window close the menu.
+ */
+export function RowMenu({ menu, openEntry, copyPath, close }) {
+  const element = useRef(null);
+  const [place, setPlace] = useState({ left: menu.x, top: menu.y });
+
+  useLayoutEffect(() => {
+    const opener = document.activeElement;
+    const node = element.current;
+    setPlace(
+      menuPosition({
+        x: menu.x,
+        y: menu.y,
+        width: node.offsetWidth,
+        height: node.offsetHeight,
+        viewportWidth: window.innerWidth,
+        viewportHeight: window.innerHeight,
+      }),
+    );
+    node.querySelector("button").focus();
+    // The focus goes back where it was when the menu held it to the end.
+    return () => {
+      if (node.contains(document.activeElement) && opener?.isConnected) opener.focus();
+    };
+  }, [menu]);
+
+  useEffect(() => {
+    const closeOutside = (event) => {
+      if (!element.current.contains(event.target)) close();
+    };
+    document.addEventListener("mousedown", closeOutside, true);
+    window.addEventListener("scroll", close, true);
+    window.addEventListener("resize", close);
+    window.addEventListener("blur", close);
+    return () => {
+      document.removeEventListener("mousedown", closeOutside, true);
+      window.removeEventListener("scroll", close, true);
+      window.removeEventListener("resize", close);
+      window.removeEventListener("blur", close);
+    };
+  }, [close]);
+
+  const onKeyDown = (event) => {
+    if (event.key === "Escape" || event.key === "Tab") {
+      close();
+    } else if (event.key in MOVES) {
+      const items = [...element.current.querySelectorAll("button")];
+      const index = items.indexOf(document.activeElement);
+      items[MOVES[event.key](index, items.length)].focus();
+    } else {
+      return;
+    }
+    event.preventDefault();
+    event.stopPropagation();
+  };
+  // The action runs within the click or key press, which lets the page write
+  // the clipboard.
+  const choose = (action) => () => {
+    close();
+    action(menu.entry);
+  };
+
+  return (
+    <div
+      class="row-menu"
+      role="menu"
+      ref={element}
+      style={{ left: `${place.left}px`, top: `${place.top}px` }}
+      onKeyDown={onKeyDown}
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      <button role="menuitem" onClick={choose(openEntry)}>
+        Open
+      </button>
+      <button role="menuitem" onClick={choose((entry) => copyPath(entry.full_path))}>
+        Copy path
+      </button>
+    </div>
+  );
+}
