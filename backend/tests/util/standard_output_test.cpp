@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -49,6 +50,7 @@ TEST(FlushAndExitTest, EndsWithStatusZeroAndCutsNoBlockOfLines) {
     close(output[0]);
     dup2(output[1], STDOUT_FILENO);
     // Two writers keep writing blocks far larger than a pipe holds while the process ends.
+    static std::atomic<int> blocks = 0;
     for (int writer = 0; writer < 2; ++writer) {
       std::thread([writer] {
         std::string block;
@@ -57,11 +59,13 @@ TEST(FlushAndExitTest, EndsWithStatusZeroAndCutsNoBlockOfLines) {
         }
         for (;;) {
           write_output_lines(block);
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ++blocks;
         }
       }).detach();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Some blocks written, and the writers well into the next ones.
+    while (blocks.load() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     flush_and_exit(0);
   }
   close(output[1]);
