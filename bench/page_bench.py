@@ -27,8 +27,10 @@ from page_helpers import (  # noqa: E402
     components,
     console_lines,
     go_to,
+    login_home,
     record_console,
     wait_for_bar,
+    wait_for_folder,
 )
 
 ORIGINAL_SERVED, ORIGINAL_STORED = 178_569, 53_801
@@ -71,7 +73,7 @@ def search(driver, query, timeout=120):
     time from that event's arrival to the arrival of the final event."""
     driver.execute_script("window.__eventSizes = []")
     searched = console_lines(driver).count("Done searching")
-    field = driver.find_element("css selector", "main > form > input")
+    field = driver.find_element("css selector", "main form > input")
     field.clear()
     started = now(driver)
     field.send_keys(query + Keys.ENTER)
@@ -100,9 +102,7 @@ def round_of(directory, workspace, single_match):
     app = start_app(workspace, workspace / "output")
     try:
         driver = app.driver
-        wait_until(lambda: driver.execute_script(
-            "return document.querySelectorAll('.file-wrapper > button').length > 1"),
-            message="the start listing")
+        wait_for_folder(driver, login_home())
         record_console(driver)
         run_in_page(driver, COUNT_EVENTS)
         go_to(driver, directory.parent)
@@ -133,7 +133,7 @@ def first_entry(directory):
 def stored_sizes():
     """(key, served, stored) of every page file, as the build packed them."""
     packed = []
-    for source in (BUILD / "src" / "shell").rglob("*.cpp"):
+    for source in (BUILD / "app" / "generated").glob("*.cpp"):
         text = source.read_text(errors="replace")
         packed += re.findall(r"^// (/\S+): (\d+) bytes served, (\d+) stored$", text, re.MULTILINE)
     return [(key, int(served), int(stored)) for key, served, stored in packed]

@@ -178,6 +178,11 @@ std::string console_error_script(std::string_view json_value) {
   return ScriptBuilder().source("console.error(").source(json_value).source(")").take();
 }
 
+std::string side_button_script(SideButton button) {
+  return "window.dispatchEvent(new MouseEvent(\"mouseup\",{button:" +
+         std::to_string(static_cast<int>(button)) + ",bubbles:true,cancelable:true}))";
+}
+
 std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json) {
   // A large payload as a literal takes the page's script parser many times longer than

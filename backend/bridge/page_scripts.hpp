@@ -41,6 +41,13 @@ std::string answer_script(std::uint32_t callback_id, std::string_view json_value
 /// The script that writes the JSON text `json_value` to the page's console as an error.
 std::string console_error_script(std::string_view json_value);
 
+/// The mouse's back and forward buttons, as the page's mouse events number them.
+enum class SideButton { back = 3, forward = 4 };
+
+/// The script that hands the page the release of a side button as browsers report it: a
+/// cancelable "mouseup" on the window whose `button` is 3 (back) or 4 (forward).
+std::string side_button_script(SideButton button);
+
 /// The script that hands one event to the page's dispatcher, if it exists; the three parts are
 /// JSON texts (the label is "null" for an event sent to all windows), the payload written like
 /// an answer's value.

@@ -26,8 +26,23 @@ std::optional<std::string> EventBroadcaster::emit_all(std::string_view name,
   return std::nullopt;
 }
 
+PageCaller::PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events,
+                       const FolderWatcherFactory& watchers)
+    : page_(std::move(page)), events_(std::move(events)) {
+  if (watchers) watcher_ = watchers([this](const std::string& path) { folder_changed(path); });
+}
+
 void PageCaller::answer(std::uint32_t callback_id, std::string json_value) {
   page_->evaluate(answer_script(callback_id, json_value));
+}
+
+void PageCaller::watch_folder(std::string path) {
+  if (watcher_) watcher_->watch(std::move(path));
+}
+
+void PageCaller::folder_changed(const std::string& path) {
+  page_->evaluate(event_script(names(), json_string(kFolderChangedEvent),
+                               json_string(page_->label()), folder_changed_payload(path)));
 }
 
 }  // namespace tarnwick

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bridge/folder_watch.hpp"
 #include "bridge/startup_script.hpp"
 #include "core/command_call.hpp"
 
@@ -42,15 +43,21 @@ class EventBroadcaster final : public EventEmitter {
   std::vector<std::shared_ptr<Page>> pages_;
 };
 
-/// The page a call came from: answers go into it as scripts, events to every page.
+/// The page a call came from: answers go into it as scripts, events to every page, and the
+/// changes of the folder it watches to it alone.
 class PageCaller final : public Caller {
  public:
-  PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events)
-      : page_(std::move(page)), events_(std::move(events)) {}
+  /// `watchers` makes the page's folder watcher; without one, watching does nothing.
+  PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events,
+             const FolderWatcherFactory& watchers = nullptr);
 
   /// Queues the answer script for callback `callback_id`.
   void answer(std::uint32_t callback_id, std::string json_value) override;
   std::shared_ptr<EventEmitter> events() override { return events_; }
+  void watch_folder(std::string path) override;
+
+  /// Sends this page the "folder-changed" event for `path`.
+  void folder_changed(const std::string& path);
 
   /// The page itself.
   Page& page() { return *page_; }
@@ -60,6 +67,7 @@ class PageCaller final : public Caller {
  private:
   std::shared_ptr<Page> page_;
   std::shared_ptr<EventBroadcaster> events_;
+  std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
 };
 
 }  // namespace tarnwick

@@ -29,6 +29,10 @@ class Caller {
   virtual void answer(std::uint32_t callback_id, std::string json_value) = 0;
   /// Where the commands of this call send their events.
   virtual std::shared_ptr<EventEmitter> events() = 0;
+  /// Tells this page, by an event of its own, whenever entries of the folder `path` appear,
+  /// vanish or are renamed, instead of the folder watched so far; the empty path stops
+  /// watching. From any thread, without waiting.
+  virtual void watch_folder(std::string path) = 0;
 };
 
 /// Runs detached tasks off the window's thread; the bridge supplies the real one.

@@ -1,10 +1,12 @@
 #include "core/commands.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <memory>
 
 #include "core/launcher.hpp"
 #include "core/listing.hpp"
+#include "core/paths.hpp"
 #include "core/search.hpp"
 #include "util/json.hpp"
 
@@ -105,6 +107,19 @@ void run_with_argument(CommandCall& call, const char* key, Handler handler) {
   answer(std::move(call.reply), handler(argument.value()));
 }
 
+// Watching is the page's own business: the caller starts it and the call is answered at once.
+void run_watch(CommandCall& call) {
+  auto path = read_string_argument(call.args, "watch_dir", "path");
+  if (!path.ok()) return std::move(call.reply).reject(json_string(path.error()));
+  // Cut at its NUL, the path would watch another folder.
+  if (holds_nul_byte(path.value())) {
+    return std::move(call.reply)
+        .reject(error_json(OsError{Operation::watch_directory, path.value(), EINVAL}));
+  }
+  call.caller->watch_folder(path.value());
+  std::move(call.reply).resolve("null");
+}
+
 void run_search(CommandCall& call) {
   auto query = read_string_argument(call.args, "search_files", "q");
   if (!query.ok()) return std::move(call.reply).reject(json_string(query.error()));
@@ -128,6 +143,10 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     run = [](CommandCall& owned) {
       run_with_argument(owned, "path", [](const std::string& path) { return open_file(path); });
     };
+  } else if (call.name == "watch_dir") {
+    // Answered at once, and here: only hands the path to the window's thread, where the
+    // watches must be set in the order the page asked for them.
+    return run_watch(call);
   } else if (call.name == "search_files") {
     run = run_search;
   } else {

@@ -4,9 +4,11 @@
 
 namespace tarnwick {
 
-/// The one command handler: selects a command by its exact name and hands it to `tasks`, where
-/// it reads its arguments, runs and answers the call through its reply, turning results and
-/// errors into the texts the page receives; an unknown name is refused at once.
+/// The one command handler: selects a command by its exact name ("open_root", "open_dir",
+/// "open_file", "search_files", "watch_dir") and hands it to `tasks`, where it reads its
+/// arguments, runs and answers the call through its reply, turning results and errors into the
+/// texts the page receives. "watch_dir", which only passes its path on, is answered at once,
+/// and so is an unknown name.
 void dispatch_command(CommandCall call, TaskSpawner& tasks);
 
 }  // namespace tarnwick

@@ -18,6 +18,8 @@ std::string error_text(const OsError& error) {
       return "Error getting metadata: " + system_text;
     case Operation::open_file:
       return "Error opening file: " + system_text;
+    case Operation::watch_directory:
+      return "Error watching directory " + system_text;
     case Operation::walk:
       return "IO error for operation on " + to_utf8_lossy(error.path) + ": " + system_text;
   }

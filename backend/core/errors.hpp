@@ -13,6 +13,7 @@ enum class Operation {
   read_link,             // reading the target of a symbolic link
   read_metadata,         // examining what a symbolic link points to
   open_file,             // starting the launcher or waiting for it
+  watch_directory,       // starting to watch the shown folder
   walk,                  // examining, opening or reading anything during a search's walk
 };
 
@@ -42,6 +43,7 @@ using OpenFileError = std::variant<OsError, LauncherFailure>;
 ///   read_link             "Unable to read symlink: TEXT"
 ///   read_metadata         "Error getting metadata: TEXT"
 ///   open_file             "Error opening file: TEXT"
+///   watch_directory       "Error watching directory TEXT"
 ///   walk                  "IO error for operation on PATH: TEXT" (invalid UTF-8 in PATH
 ///                         replaced by U+FFFD)
 std::string error_text(const OsError& error);

@@ -14,23 +14,27 @@
 
 namespace tarnwick {
 
-std::string login_name() {
+LoginUser login_user() {
+  LoginUser user{"unknown", ""};
   std::vector<char> buffer(16384);
   struct passwd entry;
   struct passwd* found = nullptr;
   if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
-      found == nullptr || found->pw_name == nullptr) {
-    return "unknown";
+      found == nullptr) {
+    return user;
   }
-  std::string name(found->pw_name);
-  if (name.empty() || !is_valid_utf8(name)) return "unknown";
-  return name;
+  if (found->pw_name != nullptr) {
+    std::string name(found->pw_name);
+    if (!name.empty() && is_valid_utf8(name)) user.name = std::move(name);
+  }
+  if (found->pw_dir != nullptr) user.home = found->pw_dir;
+  return user;
 }
 
 Result<OpenDirReturn, OsError> open_root() {
-  const std::string user = login_name();
-  write_output_line("user " + user + " on os " + std::string(kOsName));
-  return open_dir(get_root_dir(kOsName, user));
+  const LoginUser user = login_user();
+  write_output_line("user " + user.name + " on os " + std::string(kOsName));
+  return open_dir(get_root_dir(kOsName, user.name, user.home));
 }
 
 Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
@@ -69,8 +73,10 @@ Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
       record.full_path = std::move(entry_path);
       record.name = std::string(entry.name);
     } else {
+      // Shown as "ERROR", the record names no path the page could open or list.
       record.full_path = "ERROR";
       record.name = "ERROR";
+      record.kind = EntryKind::unknown;
     }
     record.is_dot_file = check_dot(record.name);
     listing.file_data.push_back(std::move(record));

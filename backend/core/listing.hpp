@@ -8,13 +8,20 @@
 
 namespace tarnwick {
 
-/// Writes "user NAME on os OS" to standard output and lists the user's starting directory.
+/// Writes "user NAME on os OS" to standard output and lists the user's starting directory:
+/// on this platform the home directory the user database gives.
 Result<OpenDirReturn, OsError> open_root();
 
 /// Lists the directory at `path`, in the order the system reads it; all or nothing.
 Result<OpenDirReturn, OsError> open_dir(const std::string& path);
 
-/// The login name of the effective user, or "unknown" when it cannot be had as UTF-8.
-std::string login_name();
+/// The effective user as the user database describes it.
+struct LoginUser {
+  std::string name;  // "unknown" when it cannot be had as UTF-8
+  std::string home;  // empty when the database gives none
+};
+
+/// The login name and home directory of the effective user.
+LoginUser login_user();
 
 }  // namespace tarnwick

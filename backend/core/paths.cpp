@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "util/utf8.hpp"
+
 namespace tarnwick {
 
 namespace {
@@ -28,10 +30,12 @@ EntryKind kind_of(mode_t kind) {
 
 }  // namespace
 
-std::string get_root_dir(std::string_view os_name, std::string_view user_name) {
+std::string get_root_dir(std::string_view os_name, std::string_view user_name,
+                         std::string_view home) {
   if (os_name == "windows") return "C:\\";
   if (os_name == "macos") return "/Users/" + std::string(user_name);
-  return "/";
+  if (home.empty() || home.front() != '/' || !is_valid_utf8(home)) return "/";
+  return std::string(home);
 }
 
 std::string get_file_name(std::string_view path) {

@@ -12,6 +12,7 @@
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/folder_monitor.hpp"
 #include "gtk/program_identity.hpp"
 #include "gtk/web_view_page.hpp"
 #include "gtk/webkit_quirks.hpp"
@@ -100,8 +101,10 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
 
   // Loading first lets the web process start while the windows are being built.
   for (std::size_t i = 0; i < web_pages.size(); ++i) {
-    web_pages[i]->start(*bridge, std::make_shared<PageCaller>(web_pages[i], events),
-                        page_address(settings.windows[i].page_path));
+    auto caller = std::make_shared<PageCaller>(web_pages[i], events, [](FolderChanged changed) {
+      return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
+    });
+    web_pages[i]->start(*bridge, std::move(caller), page_address(settings.windows[i].page_path));
   }
   static int open_windows = 0;
   for (std::size_t i = 0; i < web_pages.size(); ++i) {

@@ -3,30 +3,11 @@
 #include <glib.h>
 
 #include "bridge/page_origin.hpp"
-#include "bridge/threads.hpp"
+#include "gtk/main_queue.hpp"
 #include "gtk/webkit_quirks.hpp"
 #include "util/standard_output.hpp"
 
 namespace tarnwick::gtk {
-
-namespace {
-
-MainThreadQueue& main_queue();
-
-gboolean drain_queue(gpointer) {
-  main_queue().drain();
-  return G_SOURCE_REMOVE;
-}
-
-// The process's one queue to the GTK thread, drained by an idle source of the main loop.
-MainThreadQueue& main_queue() {
-  // Default priority rather than idle priority: answers must not wait behind redraws.
-  static MainThreadQueue queue(
-      [] { g_idle_add_full(G_PRIORITY_DEFAULT, drain_queue, nullptr, nullptr); });
-  return queue;
-}
-
-}  // namespace
 
 WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
                          const std::string& startup_script, Automation automation)
@@ -45,6 +26,7 @@ WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
                    "is-controlled-by-automation", automation == Automation::on, nullptr));
   g_object_unref(content);  // the view holds it now
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  forward_side_buttons(view_);
   // The web view's own menu (Back, Forward, Stop, Reload) would make the window a browser.
   g_signal_connect(view_, "context-menu",
                    G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,

@@ -1,9 +1,30 @@
 // Every GTK and WebKit workaround of the program lives here, each with the reason it exists.
 #include "gtk/webkit_quirks.hpp"
 
+#include "bridge/page_scripts.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick::gtk {
+
+namespace {
+
+// X numbers the mouse's back and forward buttons 8 and 9.
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
+
+gboolean on_side_button(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  if (event->button != kBackButton && event->button != kForwardButton) return FALSE;
+  if (event->type == GDK_BUTTON_RELEASE) {
+    const std::string script =
+        side_button_script(event->button == kBackButton ? SideButton::back : SideButton::forward);
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(widget), script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  }
+  return TRUE;  // WebKit would report the button to the page as a press of no button at all
+}
+
+}  // namespace
 
 void apply_startup_quirks(Automation automation) {
   // WebKit opens a remote inspector (a way to run script in the page, and so to send commands)
@@ -13,6 +34,14 @@ void apply_startup_quirks(Automation automation) {
     g_unsetenv("WEBKIT_INSPECTOR_SERVER");
     g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
   }
+}
+
+void forward_side_buttons(WebKitWebView* view) {
+  // WebKitGTK hands the page the side buttons as mousedown, mouseup and auxclick events of
+  // button 0 with no buttons held, so the page cannot tell back from forward (or either from
+  // a primary click); the page gets a mouseup of button 3 or 4 instead, as browsers send.
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_side_button), nullptr);
+  g_signal_connect(view, "button-release-event", G_CALLBACK(on_side_button), nullptr);
 }
 
 std::optional<std::string> posted_text(JSCValue* value) {

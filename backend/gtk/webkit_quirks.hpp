@@ -16,6 +16,9 @@ void apply_startup_quirks(Automation automation);
 /// convert all of it.
 std::optional<std::string> posted_text(JSCValue* value);
 
+/// Hands `view`'s page the mouse's back and forward buttons as browsers report them.
+void forward_side_buttons(WebKitWebView* view);
+
 /// Puts the content type among a scheme response's own headers.
 void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type);
 

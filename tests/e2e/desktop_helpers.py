@@ -69,26 +69,45 @@ def press(*keys):
         subprocess.run(["xdotool", "key", key], check=True)
 
 
-def click_page(driver, x, y, button=1):
+def type_text(text):
+    """Types `text` in the "files" window, one key per character."""
+    focus_files_window()
+    subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+
+
+def click_page(driver, x, y, button=1, count=1, delay_ms=60):
     """Clicks with mouse `button` at point (`x`, `y`) of the page, in CSS pixels, through the X
-    server; the page begins below the window's menu bar."""
+    server, `count` times `delay_ms` apart (two within the desktop's double-click time make a
+    double-click); the page begins below the window's menu bar."""
     window = focus_files_window()
     _, _, _, height = geometry(window)
     top = height - driver.execute_script("return innerHeight")
     subprocess.run(
         ["xdotool", "mousemove", "--window", window, str(round(x)), str(round(top + y)),
-         "click", str(button)],
+         "click", "--repeat", str(count), "--delay", str(delay_ms), str(button)],
         check=True,
     )
 
 
-def click_element(driver, element, button=1):
-    """Clicks the middle of `element` through the X server."""
+def click_element(driver, element, button=1, count=1, delay_ms=60):
+    """Clicks the middle of `element`'s first line box through the X server (see
+    `click_page`)."""
     box = driver.execute_script(
-        "const r = arguments[0].getBoundingClientRect(); return [r.left, r.top, r.width, r.height]",
+        "const r = arguments[0].getClientRects()[0]; return [r.left, r.top, r.width, r.height]",
         element,
     )
-    click_page(driver, box[0] + box[2] / 2, box[1] + box[3] / 2, button)
+    click_page(driver, box[0] + box[2] / 2, box[1] + box[3] / 2, button, count, delay_ms)
+
+
+def wheel(turns, down=True, delay_ms=8):
+    """Turns the mouse wheel `turns` notches over the middle of the "files" window, quickly."""
+    window = focus_files_window()
+    _, _, width, height = geometry(window)
+    subprocess.run(
+        ["xdotool", "mousemove", "--window", window, str(width // 2), str(height // 2),
+         "click", "--repeat", str(turns), "--delay", str(delay_ms), "5" if down else "4"],
+        check=True,
+    )
 
 
 def capture_screen(path):

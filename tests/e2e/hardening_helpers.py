@@ -14,6 +14,7 @@ from selenium.webdriver.common.keys import Keys
 from conftest import BUILD, start_app, wait_until
 from page_calls import run_in_page
 from page_helpers import (
+    ROOT_ITEM,
     ROW_NAME,
     bar_items,
     components,
@@ -41,35 +42,22 @@ if (!window.__console) {
 }
 """
 
-# The rows of the list now in the document, each with its index in the whole list (worked out
-# from its offset: every row is one line high) and the tags of its child elements.
+# The rows of the list now in the document, each with its index in the whole list (its
+# position in the listbox, after the ".." option) and the tags of its child elements.
 INDEXED_ROWS = ROW_NAME + """
-const wrapper = document.querySelector(".file-wrapper");
-const [home, ...children] = wrapper.children;
-const rows = children.filter((child) => child.tagName === "BUTTON");
-if (rows.length === 0) return [];
-const gap = parseFloat(getComputedStyle(wrapper).rowGap) || 0;
-const first = home.offsetTop + home.offsetHeight + gap;
-const pitch = rows[0].offsetHeight + gap;
+const rows = [...document.querySelectorAll(".file-wrapper > button[role=option]")].slice(1);
 return rows.map((row) => [
-  Math.round((row.offsetTop - first) / pitch),
+  Number(row.getAttribute("aria-posinset")) - 2,
   name(row),
   [...row.children].map((child) => child.tagName.toLowerCase()),
 ]);
 """
 
-# The number of entries the list holds, drawn or not: the spacers keep the full height.
+# The number of entries the list holds, drawn or not: the size of the listbox less "..".
 LIST_LENGTH = """
 window.__listLength = () => {
-  const wrapper = document.querySelector(".file-wrapper");
-  const [home, ...children] = wrapper.children;
-  const row = children.find((child) => child.tagName === "BUTTON");
-  if (!row) return 0;
-  const style = getComputedStyle(wrapper);
-  const gap = parseFloat(style.rowGap) || 0;
-  const inner =
-    wrapper.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
-  return Math.round((inner - home.offsetHeight) / (row.offsetHeight + gap));
+  const home = document.querySelector(".file-wrapper > button");
+  return home ? Number(home.getAttribute("aria-setsize")) - 1 : 0;
 };
 return window.__listLength();
 """
@@ -260,19 +248,18 @@ def walk_order(start):
 
 def submit_search(driver, query):
     """Types `query` into the search box and presses Enter."""
-    field = driver.find_element("css selector", "main > form > input")
+    field = driver.find_element("css selector", "main form > input")
     if query:
         field.send_keys(query)
     field.send_keys(Keys.ENTER)
 
 
 def open_by_script(driver, path):
-    """Like `go_to`, but ".." and each row are clicked by script. A path of long names makes
-    the path bar, which grows upward from the bottom edge, cover the whole list; a pointer
-    could not reach the rows then, though the page still draws them."""
-    driver.execute_script("window.scrollTo(0, 0);"
-                          "document.querySelector('.file-wrapper > button').click()")
-    wait_for_bar(driver, [])
+    """Like `go_to`, but the root item and each row are clicked by script. A path of long names
+    makes the path bar, which grows upward from the bottom edge, cover most of the window; a
+    pointer may not reach the rows then, though the page still draws them."""
+    driver.execute_script("document.querySelector('.breadcrumb-item').click()")
+    wait_for_bar(driver, ROOT_ITEM)
     walked = []
     for name in components(path):
         for _ in range(3):

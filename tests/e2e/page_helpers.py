@@ -1,6 +1,8 @@
 """Reading and driving the explorer page in the real window, the way a user would: by clicking
 rows, path items and buttons, and by scrolling the windowed list until a row is drawn."""
 
+import os
+import pwd
 import time
 
 from selenium.common.exceptions import StaleElementReferenceException
@@ -20,6 +22,13 @@ const name = (row) => [...row.childNodes]
 DRAWN_ROWS = ROW_NAME + """
 const [home, ...rows] = document.querySelectorAll(".file-wrapper > button");
 return { home: home ? home.textContent : null, rows: rows.map(name) };
+"""
+
+# The folder the list shows, from its accessible label ("Folder PATH"); null before the first
+# listing has arrived and while search results are shown.
+SHOWN_FOLDER = """
+const label = document.querySelector(".file-wrapper").getAttribute("aria-label") || "";
+return label.startsWith("Folder ") && label !== "Folder " ? label.slice(7) : null;
 """
 
 FIND_ROW = ROW_NAME + """
@@ -64,7 +73,8 @@ def drawn_rows(driver):
 
 
 def path_bar(driver):
-    """The path bar as (item text, separator text or None) pairs; fails on any other shape."""
+    """The path bar as (item text, separator text or None) pairs, the root item "/" first;
+    fails on any other shape."""
     pieces = []
     for piece in driver.execute_script(PATH_BAR):
         parts = piece["parts"]
@@ -78,11 +88,35 @@ def path_bar(driver):
     return pieces
 
 
+ROOT_ITEM = [("/", None)]
+
+
 def bar_items(pieces, trailing=False):
-    """The path bar expected for the non-empty `pieces`: "-" between them, and after the last
-    one too when `trailing`."""
-    return [(piece, "-" if index < len(pieces) - 1 or trailing else None)
-            for index, piece in enumerate(pieces)]
+    """The path bar expected for the non-empty `pieces`: the root item, then the pieces with
+    "-" between them, and after the last one too when `trailing`."""
+    return ROOT_ITEM + [(piece, "-" if index < len(pieces) - 1 or trailing else None)
+                        for index, piece in enumerate(pieces)]
+
+
+def login_home():
+    """The home directory the program starts in: its user's, from the user database."""
+    home = pwd.getpwuid(os.geteuid()).pw_dir
+    return home if home.startswith("/") else "/"
+
+
+def shown_folder(driver):
+    """The folder the list shows, or None before the first listing and for search results."""
+    return driver.execute_script(SHOWN_FOLDER)
+
+
+def wait_for_folder(driver, path, timeout=15):
+    """Waits until the list shows the folder `path` (as its listing names it)."""
+    return wait_until(lambda: shown_folder(driver) == str(path), timeout=timeout,
+                      message=f"the folder {path}")
+
+
+def status_text(driver):
+    return driver.execute_script("return document.querySelector('.status-line').textContent")
 
 
 def next_frames(driver):
@@ -158,11 +192,16 @@ def components(path):
     return [piece for piece in str(path).split("/") if piece]
 
 
+def click_root(driver):
+    """Clicks the path bar's root item and waits for the listing of "/"."""
+    driver.find_element("css selector", ".breadcrumb-item").click()
+    wait_for_bar(driver, ROOT_ITEM)
+
+
 def go_to(driver, path):
-    """Returns to the start listing with "..", then clicks down from "/" to `path`, waiting
-    after each click until the path bar shows the directory opened."""
-    click_home(driver)
-    wait_for_bar(driver, [])
+    """Opens "/" through the path bar's root item, then clicks down to `path`, waiting after
+    each click until the path bar shows the directory opened."""
+    click_root(driver)
     walked = []
     for name in components(path):
         click_row(driver, name)

@@ -30,7 +30,10 @@ from hardening_helpers import (
 )
 from page_calls import run_in_page
 from page_helpers import (
-    drawn_rows,
+    login_home,
+    shown_folder,
+    status_text,
+    wait_for_folder,
     hover,
     record_console,
     scroll_to_row,
@@ -150,7 +153,7 @@ def hostile():
                                  dir_fd=descriptor))
         finally:
             os.close(descriptor)
-        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        wait_for_folder(app.driver, login_home())
         yield fixture
     finally:
         app.shutdown()
@@ -372,7 +375,7 @@ def test_messages_that_are_answered_as_the_page_would_expect(hostile):
     result = post_raw(driver, expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
                       " error: 12, ...{ fullPath: '/nowhere', cmd: 'open_root' }})", answers=1)
     assert [(identifier, value["current_path"]) for identifier, value in result["answers"]] == [
-        (11, "/")]
+        (11, login_home())]
     result = post_raw(driver, identifiers=(11, 12, 13), answers=1,
                       expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
                       " error: 12, ...{ fullPath: '/', callback: 13 }})")
@@ -436,7 +439,7 @@ def test_a_search_of_proc_keeps_memory_flat(hostile):
 
 def test_a_search_from_the_root_runs_without_growing_memory(launch_app):
     app = launch_app()
-    wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+    wait_for_folder(app.driver, login_home())
     pid = app.process.pid
     before = resident_kib(pid)
     app.driver.execute_script(
@@ -500,7 +503,9 @@ def test_a_listing_while_the_directory_permissions_change_is_whole_or_refused(ho
 
     flipper = threading.Thread(target=flip)
     try:
-        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        # The unprivileged user's home ("/nonexistent") cannot be listed: the start fails.
+        wait_until(lambda: status_text(app.driver) or shown_folder(app.driver),
+                   message="the start listing or its failure")
         assert list_count(app.driver, hostile.many) == ["resolved", MANY]
         flipper.start()
         outcomes = [tuple(list_count(app.driver, hostile.many)) for _ in range(20)]

@@ -17,6 +17,8 @@ from conftest import BUILD, REPOSITORY, start_app, wait_until
 from page_helpers import (
     bar_items,
     click_home,
+    login_home,
+    wait_for_folder,
     click_row,
     components,
     console_lines,
@@ -107,7 +109,7 @@ def page():
     app = start_app(home, workspace / "output",
                     path=f"{launcher}:{os.environ.get('PATH', '/usr/bin:/bin')}")
     try:
-        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        wait_for_folder(app.driver, login_home())
         record_console(app.driver)
         yield Page(app, tree, record)
     finally:
@@ -126,20 +128,25 @@ def glyph_path(name):
     return re.search(r'd=\\"([^"\\]+)\\"', source).group(1)
 
 
-def test_start_view_lists_the_root_under_the_dark_page(page):
+def test_start_view_lists_the_home_folder_under_the_dark_page(page):
     driver = page.driver
-    root = page.listing("/")
-    assert root["current_path"] == "/"
+    home = login_home()
+    root = page.listing(home)
     drawn = drawn_rows(driver)
     assert drawn["home"] == ".."
     expected = shown(root["file_data"])
     # Only the rows near the viewport are drawn; those are the first ones, in order.
     assert drawn["rows"] == expected[: len(drawn["rows"])]
     assert len(drawn["rows"]) >= min(len(expected), 15)
-    assert "tmp" in expected
-    assert path_bar(driver) == []  # "/" splits into two empty pieces
+    # The program reads its home from the user database, not from HOME, which the harness
+    # points elsewhere.
+    assert str(page.app.home) != home
+    assert path_bar(driver) == bar_items(components(home))
     assert re.search(r"^user \S* on os linux$", page.app.stdout(), re.MULTILINE)
+    page.screenshot("start-view.png")
 
+    # The home folder may hold dot files alone; the fixture tree shows rows with icons.
+    go_to(driver, page.tree)
     looks = driver.execute_script("""
       const style = (element) => getComputedStyle(element);
       const bar = document.querySelector(".breadcrumb-wrapper").getBoundingClientRect();
@@ -149,8 +156,9 @@ def test_start_view_lists_the_root_under_the_dark_page(page):
         iconHeights: [...document.querySelectorAll(".file-wrapper > button svg")]
           .map((icon) => icon.getBoundingClientRect().height),
         bar: [bar.left, bar.bottom, bar.width, innerWidth, innerHeight],
-        toggle: document.querySelector("main > button").textContent,
-        search: [...document.querySelectorAll("main > form > input")].map((i) => i.type),
+        toggle: document.querySelector(".dotfile-toggle").textContent,
+        search: [...document.querySelectorAll("main form > input")]
+          .map((i) => [i.type, i.getAttribute("class")]),
       };
     """)
     assert looks["page"] == ["rgb(47, 47, 47)", "rgb(246, 246, 246)"]
@@ -159,13 +167,11 @@ def test_start_view_lists_the_root_under_the_dark_page(page):
     # Pinned to the bottom edge across the whole width (its padding makes it 8px wider).
     assert (left, bottom) == (0, window_height) and width >= window_width
     assert looks["toggle"] == "show dotfiles"
-    assert looks["search"] == ["text"]
-    page.screenshot("start-view.png")
+    assert looks["search"] == [["text", ""]]
 
 
 def test_descending_climbing_back_and_returning_home(page):
     driver = page.driver
-    start = drawn_rows(driver)["rows"]
     pieces = components(page.tree)
 
     go_to(driver, page.tree)
@@ -192,8 +198,10 @@ def test_descending_climbing_back_and_returning_home(page):
 
     # ".." goes back to the start listing, not to the parent folder.
     click_home(driver)
-    wait_for_bar(driver, [])
-    assert drawn_rows(driver)["rows"] == start
+    wait_for_bar(driver, bar_items(components(login_home())))
+    start = shown(page.listing(login_home())["file_data"])
+    drawn = drawn_rows(driver)["rows"]
+    assert drawn == start[: len(drawn)] and len(drawn) >= min(len(start), 15)
 
 
 def test_clicking_a_file_has_the_launcher_open_its_path(page):
@@ -227,17 +235,32 @@ def test_hovering_shows_the_tooltip_and_the_icon_follows_the_kind(page, name, fi
     assert row.find_element("css selector", "svg > path").get_attribute("d") == glyph_path(glyph)
     assert row.find_elements("css selector", ".tooltip") == []
 
+    # Notes when the pointer arrived and when the tooltip appeared, on the page's clock.
+    driver.execute_script("""
+      const row = arguments[0];
+      window.__tooltipTimes = {};
+      row.addEventListener("mouseenter", () => { window.__tooltipTimes.entered = performance.now(); },
+                           { once: true });
+      new MutationObserver((changes, observer) => {
+        if (row.querySelector(".tooltip")) {
+          window.__tooltipTimes.shown = performance.now();
+          observer.disconnect();
+        }
+      }).observe(row, { childList: true });
+    """, row)
     hover(driver, row)
     tooltip = wait_until(lambda: row.find_elements("css selector", ".tooltip"),
                          message="the tooltip")[0]
     assert tooltip.text == f"{page.tree / name}, type: {file_type}"
-    # The label floats above its row and starts where the row's content starts.
+    times = driver.execute_script("return window.__tooltipTimes")
+    assert times["shown"] - times["entered"] >= 450  # after a short rest, as native tooltips
+    # The label hangs below its row, clear of the row's name, from where its content starts.
     label, line = rectangle(driver, tooltip), rectangle(driver, row)
-    assert label["top"] == line["top"] - 20 and label["left"] >= line["left"]
+    assert label["top"] >= line["bottom"] and label["left"] >= line["left"]
     if name == "notes.txt":
         page.screenshot("listing-with-tooltip.png")
 
-    hover(driver, driver.find_element("css selector", "main > button"))
+    hover(driver, driver.find_element("css selector", ".dotfile-toggle"))
     wait_until(lambda: not row.find_elements("css selector", ".tooltip"),
                message="the tooltip hidden")
 
@@ -259,7 +282,7 @@ def test_an_unknown_entry_only_logs_that_it_cannot_be_opened(page, name):
 def test_the_toggle_hides_and_shows_dot_files(page):
     driver = page.driver
     go_to(driver, page.tree)
-    toggle = driver.find_element("css selector", "main > button")
+    toggle = driver.find_element("css selector", ".dotfile-toggle")
     everything = [entry["name"] for entry in page.listing(page.tree)["file_data"]]
     without_dots = [name for name in everything if not name.startswith(".")]
     assert {".hidden", ".config"} <= set(everything)

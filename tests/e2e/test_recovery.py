@@ -17,7 +17,7 @@ from desktop_helpers import (
 )
 from hardening_helpers import web_process_pids
 from page_calls import run_in_page
-from page_helpers import drawn_rows
+from page_helpers import login_home, wait_for_folder
 
 RELOADING = "the page's web process ended (crashed); loading the page again"
 STOPPED = (
@@ -47,7 +47,7 @@ def lists_again(app):
     """Attaches a new WebDriver session to the reloaded page and waits for the start listing;
     then a command is answered."""
     driver = app.reattach()
-    wait_until(lambda: "usr" in drawn_rows(driver)["rows"], timeout=30, message="the listing of /")
+    wait_for_folder(driver, login_home(), timeout=30)
     assert app.invoke("open_dir", {"fullPath": str(app.home / "docs")})[0] == "resolved"
 
 

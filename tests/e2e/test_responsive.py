@@ -161,7 +161,7 @@ def test_a_slow_listing_overtaken_by_a_fast_one_never_replaces_it(launch_app, sc
     clicked = time.monotonic()
     click_row(driver, "slow")
     # The pointer leaves the row it clicked, so that its tooltip covers nothing.
-    click_element(driver, driver.find_element("css selector", "main > form > input"))
+    click_element(driver, driver.find_element("css selector", "main form > input"))
     next_frames(driver)
     click_row(driver, "fast")
     fast = bar_items(components(tree / "fast"))

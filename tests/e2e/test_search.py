@@ -21,7 +21,17 @@ from hardening_helpers import (
     wait_for_console_text,
     walk_order,
 )
-from page_helpers import bar_items, components, drawn_rows, go_to, path_bar
+from page_helpers import (
+    ROOT_ITEM,
+    bar_items,
+    click_root,
+    components,
+    drawn_rows,
+    go_to,
+    login_home,
+    path_bar,
+    wait_for_folder,
+)
 
 GROUPS, FOLDERS_PER_GROUP, REPORT_EVERY = 100, 200, 10
 QUERY = "report"
@@ -54,7 +64,7 @@ def journey():
     home.mkdir()
     app = start_app(home, workspace / "output")
     try:
-        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        wait_for_folder(app.driver, login_home())
         yield app, tree
     finally:
         app.shutdown()
@@ -122,8 +132,9 @@ def walking_from_the_root(app, started_size):
 def test_closing_the_window_mid_search_exits_with_status_0_at_once(launch_app):
     app = launch_app()
     driver = app.driver
-    wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
-    assert path_bar(driver) == []  # the start listing is "/": the search walks everything
+    wait_for_folder(driver, login_home())
+    click_root(driver)  # from "/" the search walks everything
+    assert path_bar(driver) == ROOT_ITEM
     started_size = stdout_size(app)
     submit_search(driver, "tarnwick-matches-nothing-\u2028")
     wait_until(lambda: walking_from_the_root(app, started_size), message="the walk of /")
@@ -149,7 +160,8 @@ channel.postMessage = (text) => { window.__posted.push(text); return post(text);
 def test_a_reload_mid_search_warns_of_the_missing_callback_and_keeps_answering(launch_app):
     app = launch_app()
     driver = app.driver
-    wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
+    wait_for_folder(driver, login_home())
+    click_root(driver)
     driver.execute_script(RECORD_POSTS)
     started_size = stdout_size(app)
     submit_search(driver, "tarnwick-matches-nothing")
@@ -161,7 +173,7 @@ def test_a_reload_mid_search_warns_of_the_missing_callback_and_keeps_answering(l
     wait_until(lambda: walking_from_the_root(app, started_size), message="the walk of /")
 
     driver.refresh()
-    wait_until(lambda: drawn_rows(driver)["rows"], message="the reloaded start listing")
+    wait_for_folder(driver, login_home())
     capture_console(driver)
     # The answer is evaluated right after "Done searching" is written; if that happened before
     # the reloaded page's console was watched, the warning cannot be seen any more.

@@ -257,5 +257,58 @@ TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {
   EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(5, "[1,2]")});
 }
 
+// A watcher that records the paths it is asked to watch and reports when told to.
+class FakeWatcher : public FolderWatcher {
+ public:
+  FakeWatcher(FolderChanged changed, std::vector<std::string>& watched)
+      : changed_(std::move(changed)), watched_(watched) {}
+  void watch(std::string path) override { watched_.push_back(std::move(path)); }
+  void report(const std::string& path) { changed_(path); }
+
+ private:
+  FolderChanged changed_;
+  std::vector<std::string>& watched_;
+};
+
+TEST(PageCallerTest, WatchesThroughItsWatcherAndTellsOnlyItsOwnPage) {
+  auto page = std::make_shared<RecordingPage>("main");
+  auto other = std::make_shared<RecordingPage>("other");
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+                                                   std::vector<std::shared_ptr<Page>>{page, other});
+  std::vector<std::string> watched;
+  FakeWatcher* watcher = nullptr;
+  PageCaller caller(page, events, [&](FolderChanged changed) {
+    auto made = std::make_unique<FakeWatcher>(std::move(changed), watched);
+    watcher = made.get();
+    return made;
+  });
+  ASSERT_NE(watcher, nullptr);
+  caller.watch_folder("/home/ann/a \"quoted\" folder");
+  caller.watch_folder("");
+  EXPECT_EQ(watched, (std::vector<std::string>{"/home/ann/a \"quoted\" folder", ""}));
+
+  watcher->report("/home/ann/a \"quoted\" folder");
+  EXPECT_EQ(page->scripts(), std::vector<std::string>{
+                                 event_script(events->names(), R"("folder-changed")", R"("main")",
+                                              R"({"path":"/home/ann/a \"quoted\" folder"})")});
+  EXPECT_TRUE(other->scripts().empty());
+}
+
+TEST(PageCallerTest, WithoutAWatcherWatchingDoesNothing) {
+  auto page = std::make_shared<RecordingPage>("main");
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+                                                   std::vector<std::shared_ptr<Page>>{page});
+  PageCaller caller(page, events);
+  caller.watch_folder("/tmp");
+  EXPECT_TRUE(page->scripts().empty());
+}
+
+TEST(FolderWatchTexts, PayloadAndFailureLine) {
+  // The event script repairs invalid UTF-8 as it does in answers, so both reach the page alike.
+  EXPECT_EQ(folder_changed_payload("/a/\"b\""), R"({"path":"/a/\"b\""})");
+  EXPECT_EQ(watch_failure_line("/gone", "No such file or directory"),
+            "Cannot watch folder /gone: No such file or directory");
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

@@ -149,5 +149,16 @@ TEST(AnswerScriptTest, AMissingCallbackOnlyWarns) {
             "command was still running");
 }
 
+TEST(SideButtonScriptTest, HandsThePageAMouseupOfButton3Or4) {
+  if (!node_available()) GTEST_SKIP() << "node is not installed";
+  const std::string page =
+      "const window = { dispatchEvent: (event) => process.stdout.write("
+      "[event.type, event.init.button, event.init.bubbles, event.init.cancelable].join(' ') + "
+      "';') };\n"
+      "class MouseEvent { constructor(type, init) { this.type = type; this.init = init; } }\n";
+  EXPECT_EQ(run_in_node(page + side_button_script(SideButton::back)), "mouseup 3 true true;");
+  EXPECT_EQ(run_in_node(page + side_button_script(SideButton::forward)), "mouseup 4 true true;");
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

@@ -75,6 +75,15 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchRow{
             "open_file_path_under_another_key", "open_file", R"({"fullPath":"/x"})", kFailureId,
             R"("invalid args `path` for command `open_file`: command open_file missing required key path")"},
+        DispatchRow{
+            "watch_without_path", "watch_dir", R"({"fullPath":"/x"})", kFailureId,
+            R"("invalid args `path` for command `watch_dir`: command watch_dir missing required key path")"},
+        DispatchRow{
+            "watch_path_is_a_number", "watch_dir", R"({"path":1})", kFailureId,
+            R"("invalid args `path` for command `watch_dir`: invalid type: integer `1`, expected a string")"},
+        DispatchRow{"watch_path_with_a_nul", "watch_dir", R"({"path":"/tmp\u0000/etc"})",
+                    kFailureId, R"x("Error watching directory Invalid argument (os error 22)")x"},
+        DispatchRow{"watch_answers_null", "watch_dir", R"({"path":"/tmp"})", kSuccessId, "null"},
         DispatchRow{"open_root_ignores_arguments", "open_root", R"({"anything":[1,2]})", kSuccessId,
                     ""},
         DispatchRow{
@@ -87,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
             "search_query_checked_first", "search_files", R"({"q":7,"path":3})", kFailureId,
             R"("invalid args `q` for command `search_files`: invalid type: integer `7`, expected a string")"}),
     RowName());
+
+TEST(DispatchWatch, HandsTheFolderToTheCallerAndTheEmptyPathStops) {
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  for (const char* args :
+       {R"({"path":"/tmp/a b"})", R"({"path":""})", R"({"path":5})", R"({"path":"/x\u0000y"})"}) {
+    dispatch_command(make_call("watch_dir", args, caller), tasks);
+  }
+  // Refused arguments watch nothing; nothing waits in the task runtime.
+  EXPECT_EQ(caller->watched(), (std::vector<std::string>{"/tmp/a b", ""}));
+  EXPECT_EQ(tasks.pending(), 0u);
+  EXPECT_EQ(caller->answers().size(), 4u);
+}
 
 TEST(DispatchSearch, RunsOnlyInsideTheSpawnedTask) {
   auto caller = std::make_shared<RecordingCaller>();

@@ -18,6 +18,8 @@ TEST(ErrorText, EveryOperationHasItsOwnText) {
       {Operation::read_link, "Unable to read symlink: No such file or directory (os error 2)"},
       {Operation::read_metadata, "Error getting metadata: No such file or directory (os error 2)"},
       {Operation::open_file, "Error opening file: No such file or directory (os error 2)"},
+      {Operation::watch_directory,
+       "Error watching directory No such file or directory (os error 2)"},
       {Operation::walk, "IO error for operation on /x/y: No such file or directory (os error 2)"},
   };
   for (const auto& row : rows) {

@@ -1,10 +1,15 @@
 #include "core/listing.hpp"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
+#include <vector>
 
+#include "core/errors.hpp"
+#include "core/paths.hpp"
 #include "tests/support/fixture_tree.hpp"
 
 namespace tarnwick::testing {
@@ -14,6 +19,12 @@ std::map<std::string, FileData> by_name(const OpenDirReturn& listing) {
   std::map<std::string, FileData> entries;
   for (const FileData& entry : listing.file_data) entries[entry.name] = entry;
   return entries;
+}
+
+std::vector<std::string> names_of(const OpenDirReturn& listing) {
+  std::vector<std::string> names;
+  for (const FileData& entry : listing.file_data) names.push_back(entry.name);
+  return names;
 }
 
 TEST(OpenDir, ListsEveryEntryWithItsKind) {
@@ -71,7 +82,8 @@ TEST(OpenDir, ShowsNamesThatAreNotTextAsError) {
   const auto entries = by_name(listing.value());
   ASSERT_TRUE(entries.count("ERROR"));
   EXPECT_EQ(entries.at("ERROR").full_path, "ERROR");
-  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::file);
+  // The real entry is a file, but "ERROR" names nothing: it can be neither opened nor listed.
+  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::unknown);
   EXPECT_EQ(entries.at("new\nline").kind, EntryKind::file);
   EXPECT_EQ(entries.at("-dash").full_path, dir.path() + "/-dash");
 }
@@ -106,16 +118,42 @@ TEST(OpenDir, RefusesADirectoryWithoutPermission) {
   EXPECT_EQ(error, "Error reading directory Permission denied (os error 13)");
 }
 
-TEST(OpenRoot, ListsTheRootOfThisSystem) {
+// The expected home of the effective user, read here independently of the program.
+std::string database_home() {
+  const struct passwd* entry = getpwuid(geteuid());
+  return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+TEST(OpenRoot, ListsTheHomeDirectoryOfTheUserDatabase) {
+  const LoginUser user = login_user();
+  EXPECT_EQ(user.home, database_home());
   ::testing::internal::CaptureStdout();
   auto listing = open_root();
   const std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(output, "user " + login_name() + " on os linux\n");
-  ASSERT_TRUE(listing.ok());
-  EXPECT_EQ(listing.value().current_path, "/");
-  const auto entries = by_name(listing.value());
-  ASSERT_TRUE(entries.count("tmp"));
-  EXPECT_EQ(entries.at("tmp").full_path, "/tmp");
+  EXPECT_EQ(output, "user " + user.name + " on os linux\n");
+  const std::string home = get_root_dir("linux", user.name, user.home);
+  auto expected = open_dir(home);
+  ASSERT_EQ(listing.ok(), expected.ok());
+  if (!listing.ok()) GTEST_SKIP() << "the home directory " << home << " cannot be listed";
+  EXPECT_EQ(listing.value().current_path, home);
+  EXPECT_EQ(names_of(listing.value()), names_of(expected.value()));
+}
+
+TEST(OpenRoot, FailsWithTheRootTextWhenTheHomeCannotBeListed) {
+  // The unprivileged user's home ("/nonexistent" on Debian) is missing or closed to it.
+  const std::string answer = run_unprivileged([] {
+    const LoginUser user = login_user();
+    ::testing::internal::CaptureStdout();
+    auto listing = open_root();
+    ::testing::internal::GetCapturedStdout();
+    if (listing.ok()) return "listed " + listing.value().current_path;
+    return user.home + "|" + root_listing_error_text(listing.error());
+  });
+  if (answer.rfind("listed ", 0) == 0) GTEST_SKIP() << "the unprivileged home can be " << answer;
+  const std::string home = answer.substr(0, answer.find('|'));
+  const std::string text = answer.substr(answer.find('|') + 1);
+  EXPECT_EQ(text.rfind("Error reading root file system: Error reading directory ", 0), 0u) << text;
+  EXPECT_NE(home, "");
 }
 
 }  // namespace

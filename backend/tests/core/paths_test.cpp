@@ -89,11 +89,27 @@ TEST(PathHelpers, NamesDotsAndRoots) {
     EXPECT_EQ(get_file_name(row.path), row.name) << row.path;
     EXPECT_EQ(check_dot(row.path), row.dot) << row.path;
   }
-  EXPECT_EQ(get_root_dir("windows", "ann"), "C:\\");
-  EXPECT_EQ(get_root_dir("macos", "ann"), "/Users/ann");
-  EXPECT_EQ(get_root_dir("linux", "ann"), "/");
-  EXPECT_EQ(get_root_dir("MacOS", "ann"), "/");
   EXPECT_EQ(kOsName, "linux");
+}
+
+TEST(GetRootDir, IsTheHomeFromTheUserDatabaseOrTheRootWhenThatIsNoPath) {
+  const struct {
+    std::string_view os, home, root;
+  } rows[] = {
+      {"windows", "/home/ann", "C:\\"},
+      {"macos", "/home/ann", "/Users/ann"},
+      {"linux", "/home/ann", "/home/ann"},
+      {"linux", "/home/ann/", "/home/ann/"},
+      {"linux", "/", "/"},
+      {"MacOS", "/srv/ann", "/srv/ann"},
+      // No home, a relative one, or one that is not text: the file-system root.
+      {"linux", "", "/"},
+      {"linux", "home/ann", "/"},
+      {"linux", "/home/\xff", "/"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(get_root_dir(row.os, "ann", row.home), row.root) << row.os << " " << row.home;
+  }
 }
 
 }  // namespace

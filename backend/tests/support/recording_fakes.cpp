@@ -31,6 +31,16 @@ std::vector<RecordedAnswer> RecordingCaller::answers() const {
   return answers_;
 }
 
+void RecordingCaller::watch_folder(std::string path) {
+  std::lock_guard guard(lock_);
+  watched_.push_back(std::move(path));
+}
+
+std::vector<std::string> RecordingCaller::watched() const {
+  std::lock_guard guard(lock_);
+  return watched_;
+}
+
 void RecordingSpawner::run_all() {
   auto tasks = std::move(tasks_);
   tasks_.clear();

@@ -49,16 +49,20 @@ class RecordingCaller : public Caller {
   RecordingCaller() : emitter_(std::make_shared<RecordingEmitter>()) {}
   void answer(std::uint32_t callback_id, std::string json_value) override;
   std::shared_ptr<EventEmitter> events() override { return emitter_; }
+  void watch_folder(std::string path) override;
 
   /// The fake emitter behind this caller.
   RecordingEmitter& emitter() { return *emitter_; }
   /// The answers sent so far.
   std::vector<RecordedAnswer> answers() const;
+  /// The folders the commands asked to watch, in order.
+  std::vector<std::string> watched() const;
 
  private:
   std::shared_ptr<RecordingEmitter> emitter_;
   mutable std::mutex lock_;
   std::vector<RecordedAnswer> answers_;
+  std::vector<std::string> watched_;
 };
 
 /// A task runtime that keeps spawned tasks until the test runs them.

@@ -1,22 +1,52 @@
-import { breadcrumbPath } from "../lib/breadcrumbPath.js";
+import { useLayoutEffect, useRef } from "preact/hooks";
 
 /**
- * The path bar: one item per non-empty piece of `currentPath`, "-" between
- * pieces; an item's click calls `openDir` with the directory it stands for.
+ * The path bar, a navigation landmark: the root item "/" first, then one item
+ * per non-empty piece of `currentPath` with "-" between pieces; the last item
+ * is marked as the current location. A click calls `openPathItem` with the
+ * item's own index, so repeated names each lead to their own folder. The
+ * second click of a double-click is ignored.
  */
-export function BreadcrumbBar({ currentPath, openDir }) {
+export function BreadcrumbBar({ currentPath, openPathItem }) {
+  const bar = useRef(null);
+  // The list keeps its last row above the bar, however many lines the bar takes.
+  useLayoutEffect(() => {
+    const tell = () =>
+      document.documentElement.style.setProperty(
+        "--path-bar-height",
+        `${bar.current.offsetHeight}px`,
+      );
+    tell();
+    if (typeof ResizeObserver === "undefined") return undefined;
+    const watcher = new ResizeObserver(tell);
+    watcher.observe(bar.current);
+    return () => watcher.disconnect();
+  }, []);
   const last = currentPath.length - 1;
+  let current = 0;
+  currentPath.forEach((piece, index) => {
+    if (piece !== "") current = index;
+  });
+  const open = (index) => (event) => {
+    if (event.detail > 1) return;
+    openPathItem(index);
+  };
+  const item = (index, text) => (
+    <button
+      class="breadcrumb-item"
+      aria-current={index === current ? "location" : undefined}
+      onClick={open(index)}
+    >
+      {text}
+    </button>
+  );
   return (
-    <div class="breadcrumb-wrapper">
+    <div ref={bar} class="breadcrumb-wrapper" role="navigation" aria-label="Path">
+      <div key="root">{item(0, "/")}</div>
       {currentPath.map((piece, index) =>
         piece === "" ? null : (
           <div key={index}>
-            <button
-              class="breadcrumb-item"
-              onClick={() => openDir(breadcrumbPath(piece, currentPath))}
-            >
-              {piece}
-            </button>
+            {item(index, piece)}
             {index !== last && <span>-</span>}
           </div>
         ),

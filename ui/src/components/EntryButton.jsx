@@ -1,14 +1,45 @@
-import { useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
+import { memo } from "../lib/memo.js";
 import { EntryIcon } from "./EntryIcon.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
 
+// How long the pointer rests on a row before its tooltip shows, as native tooltips wait.
+const TOOLTIP_DELAY_MS = 500;
+
+const KIND_WORDS = { dir: "folder", file: "file" };
+
+/** Returns the accessible name of a row: its kind in words, then its name. */
+function rowName(data) {
+  return `${KIND_WORDS[data.file_type] ?? "unknown"} ${data.name}`;
+}
+
 /**
- * One line of the list: a click hands the entry to `openEntry`, and the
- * context menu event (a right-click, or the menu key) to `showMenu` with the
- * point to open the row's menu at.
+ * One row of the list, an option of the listbox: a click opens it through
+ * `openEntry` (the second click of a double-click is ignored), the context
+ * menu event (a right-click, or the menu key) hands `showMenu` the point to
+ * open the row's menu at, and the tooltip shows after the pointer has rested
+ * on it for a moment.
  */
-export function EntryButton({ data, openEntry, showMenu }) {
+export const EntryButton = memo(function EntryButton({
+  data,
+  index,
+  count,
+  focused,
+  openEntry,
+  focusRow,
+  showMenu,
+}) {
   const [hovered, setHovered] = useState(false);
+  const timer = useRef(0);
+  useEffect(() => () => window.clearTimeout(timer.current), []);
+  const enter = () => {
+    window.clearTimeout(timer.current);
+    timer.current = window.setTimeout(() => setHovered(true), TOOLTIP_DELAY_MS);
+  };
+  const leave = () => {
+    window.clearTimeout(timer.current);
+    setHovered(false);
+  };
   const menu = (event) => {
     event.preventDefault();
     // A context menu asked for from the keyboard has no pointer position.
@@ -20,16 +51,29 @@ export function EntryButton({ data, openEntry, showMenu }) {
       fromKeyboard ? row.bottom : event.clientY,
     );
   };
+  const click = (event) => {
+    if (event.detail > 1) return;
+    focusRow(index);
+    openEntry(data);
+  };
   return (
     <button
-      onClick={() => openEntry(data)}
+      role="option"
+      aria-label={rowName(data)}
+      aria-selected={focused ? "true" : "false"}
+      aria-posinset={index + 2}
+      aria-setsize={count + 1}
+      tabIndex={focused ? 0 : -1}
+      data-index={index}
+      onClick={click}
       onContextMenu={menu}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
+      onFocus={() => focusRow(index)}
+      onMouseEnter={enter}
+      onMouseLeave={leave}
     >
       {hovered && <EntryTooltip data={data} />}
       <EntryIcon fileType={data.file_type} />
       {data.name}
     </button>
   );
-}
+});

@@ -1,30 +1,77 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { rowRange, spacerHeight } from "../lib/windowing.js";
+import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { RowHeights, rowRange, spacerHeight } from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
 import { Spacer } from "./Spacer.jsx";
 
-// Rows drawn beyond each edge of the viewport, so quick scrolling shows no gap.
-const OVERSCAN = 10;
-// Row pitch assumed until a drawn row has been measured; kept low so that the
-// first screen is covered whatever the real row height turns out to be.
-const ESTIMATED_PITCH = 16;
+// Pitch assumed for rows not yet measured before any row has been: one line
+// of text and the gap below it.
+const FIRST_ESTIMATE = 28;
 
 function readViewport() {
   return { top: window.scrollY, height: window.innerHeight };
 }
 
+// The band of the window that rows can be seen in: below the sticky toolbar
+// and above the path bar, as offsets in the document.
+function visibleBand() {
+  const toolbar = document.querySelector(".toolbar");
+  const bar = document.querySelector(".breadcrumb-wrapper");
+  const top = toolbar ? toolbar.getBoundingClientRect().bottom : 0;
+  const bottom = bar ? bar.getBoundingClientRect().top : window.innerHeight;
+  return { top: window.scrollY + top, bottom: window.scrollY + bottom };
+}
+
 /**
- * The list of the ".." button, which calls `goHome`, and one `EntryButton` per
- * entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows near the viewport are in the document; spacers stand in
- * for the others, so the page keeps the full height and scrolls as if every
- * row were there.
+ * The listbox of the ".." button, which calls `goHome`, and one `EntryButton`
+ * per entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows within a screen of the viewport are in the
+ * document; spacers stand in for the others, sized from each row's measured
+ * height (an estimate until it has been drawn), so the page scrolls as if
+ * every row were there. Rows are drawn in the same frame as the scroll that
+ * brings them into view. A new `navigation` starts the list at its top; a new
+ * `focusTicket` scrolls the focused row into view and puts the focus on it.
  */
-export function EntryList({ entries, goHome, openEntry, showMenu }) {
+export function EntryList({
+  entries,
+  label,
+  focusIndex,
+  focusTicket,
+  navigation,
+  goHome,
+  openEntry,
+  focusRow,
+  showMenu,
+}) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
-  const [layout, setLayout] = useState({ top: 0, pitch: ESTIMATED_PITCH, gap: 0 });
+  const [, redraw] = useReducer((count) => count + 1, 0);
+  const listTop = useRef(0); // the document offset of the first row
+  const gap = useRef(0);
+  const estimate = useRef(FIRST_ESTIMATE); // the smallest pitch measured: one line
+  const measuredAny = useRef(false);
+  const measured = useRef(new Map()); // full_path -> pitch, for the folder shown
+  const shownNavigation = useRef(navigation);
+  const handledTicket = useRef(-1);
+  const focusTries = useRef(0);
+
+  const heights = useMemo(() => {
+    if (shownNavigation.current !== navigation) {
+      shownNavigation.current = navigation;
+      measured.current.clear();
+      window.scrollTo(0, 0);
+    }
+    const made = new RowHeights(entries.length, estimate.current);
+    if (measured.current.size > 0) {
+      entries.forEach((entry, index) => {
+        const pitch = measured.current.get(entry.full_path);
+        if (pitch !== undefined) made.set(index, pitch);
+      });
+    }
+    return made;
+  }, [entries, navigation]);
 
   useEffect(() => {
+    // A scroll event comes before the frame that shows the scroll; the rows
+    // drawn for it (in a microtask of the event) make that frame.
     const update = () => setViewport(readViewport());
     window.addEventListener("scroll", update, { passive: true });
     window.addEventListener("resize", update);
@@ -34,49 +81,100 @@ export function EntryList({ entries, goHome, openEntry, showMenu }) {
     };
   }, []);
 
-  const { start, end } = rowRange({
-    count: entries.length,
-    pitch: layout.pitch,
-    top: layout.top,
-    viewportTop: viewport.top,
-    viewportHeight: viewport.height,
-    overscan: OVERSCAN,
-  });
+  // A screen of rows beyond each edge, so that fast scrolling finds them drawn.
+  const margin = viewport.height;
+  const from = viewport.top - listTop.current - margin;
+  const to = viewport.top + viewport.height - listTop.current + margin;
+  const { start, end } = rowRange(heights, from, to);
 
-  // Measure where the rows begin and how far apart they are, before the
-  // browser paints; a change draws the list again with the right rows.
   useLayoutEffect(() => {
     const home = wrapper.current.firstElementChild;
-    const firstRow =
-      start > 0 ? home.nextElementSibling?.nextElementSibling : home.nextElementSibling;
-    if (firstRow?.tagName !== "BUTTON" || firstRow.offsetHeight === 0) return;
-    const gap = parseFloat(getComputedStyle(wrapper.current).rowGap) || 0;
-    const measured = {
-      top: home.getBoundingClientRect().bottom + window.scrollY + gap,
-      pitch: firstRow.offsetHeight + gap,
-      gap,
-    };
-    if (
-      measured.top !== layout.top ||
-      measured.pitch !== layout.pitch ||
-      measured.gap !== layout.gap
-    ) {
-      setLayout(measured);
+    gap.current = parseFloat(getComputedStyle(wrapper.current).rowGap) || 0;
+    listTop.current = home.getBoundingClientRect().bottom + window.scrollY + gap.current;
+
+    // Measure the drawn rows; rows above the viewport that turn out taller or
+    // shorter than assumed would shift what is on screen, so the scroll
+    // position moves with them.
+    let changed = false;
+    let shiftAbove = 0;
+    const viewTop = window.scrollY;
+    for (const row of wrapper.current.querySelectorAll(":scope > button[data-index]")) {
+      const index = Number(row.dataset.index);
+      const pitch = row.offsetHeight + gap.current;
+      if (row.offsetHeight === 0) continue;
+      const top = listTop.current + heights.offsetOf(index);
+      const change = heights.set(index, pitch);
+      measured.current.set(entries[index].full_path, pitch);
+      if (change !== 0) {
+        changed = true;
+        if (top + pitch - change <= viewTop) shiftAbove += change;
+      }
+      estimate.current = measuredAny.current ? Math.min(pitch, estimate.current) : pitch;
+      measuredAny.current = true;
     }
+    if (shiftAbove !== 0 && viewTop > 0) window.scrollBy(0, shiftAbove);
+
+    // Bring the focused row into view, then put the focus on it once drawn.
+    if (handledTicket.current === focusTicket) focusTries.current = 0;
+    if (handledTicket.current !== focusTicket && entries.length > 0) {
+      const band = visibleBand();
+      const rowTop = listTop.current + heights.offsetOf(focusIndex);
+      const rowBottom = rowTop + heights.pitch(focusIndex) - gap.current;
+      if (rowTop < band.top) window.scrollBy(0, rowTop - band.top);
+      else if (rowBottom > band.bottom) window.scrollBy(0, rowBottom - band.bottom);
+      const row = wrapper.current.querySelector(`:scope > button[data-index="${focusIndex}"]`);
+      if (row) {
+        handledTicket.current = focusTicket;
+        if (document.activeElement !== row) row.focus({ preventScroll: true });
+      } else if (++focusTries.current <= 3) {
+        changed = true; // drawn with the next rows
+      } else {
+        handledTicket.current = focusTicket; // the ring shows when the row is drawn
+      }
+    } else if (document.activeElement === document.body) {
+      // The focused row left the document while scrolled away; it takes the
+      // focus back when it is drawn again.
+      const row = wrapper.current.querySelector(`:scope > button[data-index="${focusIndex}"]`);
+      if (row && handledTicket.current === focusTicket) row.focus({ preventScroll: true });
+    }
+    if (window.scrollY !== viewport.top) setViewport(readViewport());
+    else if (changed) redraw();
   });
 
   const rows = [];
   for (let index = start; index < end; index++) {
     const entry = entries[index];
     rows.push(
-      <EntryButton key={entry.full_path} data={entry} openEntry={openEntry} showMenu={showMenu} />,
+      <EntryButton
+        key={entry.full_path}
+        data={entry}
+        index={index}
+        count={entries.length}
+        focused={index === focusIndex}
+        openEntry={openEntry}
+        focusRow={focusRow}
+        showMenu={showMenu}
+      />,
     );
   }
-  const before = spacerHeight(start, layout.pitch, layout.gap);
-  const after = spacerHeight(entries.length - end, layout.pitch, layout.gap);
+  const before = spacerHeight(0, heights.offsetOf(start), gap.current);
+  const after = spacerHeight(heights.offsetOf(end), heights.total(), gap.current);
+  const home = (event) => {
+    if (event.detail > 1) return;
+    goHome();
+  };
   return (
-    <div class="file-wrapper" ref={wrapper}>
-      <button onClick={goHome}>..</button>
+    <div class="file-wrapper" ref={wrapper} role="listbox" aria-label={label}>
+      <button
+        role="option"
+        aria-label="home folder"
+        aria-selected="false"
+        aria-posinset={1}
+        aria-setsize={entries.length + 1}
+        onClick={home}
+      >
+        ..
+      </button>
       {before > 0 && <Spacer height={before} />}
       {rows}
       {after > 0 && <Spacer height={after} />}

@@ -1,4 +1,21 @@
-/** The hover label of an entry: its full path and its kind. */
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+
+/**
+ * The hover label of an entry: its full path and its kind. It hangs below
+ * its row, clear of the row's name, and above it when it would reach into
+ * the path bar or past the window's bottom.
+ */
 export function EntryTooltip({ data }) {
-  return <div class="tooltip">{`${data.full_path}, type: ${data.file_type}`}</div>;
+  const label = useRef(null);
+  const [above, setAbove] = useState(false);
+  useLayoutEffect(() => {
+    const bar = document.querySelector(".breadcrumb-wrapper");
+    const floor = bar ? bar.getBoundingClientRect().top : window.innerHeight;
+    if (label.current.getBoundingClientRect().bottom > floor) setAbove(true);
+  }, []);
+  return (
+    <div ref={label} class={above ? "tooltip above" : "tooltip"} role="tooltip">
+      {`${data.full_path}, type: ${data.file_type}`}
+    </div>
+  );
 }

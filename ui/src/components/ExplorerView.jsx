@@ -3,34 +3,49 @@ import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { EntryList } from "./EntryList.jsx";
 import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
+import { StatusLine } from "./StatusLine.jsx";
+import { Toolbar } from "./Toolbar.jsx";
 
 /**
- * The page's one view: search box, dot-file toggle, entry list and path bar,
- * and a row's menu while one is open.
+ * The page's one view: the search box, the toggles and the status line stay
+ * at the top, the entry list scrolls under them, the path bar stays at the
+ * bottom; a row's menu floats over them while one is open.
  */
 export function ExplorerView() {
-  const {
-    entries,
-    currentPath,
-    showDotFiles,
-    rowMenu,
-    goHome,
-    openDir,
-    openEntry,
-    copyPath,
-    showRowMenu,
-    closeRowMenu,
-    search,
-    toggleDotFiles,
-  } = useExplorer();
+  const explorer = useExplorer();
   return (
     <main>
-      <SearchBox search={search} />
-      <button onClick={toggleDotFiles}>{`${showDotFiles ? "hide" : "show"} dotfiles`}</button>
-      <EntryList entries={entries} goHome={goHome} openEntry={openEntry} showMenu={showRowMenu} />
-      <BreadcrumbBar currentPath={currentPath} openDir={openDir} />
-      {rowMenu && (
-        <RowMenu menu={rowMenu} openEntry={openEntry} copyPath={copyPath} close={closeRowMenu} />
+      <div class="toolbar">
+        <SearchBox search={explorer.search} focusTicket={explorer.searchTicket} />
+        <Toolbar
+          showDotFiles={explorer.showDotFiles}
+          order={explorer.order}
+          toggleDotFiles={explorer.toggleDotFiles}
+          toggleOrder={explorer.toggleOrder}
+        />
+        <StatusLine status={explorer.status} />
+      </div>
+      <EntryList
+        entries={explorer.entries}
+        label={
+          explorer.showingMatches ? "Search results" : `Folder ${explorer.currentPath.join("/")}`
+        }
+        focusIndex={explorer.focusIndex}
+        focusTicket={explorer.focusTicket}
+        navigation={explorer.navigation}
+        goHome={explorer.goHome}
+        openEntry={explorer.openEntry}
+        focusRow={explorer.focusRow}
+        showMenu={explorer.showRowMenu}
+      />
+      <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
+      {explorer.rowMenu && (
+        <RowMenu
+          menu={explorer.rowMenu}
+          openEntry={explorer.openEntry}
+          copyPath={explorer.copyPath}
+          close={explorer.closeRowMenu}
+        />
       )}
     </main>
   );

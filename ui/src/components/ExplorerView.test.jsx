@@ -41,7 +41,10 @@ const entryButton = (name) =>
   [...fileWrapper().children].find((button) => button.lastChild?.textContent === name);
 const pathBar = () =>
   [...container.querySelector(".breadcrumb-wrapper").children].map((item) => item.textContent);
-const toggle = () => container.querySelector("main > button");
+const toggle = () => container.querySelector(".dotfile-toggle");
+const sortToggle = () => container.querySelector(".sort-toggle");
+const status = () => container.querySelector(".status-line").textContent;
+const pathItems = () => [...container.querySelectorAll(".breadcrumb-item")];
 const click = async (element) => {
   await act(() => element.click());
   await settle();
@@ -68,43 +71,51 @@ afterEach(() => {
 });
 
 describe("start", () => {
-  it("lists the home directory once, showing only '..' and an empty path bar until then", () => {
-    expect(bridge.messages).toHaveLength(1);
+  it("lists the home directory once and listens for changes of the shown folder", () => {
+    expect(bridge.sent("open_root")).toHaveLength(1);
     expect(Object.keys(bridge.messages[0])).toEqual(["cmd", "callback", "error"]);
     expect(bridge.messages[0].cmd).toBe("open_root");
+    expect(bridge.subscriptions("folder-changed")).toHaveLength(1);
     expect(listed()).toEqual([".."]);
-    expect(pathBar()).toEqual([]);
+    expect(pathBar()).toEqual(["/"]);
   });
 
-  it("lays out search box, toggle, list and path bar in that order", () => {
+  it("lays out the toolbar (search box, toggles, status line), list and path bar", () => {
     const main = container.querySelector("main");
-    expect([...main.children].map((child) => child.tagName)).toEqual([
-      "FORM",
-      "BUTTON",
-      "DIV",
-      "DIV",
+    expect([...main.children].map((child) => child.className)).toEqual([
+      "toolbar",
+      "file-wrapper",
+      "breadcrumb-wrapper",
     ]);
-    expect(main.children[2].className).toBe("file-wrapper");
-    expect(main.children[3].className).toBe("breadcrumb-wrapper");
+    const toolbar = main.children[0];
+    expect([...toolbar.children].map((child) => child.tagName)).toEqual(["FORM", "DIV", "DIV"]);
+    expect(toolbar.children[1].textContent).toBe("show dotfilessort by name");
   });
 
-  it("shows a listing's entries and path, leaving dot files out at first", async () => {
+  it("shows a listing's entries and path, leaving dot files out at first, and watches it", async () => {
     await showHome();
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
     expect(log).not.toHaveBeenCalled();
+    const [watch] = bridge.sent("watch_dir");
+    expect(watch).toMatchObject({ path: "/Users/ann" });
+    expect(Object.keys(watch)).toEqual(["cmd", "callback", "error", "path"]);
   });
 
-  it("logs a failed listing and shows nothing more; '..' tries again", async () => {
-    await answer(bridge.messages[0], "Error reading root file system: gone", "reject");
-    expect(log).toHaveBeenCalledWith("Error reading root file system: gone");
+  it("logs a failed listing and shows it in the status line; '..' tries again", async () => {
+    const failure =
+      "Error reading root file system: Error reading directory No such file or directory (os error 2)";
+    await answer(bridge.messages[0], failure, "reject");
+    expect(log).toHaveBeenCalledWith(failure);
+    expect(status()).toBe("Cannot open the home folder: No such file or directory (os error 2)");
     expect(listed()).toEqual([".."]);
-    expect(pathBar()).toEqual([]);
+    expect(pathBar()).toEqual(["/"]);
+    expect(bridge.sent("watch_dir")).toEqual([]);
 
     await click(fileWrapper().firstElementChild);
     expect(bridge.sent("open_root")).toHaveLength(2);
     await showHome();
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
   });
 });
 
@@ -122,16 +133,33 @@ describe("entries", () => {
       file_data: [entry("report.pdf", "file")],
     });
     expect(listed()).toEqual(["..", "report.pdf"]);
-    expect(pathBar()).toEqual(["Users-", "ann-", "docs"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann-", "docs"]);
   });
 
-  it("keeps list and path bar when a directory cannot be listed", async () => {
+  it("keeps list and path bar when a directory cannot be listed, and says why for a while", async () => {
     await click(entryButton("docs"));
-    const failure = "Error reading directory: Permission denied (os error 13)";
-    await answer(bridge.sent("open_dir")[0], failure, "reject");
-    expect(log).toHaveBeenCalledWith(failure);
-    expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const failure = "Error reading directory Permission denied (os error 13)";
+      bridge.reject(bridge.sent("open_dir")[0], failure);
+      await act(() => vi.advanceTimersByTimeAsync(0));
+      expect(log).toHaveBeenCalledWith(failure);
+      expect(status()).toBe("Cannot open folder /Users/ann/docs: Permission denied (os error 13)");
+      const line = container.querySelector(".status-line");
+      expect([line.getAttribute("role"), line.getAttribute("aria-live")]).toEqual([
+        "status",
+        "polite",
+      ]);
+      expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+      expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+
+      await act(() => vi.advanceTimersByTimeAsync(4900));
+      expect(status()).not.toBe("");
+      await act(() => vi.advanceTimersByTimeAsync(200));
+      expect(status()).toBe("");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([
@@ -145,13 +173,32 @@ describe("entries", () => {
     await answer(call, text, outcome);
     expect(log).toHaveBeenCalledWith(text);
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+    expect(status()).toBe(
+      outcome === "reject" ? "Cannot open /Users/ann/notes.txt: no such program" : "",
+    );
   });
 
-  it("only logs when an entry of unknown kind is clicked", async () => {
+  it("only logs and says so when an entry of unknown kind is clicked", async () => {
     const sent = bridge.messages.length;
     await click(entryButton("socket"));
     expect(log).toHaveBeenCalledWith("Unknown file, cannot open");
+    expect(status()).toBe("Cannot open socket: it is neither a file nor a folder");
     expect(bridge.messages).toHaveLength(sent);
+  });
+
+  it("acts once on a double-click: its second click is ignored", async () => {
+    const second = (element) =>
+      act(() => element.dispatchEvent(new MouseEvent("click", { bubbles: true, detail: 2 })));
+    await act(() =>
+      entryButton("notes.txt").dispatchEvent(new MouseEvent("click", { bubbles: true, detail: 1 })),
+    );
+    await second(entryButton("notes.txt"));
+    expect(bridge.sent("open_file")).toHaveLength(1);
+    await second(entryButton("docs"));
+    await second(pathItems()[0]);
+    await second(fileWrapper().firstElementChild);
+    expect(bridge.sent("open_dir")).toHaveLength(0);
+    expect(bridge.sent("open_root")).toHaveLength(1);
   });
 
   it("returns to the home listing with '..'", async () => {
@@ -163,10 +210,10 @@ describe("entries", () => {
     expect(bridge.sent("open_root")).toHaveLength(2);
     await showHome();
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
   });
 
-  it("shows only the listing that answers the latest navigation", async () => {
+  it("skips an earlier listing whichever order the listings are answered in", async () => {
     const docs = { current_path: "/Users/ann/docs", file_data: [entry("report.pdf", "file")] };
     // A slow folder clicked first, then home: the home listing comes first and stays.
     await click(entryButton("docs"));
@@ -174,7 +221,7 @@ describe("entries", () => {
     await answer(bridge.sent("open_root").at(-1), home);
     await answer(bridge.sent("open_dir")[0], docs);
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
 
     // Answered in the order clicked, the earlier listing is skipped as well.
     await click(entryButton("docs"));
@@ -183,20 +230,66 @@ describe("entries", () => {
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
     await answer(bridge.sent("open_root").at(-1), { ...home, file_data: [] });
     expect(listed()).toEqual([".."]);
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
     expect(log).not.toHaveBeenCalled();
   });
 
-  it("shows the tooltip while the pointer is over an entry", async () => {
-    const button = entryButton("notes.txt");
-    await act(() => button.dispatchEvent(new MouseEvent("mouseenter")));
-    const tooltip = button.querySelector(".tooltip");
-    expect(tooltip.tagName).toBe("DIV");
-    expect(tooltip.textContent).toBe("/Users/ann/notes.txt, type: file");
-    expect(button.firstElementChild).toBe(tooltip);
+  it("shows the tooltip once the pointer has rested on an entry for a moment", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      const button = entryButton("notes.txt");
+      await act(() => button.dispatchEvent(new MouseEvent("mouseenter")));
+      await act(() => vi.advanceTimersByTime(400));
+      expect(button.querySelector(".tooltip")).toBeNull();
+      await act(() => vi.advanceTimersByTime(100));
+      const tooltip = button.querySelector(".tooltip");
+      expect(tooltip.tagName).toBe("DIV");
+      expect(tooltip.textContent).toBe("/Users/ann/notes.txt, type: file");
+      expect(button.firstElementChild).toBe(tooltip);
 
-    await act(() => button.dispatchEvent(new MouseEvent("mouseleave")));
-    expect(button.querySelector(".tooltip")).toBeNull();
+      await act(() => button.dispatchEvent(new MouseEvent("mouseleave")));
+      expect(button.querySelector(".tooltip")).toBeNull();
+      // Leaving before the moment is up shows nothing.
+      await act(() => button.dispatchEvent(new MouseEvent("mouseenter")));
+      await act(() => button.dispatchEvent(new MouseEvent("mouseleave")));
+      await act(() => vi.advanceTimersByTime(1000));
+      expect(button.querySelector(".tooltip")).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("names each row by its kind and marks the list as a listbox of options", () => {
+    const wrapper = fileWrapper();
+    expect(wrapper.getAttribute("role")).toBe("listbox");
+    expect(wrapper.getAttribute("aria-label")).toBe("Folder /Users/ann");
+    const rows = [...wrapper.querySelectorAll(":scope > button")];
+    expect(rows.map((row) => row.getAttribute("role"))).toEqual([
+      "option",
+      "option",
+      "option",
+      "option",
+    ]);
+    expect(rows.map((row) => row.getAttribute("aria-label"))).toEqual([
+      "home folder",
+      "folder docs",
+      "file notes.txt",
+      "unknown socket",
+    ]);
+    expect(rows.map((row) => row.getAttribute("aria-posinset"))).toEqual(["1", "2", "3", "4"]);
+    expect(new Set(rows.map((row) => row.getAttribute("aria-setsize")))).toEqual(new Set(["4"]));
+    const field = container.querySelector("input");
+    expect(field.getAttribute("aria-label")).toBe("Search below this folder");
+    const bar = container.querySelector(".breadcrumb-wrapper");
+    expect([bar.getAttribute("role"), bar.getAttribute("aria-label")]).toEqual([
+      "navigation",
+      "Path",
+    ]);
+    expect(pathItems().map((item) => item.getAttribute("aria-current"))).toEqual([
+      null,
+      null,
+      "location",
+    ]);
   });
 
   it("draws each kind's icon 15 pixels high before the name", () => {
@@ -252,17 +345,19 @@ describe("dot-file toggle", () => {
     await click(toggle());
     expect(toggle().textContent).toBe("show dotfiles");
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
-    expect(bridge.messages).toHaveLength(1);
+    expect(bridge.sent("open_root")).toHaveLength(1);
   });
 });
 
 describe("path bar", () => {
   beforeEach(showHome);
 
-  it("draws an item per piece with '-' between them and none for empty pieces", () => {
+  it("draws the root item, then an item per piece with '-' between them", () => {
     const bar = container.querySelector(".breadcrumb-wrapper");
     expect(bar.tagName).toBe("DIV");
-    const [users, ann] = bar.children;
+    const [root, users, ann] = bar.children;
+    expect(root.children).toHaveLength(1);
+    expect(root.children[0].textContent).toBe("/");
     expect(users.tagName).toBe("DIV");
     expect(users.children[0].className).toBe("breadcrumb-item");
     expect(users.children[0].tagName).toBe("BUTTON");
@@ -272,21 +367,33 @@ describe("path bar", () => {
   });
 
   it("lists an item's directory on click and then shows a trailing '-'", async () => {
-    await click(container.querySelector(".breadcrumb-item"));
+    await click(pathItems()[1]);
     const [call] = bridge.sent("open_dir");
     expect(call.fullPath).toBe("/Users/");
     await answer(call, { current_path: "/Users/", file_data: [entry("ann", "dir")] });
-    expect(pathBar()).toEqual(["Users-"]);
+    expect(pathBar()).toEqual(["/", "Users-"]);
     expect(listed()).toEqual(["..", "ann"]);
+    expect(pathItems()[1].getAttribute("aria-current")).toBe("location");
   });
 
-  it("sends equal pieces to the first of them", async () => {
+  it("opens the root from its item, marked current while it is shown", async () => {
+    await click(pathItems()[0]);
+    const [call] = bridge.sent("open_dir");
+    expect(call.fullPath).toBe("/");
+    await answer(call, { current_path: "/", file_data: [entry("Users", "dir")] });
+    expect(pathBar()).toEqual(["/"]);
+    expect(pathItems()[0].getAttribute("aria-current")).toBe("location");
+  });
+
+  it("sends each of two equal pieces to its own position", async () => {
     await click(entryButton("docs"));
-    await answer(bridge.sent("open_dir")[0], { current_path: "/a/x/b/x", file_data: [] });
-    expect(pathBar()).toEqual(["a-", "x-", "b-", "x"]);
-    const items = container.querySelectorAll(".breadcrumb-item");
-    await click(items[3]);
-    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/a/x/");
+    const repeated = "/home/Projects/scripts/Projects/inner";
+    await answer(bridge.sent("open_dir")[0], { current_path: repeated, file_data: [] });
+    expect(pathBar()).toEqual(["/", "home-", "Projects-", "scripts-", "Projects-", "inner"]);
+    await click(pathItems()[4]);
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/home/Projects/scripts/Projects/");
+    await click(pathItems()[2]);
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/home/Projects/");
   });
 });
 
@@ -339,7 +446,7 @@ describe("search box", () => {
     await act(() => bridge.deliver(subscription, { data: [], done: true }));
     expect(log).toHaveBeenCalledWith("Done searching");
     expect(listed()).toEqual(["..", "docs", "notes.txt"]);
-    expect(pathBar()).toEqual(["Users-", "ann"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
   });
 
   it("logs a refused subscription and then sends no search", async () => {
@@ -367,10 +474,290 @@ describe("search box", () => {
 
   it("searches below a path item's directory with its trailing '/'", async () => {
     await showHome();
-    await click(container.querySelector(".breadcrumb-item"));
+    await click(pathItems()[1]);
     await answer(bridge.sent("open_dir")[0], { current_path: "/Users/", file_data: [] });
     await submit("ann");
     await answer(bridge.subscriptions("incoming-data")[0], 12);
     expect(bridge.sent("search_files")[0]).toMatchObject({ q: "ann", path: "/Users/" });
+  });
+});
+
+describe("keyboard and history", () => {
+  const docs = { current_path: "/Users/ann/docs", file_data: [entry("old", "dir")] };
+  const old = { current_path: "/Users/ann/docs/old", file_data: [] };
+  const press = async (key, modifiers = {}, target = document.activeElement || document.body) => {
+    const event = new KeyboardEvent("keydown", {
+      key,
+      bubbles: true,
+      cancelable: true,
+      ...modifiers,
+    });
+    await act(() => target.dispatchEvent(event));
+    await settle();
+    return event;
+  };
+  const focused = () => document.activeElement?.getAttribute("aria-label");
+  const lastOpenDir = () => bridge.sent("open_dir").at(-1);
+
+  beforeEach(showHome);
+
+  it("puts the focus on the first row of a folder and moves it with the arrows, Home and End", async () => {
+    expect(focused()).toBe("folder docs");
+    await press("ArrowDown");
+    expect(focused()).toBe("file notes.txt");
+    expect(entryButton("notes.txt").getAttribute("aria-selected")).toBe("true");
+    await press("End");
+    expect(focused()).toBe("unknown socket");
+    await press("ArrowDown");
+    expect(focused()).toBe("unknown socket");
+    await press("Home");
+    expect(focused()).toBe("folder docs");
+    await press("ArrowUp");
+    expect(focused()).toBe("folder docs");
+    await press("PageDown");
+    expect(focused()).toBe("unknown socket");
+  });
+
+  it("opens the focused row with Enter exactly as a click does", async () => {
+    await press("ArrowDown");
+    const event = await press("Enter");
+    expect(event.defaultPrevented).toBe(true);
+    expect(bridge.sent("open_file")).toHaveLength(1);
+    expect(bridge.sent("open_file")[0].path).toBe("/Users/ann/notes.txt");
+  });
+
+  it("moves to the next row whose name starts with the typed letters", async () => {
+    await press("n");
+    expect(focused()).toBe("file notes.txt");
+    await press("s");
+    expect(focused()).toBe("file notes.txt"); // "ns" begins no name
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    await press("S");
+    expect(focused()).toBe("unknown socket");
+  });
+
+  it("opens the parent with Backspace and Alt+Up, and goes back and forward with Alt+arrows", async () => {
+    await click(entryButton("docs"));
+    await answer(lastOpenDir(), docs);
+    await click(entryButton("old"));
+    await answer(lastOpenDir(), old);
+    expect(pathBar()).toEqual(["/", "Users-", "ann-", "docs-", "old"]);
+
+    await press("Backspace");
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs");
+    await answer(lastOpenDir(), docs);
+    await press("ArrowUp", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann");
+    await answer(lastOpenDir(), home);
+
+    await press("ArrowLeft", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs");
+    await answer(lastOpenDir(), docs);
+    await press("ArrowLeft", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs/old");
+    await answer(lastOpenDir(), old);
+    await press("ArrowRight", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs");
+    await answer(lastOpenDir(), docs);
+    expect(pathBar()).toEqual(["/", "Users-", "ann-", "docs"]);
+    expect(focused()).toBe("folder old");
+  });
+
+  it("goes back and forward with the mouse's side buttons", async () => {
+    await click(entryButton("docs"));
+    await answer(lastOpenDir(), docs);
+    const side = (button) =>
+      act(() => {
+        for (const type of ["mousedown", "mouseup"]) {
+          document.body.dispatchEvent(
+            new MouseEvent(type, { button, bubbles: true, cancelable: true }),
+          );
+        }
+      });
+    await side(3);
+    expect(lastOpenDir().fullPath).toBe("/Users/ann");
+    await answer(lastOpenDir(), home);
+    await side(4);
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs");
+  });
+
+  it("keeps the history where it was when going back fails", async () => {
+    await click(entryButton("docs"));
+    await answer(lastOpenDir(), docs);
+    await press("ArrowLeft", { altKey: true });
+    await answer(
+      lastOpenDir(),
+      "Error reading directory Permission denied (os error 13)",
+      "reject",
+    );
+    expect(status()).toBe("Cannot open folder /Users/ann: Permission denied (os error 13)");
+    await press("ArrowRight", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann"); // still one step back to go, none ahead
+  });
+
+  it("goes on from a step not answered yet when keys come quickly", async () => {
+    await click(entryButton("docs"));
+    await answer(lastOpenDir(), docs);
+    await click(entryButton("old"));
+    await answer(lastOpenDir(), old);
+    await press("Backspace");
+    await press("Backspace");
+    expect(
+      bridge
+        .sent("open_dir")
+        .slice(-2)
+        .map((call) => call.fullPath),
+    ).toEqual(["/Users/ann/docs", "/Users/ann"]);
+    await answer(lastOpenDir(), home);
+    await press("ArrowLeft", { altKey: true });
+    await press("ArrowLeft", { altKey: true });
+    expect(
+      bridge
+        .sent("open_dir")
+        .slice(-2)
+        .map((call) => call.fullPath),
+    ).toEqual(["/Users/ann/docs/old", "/Users/ann/docs"]);
+    await answer(lastOpenDir(), docs);
+    await press("ArrowRight", { altKey: true });
+    expect(lastOpenDir().fullPath).toBe("/Users/ann/docs/old");
+  });
+
+  it("shows only the answer to the latest navigation", async () => {
+    await click(entryButton("docs"));
+    const first = lastOpenDir();
+    await press("Backspace");
+    const second = lastOpenDir();
+    await answer(second, { current_path: "/Users", file_data: [entry("ann", "dir")] });
+    await answer(first, docs);
+    expect(pathBar()).toEqual(["/", "Users"]);
+  });
+
+  it("re-reads the folder with F5 and Ctrl+R, keeping the focused entry and the history", async () => {
+    await press("ArrowDown");
+    const before = bridge.sent("open_dir").length;
+    const event = await press("F5");
+    expect(event.defaultPrevented).toBe(true);
+    const reread = lastOpenDir();
+    expect(bridge.sent("open_dir")).toHaveLength(before + 1);
+    expect(reread.fullPath).toBe("/Users/ann");
+    await answer(reread, {
+      current_path: "/Users/ann",
+      file_data: [entry("a-new-one", "file"), ...home.file_data],
+    });
+    expect(listed()).toEqual(["..", "a-new-one", "docs", "notes.txt", "socket"]);
+    expect(focused()).toBe("file notes.txt");
+    expect(bridge.sent("watch_dir")).toHaveLength(1);
+    await press("r", { ctrlKey: true });
+    expect(bridge.sent("open_dir")).toHaveLength(before + 2);
+  });
+
+  it("focuses the search field with Ctrl+L, Ctrl+F and '/', where keys stay text", async () => {
+    for (const [key, modifiers] of [
+      ["l", { ctrlKey: true }],
+      ["f", { ctrlKey: true }],
+      ["/", {}],
+    ]) {
+      entryButton("docs").focus();
+      const event = await press(key, modifiers);
+      expect(event.defaultPrevented).toBe(true);
+      expect(document.activeElement).toBe(container.querySelector("input"));
+    }
+    const sent = bridge.messages.length;
+    for (const key of ["n", "Backspace", "Home", "End", "ArrowDown", "/"]) {
+      const event = await press(key);
+      expect(event.defaultPrevented).toBe(false);
+    }
+    expect(bridge.messages).toHaveLength(sent);
+    expect(document.activeElement).toBe(container.querySelector("input"));
+    await press("Escape");
+    expect(focused()).toBe("folder docs");
+  });
+});
+
+describe("live folder", () => {
+  beforeEach(showHome);
+
+  it("re-reads the shown folder when it changes on disk, keeping the focus", async () => {
+    const [subscription] = bridge.subscriptions("folder-changed");
+    await answer(subscription, 3);
+    await act(() => entryButton("notes.txt").focus());
+    await act(() => bridge.deliver(subscription, { path: "/Users/elsewhere" }));
+    expect(bridge.sent("open_dir")).toHaveLength(0);
+
+    await act(() => bridge.deliver(subscription, { path: "/Users/ann" }));
+    const [reread] = bridge.sent("open_dir");
+    expect(reread.fullPath).toBe("/Users/ann");
+    await answer(reread, {
+      current_path: "/Users/ann",
+      file_data: [entry("docs", "dir"), entry("notes.txt", "file")],
+    });
+    expect(listed()).toEqual(["..", "docs", "notes.txt"]);
+    expect(document.activeElement?.getAttribute("aria-label")).toBe("file notes.txt");
+    expect(bridge.sent("watch_dir")).toHaveLength(1);
+  });
+
+  it("leaves search results alone when the folder changes", async () => {
+    const [changes] = bridge.subscriptions("folder-changed");
+    await answer(changes, 3);
+    const field = container.querySelector("input");
+    field.value = "o";
+    await act(() => field.dispatchEvent(new Event("input", { bubbles: true })));
+    await act(() =>
+      container.querySelector("form").dispatchEvent(new Event("submit", { cancelable: true })),
+    );
+    await settle();
+    const [matches] = bridge.subscriptions("incoming-data");
+    await answer(matches, 4);
+    await act(() => bridge.deliver(matches, { data: [entry("docs", "dir")], done: false }));
+    await act(() => bridge.deliver(changes, { path: "/Users/ann" }));
+    expect(bridge.sent("open_dir")).toHaveLength(0);
+    expect(listed()).toEqual(["..", "docs"]);
+    expect(fileWrapper().getAttribute("aria-label")).toBe("Search results");
+  });
+});
+
+describe("sort toggle", () => {
+  beforeEach(() => window.localStorage.clear());
+
+  it("sorts listings by name when pressed and remembers the choice for the next start", async () => {
+    await answer(bridge.sent("open_root")[0], {
+      current_path: "/Users/ann",
+      file_data: [
+        entry("Zebra.txt", "file"),
+        entry("file10", "file"),
+        entry("src", "dir"),
+        entry("apple.txt", "file"),
+        entry("file2", "file"),
+      ],
+    });
+    expect(sortToggle().textContent).toBe("sort by name");
+    expect(listed()).toEqual(["..", "Zebra.txt", "file10", "src", "apple.txt", "file2"]);
+    await click(sortToggle());
+    expect(sortToggle().textContent).toBe("directory order");
+    expect(listed()).toEqual(["..", "src", "apple.txt", "file2", "file10", "Zebra.txt"]);
+    expect(window.localStorage.getItem("tarnwick.order")).toBe("name");
+
+    // A new page starts sorted.
+    act(() => render(null, container));
+    await act(() => render(<ExplorerView />, container));
+    expect(sortToggle().textContent).toBe("directory order");
+    await click(sortToggle());
+    expect(window.localStorage.getItem("tarnwick.order")).toBe("directory");
+  });
+
+  it("keeps search matches in the order found", async () => {
+    await showHome();
+    await click(sortToggle());
+    const field = container.querySelector("input");
+    await act(() =>
+      container.querySelector("form").dispatchEvent(new Event("submit", { cancelable: true })),
+    );
+    await settle();
+    const [matches] = bridge.subscriptions("incoming-data");
+    await answer(matches, 4);
+    const found = [entry("zz", "file"), entry("aa", "dir"), entry("mm", "file")];
+    await act(() => bridge.deliver(matches, { data: found, done: false }));
+    expect(listed()).toEqual(["..", "zz", "aa", "mm"]);
+    expect(field).toBeDefined();
   });
 });

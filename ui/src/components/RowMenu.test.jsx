@@ -88,7 +88,7 @@ describe("a row's menu", () => {
   });
 
   it("is not opened by a right-click outside the rows", async () => {
-    const event = await rightClick(container.querySelector("main > button"));
+    const event = await rightClick(container.querySelector(".dotfile-toggle"));
     expect(menu()).toBeNull();
     expect(event.defaultPrevented).toBe(false);
   });
@@ -168,7 +168,7 @@ describe("a row's menu", () => {
 
   it("closes on a click elsewhere, which then acts as usual", async () => {
     await rightClick(row("docs"));
-    const toggle = container.querySelector("main > button");
+    const toggle = container.querySelector(".dotfile-toggle");
     await act(() => toggle.dispatchEvent(new MouseEvent("mousedown", { bubbles: true })));
     expect(menu()).toBeNull();
     await click(toggle);

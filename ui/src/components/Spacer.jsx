@@ -1,4 +1,4 @@
 /** An empty block `height` pixels high that stands in for rows not in the document. */
 export function Spacer({ height }) {
-  return <div style={{ height: `${height}px` }} />;
+  return <div role="presentation" aria-hidden="true" style={{ height: `${height}px` }} />;
 }

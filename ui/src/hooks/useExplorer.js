@@ -1,11 +1,16 @@
 // The explorer's state and every backend call the page makes. Components get
-// the state and a set of intents; answers are handled when they arrive, and
-// failures go to the console and change nothing.
-import { useCallback, useEffect, useMemo, useState } from "preact/hooks";
+// the state and a set of intents. Every navigation carries a token and only
+// the answer to the latest one is shown; failures go to the console and, in
+// plain words, to the status line for a few seconds.
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
+import { breadcrumbPath, parentPath } from "../lib/breadcrumbPath.js";
 import { visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
-import { latestOnly } from "../lib/latestOnly.js";
+import { failureText, unknownEntryText } from "../lib/failureText.js";
+import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
+import { keyCommand, typeAheadIndex } from "../lib/keys.js";
+import { foldName, orderEntries } from "../lib/sortEntries.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 /** @typedef {import("../bridge/ipc.js").OpenDirReturn} OpenDirReturn */
@@ -14,20 +19,30 @@ import { latestOnly } from "../lib/latestOnly.js";
 /**
  * What `useExplorer` hands the view: the state to draw and the intents to act on.
  * @typedef {object} Explorer
- * @property {FileData[]} entries the entries the list shows: dot files only while shown
+ * @property {FileData[]} entries the rows of the list, in the order shown
  * @property {string[]} currentPath the listed directory's path split at every "/"
+ * @property {boolean} showingMatches whether the list shows search matches
  * @property {boolean} showDotFiles whether dot files are shown
+ * @property {"directory" | "name"} order the order listings are shown in
+ * @property {number} focusIndex the row with the focus ring
+ * @property {number} focusTicket changes whenever the focus must move onto that row
+ * @property {number} navigation changes whenever another folder is shown from its top
+ * @property {number} searchTicket changes whenever the caret must go into the search field
  * @property {RowMenuState | null} rowMenu the row menu that is open, if any
+ * @property {{ text: string, failure: boolean }} status what the status line says: a
+ *   failure while one is shown, otherwise nothing (a lasting state text, such as a search's
+ *   progress, would take this place)
  * @property {() => void} goHome lists the home directory and shows it
- * @property {(fullPath: string) => void} openDir lists directory `fullPath` and shows it
- * @property {(path: string) => void} openFile has the desktop open file `path`
- * @property {(entry: FileData) => void} openEntry opens `entry` as a click on its row does
+ * @property {(index: number) => void} openPathItem opens the folder of path-bar item `index`
+ * @property {(entry: FileData) => void} openEntry opens a row as a click does
+ * @property {(index: number) => void} focusRow moves the focus ring to row `index`
  * @property {(path: string) => void} copyPath puts `path` on the desktop's clipboard
  * @property {(entry: FileData, x: number, y: number) => void} showRowMenu opens the menu of
  *   `entry`'s row at point (`x`, `y`) of the window
  * @property {() => void} closeRowMenu closes the row menu
  * @property {(q: string) => void} search streams the matches of `q` below the listed directory
  * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
+ * @property {() => void} toggleOrder switches between directory order and name order
  */
 
 /**
@@ -36,108 +51,386 @@ import { latestOnly } from "../lib/latestOnly.js";
  */
 
 const NOTHING = [];
+// How long a failure stays in the status line.
+const FAILURE_SHOWN_MS = 5000;
+// Type-ahead letters typed within this time of each other make one text.
+const TYPE_AHEAD_MS = 1000;
+// The row pitch a page step assumes (one line of text and the gap below it).
+const NOMINAL_PITCH = 28;
+const ORDER_KEY = "tarnwick.order";
+const BACK_BUTTON = 3;
+const FORWARD_BUTTON = 4;
 
-function logAnswer(answer) {
-  console.log(answer);
+function readOrder() {
+  try {
+    return window.localStorage.getItem(ORDER_KEY) === "name" ? "name" : "directory";
+  } catch {
+    return "directory";
+  }
+}
+
+function storeOrder(order) {
+  try {
+    window.localStorage.setItem(ORDER_KEY, order);
+  } catch {
+    // Without storage the choice lasts as long as the page.
+  }
 }
 
 /** Puts `path` on the clipboard; to be called within a click or key press. */
 function copyPath(path) {
   try {
-    navigator.clipboard.writeText(path).catch(logAnswer);
+    navigator.clipboard.writeText(path).catch((failure) => console.log(failure));
   } catch (failure) {
-    logAnswer(failure);
+    console.log(failure);
   }
 }
 
-/** Returns the backend calls of the explorer, each showing its answers through the setters. */
-function backendIntents(setFiles, setCurrentPath) {
-  // Listings are answered in whatever order they finish: only the one that
-  // answers the latest navigation is shown.
-  const ifLatestNavigation = latestOnly();
+function typedIntoField(target) {
+  return (
+    target instanceof HTMLElement &&
+    (target.isContentEditable || target.tagName === "INPUT" || target.tagName === "TEXTAREA")
+  );
+}
 
-  /** @param {OpenDirReturn} listing */
-  const showListing = (listing) => {
-    timeDraw("listing");
-    setFiles(listing.file_data);
-    setCurrentPath(listing.current_path.split("/"));
-  };
-
-  /** @param {DeliveredEvent} event */
-  const showMatches = ({ payload }) => {
-    if (payload.done) {
-      console.log("Done searching");
-      return;
-    }
-    timeDraw("search");
-    setFiles(payload.data);
-  };
-
-  return {
-    goHome() {
-      invoke("open_root").then(ifLatestNavigation(showListing), logAnswer);
-    },
-    openDir(fullPath) {
-      invoke("open_dir", { fullPath }).then(ifLatestNavigation(showListing), logAnswer);
-    },
-    // The answer, success or failure, only goes to the console.
-    openFile(path) {
-      invoke("open_file", { path }).then(logAnswer, logAnswer);
-    },
-
-    // The command is sent only once the subscription to its events is in
-    // place, so no event of the search is missed. Each search adds one more
-    // subscription, kept for the life of the page.
-    searchBelow(q, path) {
-      listen("incoming-data", showMatches).then(() => {
-        // The search's own answer carries nothing the page shows.
-        invoke("search_files", { q, path }).catch(() => {});
-      }, logAnswer);
-    },
-  };
+// The row the ring is on: the focused entry where it still is, or the same
+// position in a list that changed under it.
+function ringIndex(entries, focus) {
+  if (entries.length === 0) return 0;
+  const atIndex = entries[focus.index];
+  if (focus.path === null || atIndex?.full_path === focus.path) {
+    return Math.min(focus.index, entries.length - 1);
+  }
+  const found = entries.findIndex((entry) => entry.full_path === focus.path);
+  return found >= 0 ? found : Math.min(focus.index, entries.length - 1);
 }
 
 /**
- * Owns the explorer's view state, lists the home directory once on mount and
- * returns the state with the intents that change it.
+ * Owns the explorer's view state, lists the home directory once on mount,
+ * follows the keyboard, the mouse's back and forward buttons and the shown
+ * folder's changes on disk, and returns the state with the intents that
+ * change it.
  * @returns {Explorer}
  */
 export function useExplorer() {
-  const [files, setFiles] = useState(NOTHING);
-  const [currentPath, setCurrentPath] = useState(NOTHING);
+  const [listing, setListing] = useState({ files: NOTHING, path: "", source: "listing" });
   const [showDotFiles, setShowDotFiles] = useState(false);
+  const [order, setOrder] = useState(readOrder);
+  const [focus, setFocus] = useState({ index: 0, path: null, ticket: 0 });
+  const [navigation, setNavigation] = useState(0);
+  const [searchTicket, setSearchTicket] = useState(0);
+  const [failure, setFailure] = useState(null);
   const [rowMenu, setRowMenu] = useState(null);
 
-  const { goHome, openDir, openFile, searchBelow } = useMemo(
-    () => backendIntents(setFiles, setCurrentPath),
-    [],
+  const history = useRef(EMPTY_HISTORY);
+  const latest = useRef(0); // the token of the latest listing asked for
+  // The navigation still unanswered, if any: where it leads and, for a step through the
+  // history, the position it moves to; keys pressed meanwhile go on from there.
+  const pending = useRef(null);
+  const failureTimer = useRef(0);
+  const typed = useRef({ text: "", at: 0 });
+
+  const entries = useMemo(
+    () =>
+      orderEntries(
+        visibleEntries(listing.files, showDotFiles),
+        listing.source === "listing" ? order : "directory",
+      ),
+    [listing, showDotFiles, order],
   );
-  const openEntry = useCallback((entry) => {
-    if (entry.file_type === "dir") openDir(entry.full_path);
-    else if (entry.file_type === "file") openFile(entry.full_path);
-    else console.log("Unknown file, cannot open");
+  const focusIndex = ringIndex(entries, focus);
+
+  // The handlers below are made once; they read the latest state from here.
+  const now = useRef(null);
+  now.current = { listing, entries, focusIndex };
+
+  const intents = useMemo(() => {
+    const showFailure = (text) => {
+      window.clearTimeout(failureTimer.current);
+      setFailure(text);
+      failureTimer.current = window.setTimeout(() => setFailure(null), FAILURE_SHOWN_MS);
+    };
+    const logAndShow = (attempt) => (answer) => {
+      console.log(answer);
+      showFailure(failureText(attempt, answer));
+    };
+
+    /** @param {OpenDirReturn} answer */
+    const showListing = (answer) => {
+      timeDraw("listing");
+      setListing({ files: answer.file_data, path: answer.current_path, source: "listing" });
+    };
+
+    // Lists a folder as a navigation: shown from its top with the focus on its
+    // first row, recorded in the history by `record`, and watched.
+    const navigate = (attempt, command, args, record, historyIndex = null) => {
+      const token = ++latest.current;
+      pending.current = { path: args.fullPath ?? null, historyIndex };
+      invoke(command, args).then(
+        (answer) => {
+          if (token !== latest.current) return;
+          pending.current = null;
+          history.current = record(history.current, answer.current_path);
+          showListing(answer);
+          setNavigation((count) => count + 1);
+          setFocus((old) => ({ index: 0, path: null, ticket: old.ticket + 1 }));
+          invoke("watch_dir", { path: answer.current_path }).catch((refusal) =>
+            console.log(refusal),
+          );
+        },
+        (answer) => {
+          if (token !== latest.current) {
+            console.log(answer);
+            return;
+          }
+          pending.current = null;
+          logAndShow(attempt)(answer);
+        },
+      );
+    };
+
+    const openDir = (fullPath) =>
+      navigate({ action: "folder", path: fullPath }, "open_dir", { fullPath }, visit);
+
+    // Reads the shown folder again in place: not a navigation, so the
+    // history, the scroll position and the focused entry stay.
+    const reread = () => {
+      const { path } = now.current.listing;
+      if (path === "" || pending.current !== null) return;
+      const token = ++latest.current;
+      invoke("open_dir", { fullPath: path }).then(
+        (answer) => {
+          if (token === latest.current) showListing(answer);
+        },
+        (answer) => {
+          if (token === latest.current) logAndShow({ action: "folder", path })(answer);
+          else console.log(answer);
+        },
+      );
+    };
+
+    const goThrough = (steps) => {
+      const from = pending.current?.historyIndex ?? history.current.index;
+      const base = { paths: history.current.paths, index: from };
+      const target = neighbour(base, steps);
+      if (target === null) return;
+      const index = from + steps;
+      navigate(
+        { action: "folder", path: target },
+        "open_dir",
+        { fullPath: target },
+        (old) => (old.paths[index] === target ? { paths: old.paths, index } : move(old, steps)),
+        index,
+      );
+    };
+
+    const goParent = () => {
+      const parent = parentPath(pending.current?.path ?? now.current.listing.path);
+      if (parent !== null) openDir(parent);
+    };
+
+    const openFile = (path) => {
+      invoke("open_file", { path }).then(
+        (answer) => console.log(answer),
+        logAndShow({ action: "file", path }),
+      );
+    };
+
+    const openEntry = (entry) => {
+      if (!entry) return;
+      if (entry.file_type === "dir") openDir(entry.full_path);
+      else if (entry.file_type === "file") openFile(entry.full_path);
+      else {
+        console.log("Unknown file, cannot open");
+        showFailure(unknownEntryText(entry.name));
+      }
+    };
+
+    const focusRow = (index, moveFocus = false) => {
+      const { entries: rows } = now.current;
+      const clamped = Math.max(0, Math.min(index, rows.length - 1));
+      const path = rows[clamped]?.full_path ?? null;
+      setFocus((old) =>
+        !moveFocus && old.index === clamped && old.path === path
+          ? old
+          : { index: clamped, path, ticket: moveFocus ? old.ticket + 1 : old.ticket },
+      );
+    };
+
+    const typeAhead = (letter, at) => {
+      const { entries: rows, focusIndex: current } = now.current;
+      const continuing = at - typed.current.at < TYPE_AHEAD_MS;
+      const text = continuing ? typed.current.text + letter : letter;
+      typed.current = { text, at };
+      const names = rows.map((entry) => entry.name);
+      const found = typeAheadIndex(names, continuing ? current : current + 1, text, foldName);
+      if (found >= 0) focusRow(found, true);
+    };
+
+    /** Acts on one key command. */
+    const act = (command, timeStamp) => {
+      const { entries: rows, focusIndex: current } = now.current;
+      const page = Math.max(1, Math.floor((window.innerHeight - 120) / NOMINAL_PITCH));
+      switch (command) {
+        case "next":
+          return focusRow(current + 1, true);
+        case "previous":
+          return focusRow(current - 1, true);
+        case "first":
+          return focusRow(0, true);
+        case "last":
+          return focusRow(rows.length - 1, true);
+        case "pageDown":
+          return focusRow(current + page, true);
+        case "pageUp":
+          return focusRow(current - page, true);
+        case "open":
+          return openEntry(rows[current]);
+        case "parent":
+          return goParent();
+        case "back":
+          return goThrough(-1);
+        case "forward":
+          return goThrough(1);
+        case "reload":
+          return reread();
+        case "focusSearch":
+          return setSearchTicket((count) => count + 1);
+        case "focusList":
+          return focusRow(current, true);
+        default:
+          return typeAhead(command.typeAhead, timeStamp);
+      }
+    };
+
+    /** @param {KeyboardEvent} event */
+    const onKey = (event) => {
+      if (event.defaultPrevented || event.isComposing) return;
+      const target = event.target;
+      // A row's menu handles its own keys.
+      if (target instanceof Element && target.closest('[role="menu"]')) return;
+      const command = keyCommand(event, typedIntoField(target));
+      if (command === null) return;
+      // Enter on another button (a toggle, a path item, "..", a menu item) acts on it.
+      const onOtherButton =
+        target instanceof HTMLElement && target.tagName === "BUTTON" && !target.dataset.index;
+      if (command === "open" && onOtherButton) return;
+      event.preventDefault();
+      act(command, event.timeStamp);
+    };
+
+    /** @param {MouseEvent} event */
+    const onMouseButton = (event) => {
+      if (event.button !== BACK_BUTTON && event.button !== FORWARD_BUTTON) return;
+      event.preventDefault();
+      if (event.type === "mouseup") goThrough(event.button === BACK_BUTTON ? -1 : 1);
+    };
+
+    /** @param {DeliveredEvent} event */
+    const onFolderChanged = ({ payload }) => {
+      const shown = now.current.listing;
+      if (shown.source === "listing" && payload.path === shown.path) reread();
+    };
+
+    /** @param {DeliveredEvent} event */
+    const showMatches = ({ payload }) => {
+      if (payload.done) {
+        console.log("Done searching");
+        return;
+      }
+      timeDraw("search");
+      setListing((old) => ({ files: payload.data, path: old.path, source: "search" }));
+    };
+
+    return {
+      goHome() {
+        navigate({ action: "home" }, "open_root", {}, visit);
+      },
+      openPathItem(index) {
+        const pieces = now.current.listing.path === "" ? [""] : now.current.listing.path.split("/");
+        openDir(breadcrumbPath(index, pieces));
+      },
+      openEntry,
+      focusRow,
+      // The command is sent only once the subscription to its events is in
+      // place, so no event of the search is missed. Each search adds one more
+      // subscription, kept for the life of the page.
+      searchBelow(q, path) {
+        listen("incoming-data", showMatches).then(() => {
+          // The search's own answer carries nothing the page shows.
+          invoke("search_files", { q, path }).catch(() => {});
+        }, console.log);
+      },
+      onKey,
+      onMouseButton,
+      onFolderChanged,
+    };
   }, []);
+
+  const { goHome, onKey, onMouseButton, onFolderChanged, searchBelow } = intents;
+  const search = useCallback((q) => searchBelow(q, listing.path), [listing.path]);
+  const toggleDotFiles = useCallback(() => setShowDotFiles((shown) => !shown), []);
   const showRowMenu = useCallback((entry, x, y) => setRowMenu({ entry, x, y }), []);
   const closeRowMenu = useCallback(() => setRowMenu(null), []);
-  const search = useCallback((q) => searchBelow(q, currentPath.join("/")), [currentPath]);
-  const toggleDotFiles = useCallback(() => setShowDotFiles((shown) => !shown), []);
-  const entries = useMemo(() => visibleEntries(files, showDotFiles), [files, showDotFiles]);
+  const toggleOrder = useCallback(
+    () =>
+      setOrder((old) => {
+        const next = old === "name" ? "directory" : "name";
+        storeOrder(next);
+        return next;
+      }),
+    [],
+  );
 
-  useEffect(goHome, []);
+  useEffect(() => {
+    goHome();
+    let unlisten = null;
+    let gone = false;
+    listen("folder-changed", onFolderChanged).then((remove) => {
+      if (gone) remove();
+      else unlisten = remove;
+    }, console.log);
+    window.addEventListener("keydown", onKey);
+    for (const type of ["mousedown", "mouseup", "auxclick"]) {
+      window.addEventListener(type, onMouseButton);
+    }
+    return () => {
+      gone = true;
+      unlisten?.();
+      window.removeEventListener("keydown", onKey);
+      for (const type of ["mousedown", "mouseup", "auxclick"]) {
+        window.removeEventListener(type, onMouseButton);
+      }
+      window.clearTimeout(failureTimer.current);
+    };
+  }, []);
+
+  const currentPath = useMemo(
+    () => (listing.path === "" ? NOTHING : listing.path.split("/")),
+    [listing.path],
+  );
 
   return {
     entries,
     currentPath,
+    showingMatches: listing.source === "search",
     showDotFiles,
+    order,
+    focusIndex,
+    focusTicket: focus.ticket,
+    navigation,
+    searchTicket,
     rowMenu,
+    status: { text: failure ?? "", failure: failure !== null },
     goHome,
-    openDir,
-    openFile,
-    openEntry,
+    openPathItem: intents.openPathItem,
+    openEntry: intents.openEntry,
+    focusRow: intents.focusRow,
     copyPath,
     showRowMenu,
     closeRowMenu,
     search,
     toggleDotFiles,
+    toggleOrder,
   };
 }

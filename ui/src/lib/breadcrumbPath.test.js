@@ -1,21 +1,37 @@
 import { describe, expect, it } from "vitest";
-import { breadcrumbPath } from "./breadcrumbPath.js";
+import { breadcrumbPath, parentPath } from "./breadcrumbPath.js";
 
 describe("breadcrumbPath", () => {
   it.each([
-    ["/Users/ann", "Users", "/Users/"],
-    ["/Users/ann", "ann", "/Users/ann/"],
-    ["/Users/ann/", "Users", "/Users/"],
-    ["/Users/ann/", "ann", "/Users/ann/"],
-    ["/Users/ann/docs", "docs", "/Users/ann/docs/"],
-    // Equal pieces: both lead to the first one.
-    ["/a/x/b/x", "x", "/a/x/"],
-    ["/a/x/b/x", "b", "/a/x/b/"],
-    // A piece found inside an earlier piece only matches as a whole piece.
-    ["/Users/sam/s", "s", "/Users/sam/s/"],
-    ["/Users/sam/s", "sa", ""],
-    ["/Users/ann", "missing", ""],
-  ])("in %s the item %s leads to %j", (path, piece, expected) => {
-    expect(breadcrumbPath(piece, path.split("/"))).toBe(expected);
+    ["/Users/ann", 1, "/Users/"],
+    ["/Users/ann", 2, "/Users/ann/"],
+    ["/Users/ann/", 1, "/Users/"],
+    ["/Users/ann/", 2, "/Users/ann/"],
+    ["/Users/ann/docs", 3, "/Users/ann/docs/"],
+    // Equal pieces: each item leads to its own position.
+    ["/a/x/b/x", 2, "/a/x/"],
+    ["/a/x/b/x", 4, "/a/x/b/x/"],
+    ["/home/Projects/scripts/Projects/inner", 4, "/home/Projects/scripts/Projects/"],
+    ["/home/Projects/scripts/Projects/inner", 2, "/home/Projects/"],
+    // The root item, before the first piece.
+    ["/Users/ann", 0, "/"],
+    ["/", 0, "/"],
+  ])("in %s the item at %i leads to %j", (path, index, expected) => {
+    expect(breadcrumbPath(index, path.split("/"))).toBe(expected);
+  });
+});
+
+describe("parentPath", () => {
+  it.each([
+    ["/home/ann/docs", "/home/ann"],
+    ["/home/ann/docs/", "/home/ann"],
+    ["/home", "/"],
+    ["/home/", "/"],
+    ["/", null],
+    ["", null],
+    ["relative", null],
+    ["/a//b", "/a/"],
+  ])("of %j is %j", (path, expected) => {
+    expect(parentPath(path)).toBe(expected);
   });
 });

@@ -1,52 +1,108 @@
 import { describe, expect, it } from "vitest";
-import { rowRange, spacerHeight } from "./windowing.js";
+import { RowHeights, rowRange, spacerHeight } from "./windowing.js";
 
-const list = { count: 1000, pitch: 20, top: 100, viewportHeight: 600, overscan: 5 };
+// A plain model to check the tree against: offsets by summing every pitch.
+function naiveOffset(pitches, index) {
+  return pitches.slice(0, index).reduce((sum, pitch) => sum + pitch, 0);
+}
 
-describe("rowRange", () => {
-  it.each([
-    ["at the top", 0, { start: 0, end: 40 }],
-    ["in the middle", 10100, { start: 495, end: 535 }],
-    ["at the very end", 100 + 1000 * 20 - 600, { start: 960, end: 1000 }],
-  ])("draws the visible rows and the margins %s", (_, viewportTop, expected) => {
-    expect(rowRange({ ...list, viewportTop })).toEqual(expected);
+describe("RowHeights", () => {
+  it("starts from the estimate for every row", () => {
+    const heights = new RowHeights(1000, 28);
+    expect(heights.offsetOf(0)).toBe(0);
+    expect(heights.offsetOf(10)).toBe(280);
+    expect(heights.total()).toBe(28000);
+    expect(heights.indexAt(0)).toBe(0);
+    expect(heights.indexAt(27.9)).toBe(0);
+    expect(heights.indexAt(28)).toBe(1);
+    expect(heights.indexAt(-50)).toBe(0);
+    expect(heights.indexAt(1e9)).toBe(999);
+    expect(heights.isMeasured(3)).toBe(false);
   });
 
-  it("draws every row that meets the viewport, wherever it is scrolled", () => {
-    const bottom = list.top + list.count * list.pitch;
-    for (let viewportTop = 0; viewportTop <= bottom; viewportTop += 7) {
-      const { start, end } = rowRange({ ...list, viewportTop });
-      const firstSeen = Math.max(0, Math.floor((viewportTop - list.top) / list.pitch));
-      const lastSeen = Math.min(
-        list.count - 1,
-        Math.ceil((viewportTop + list.viewportHeight - list.top) / list.pitch) - 1,
-      );
-      expect(start).toBeLessThanOrEqual(firstSeen);
-      expect(end).toBeGreaterThan(lastSeen);
-      expect(end - start).toBeLessThanOrEqual(40);
+  it("agrees with plain sums after measured rows of all heights", () => {
+    for (const count of [1, 2, 7, 64, 1000]) {
+      const heights = new RowHeights(count, 28);
+      const pitches = new Array(count).fill(28);
+      let seed = count;
+      for (let step = 0; step < count * 2; step++) {
+        seed = (seed * 1103515245 + 12345) % 2147483648;
+        const index = seed % count;
+        const pitch = 28 + (seed % 5) * 24; // one to five lines
+        expect(heights.set(index, pitch)).toBe(pitch - pitches[index]);
+        pitches[index] = pitch;
+      }
+      for (let index = 0; index <= count; index++) {
+        expect(heights.offsetOf(index)).toBe(naiveOffset(pitches, index));
+      }
+      for (let index = 0; index < count; index++) {
+        const top = naiveOffset(pitches, index);
+        expect(heights.indexAt(top)).toBe(index);
+        expect(heights.indexAt(top + pitches[index] - 0.5)).toBe(index);
+        expect(heights.isMeasured(index) || pitches[index] === 28).toBe(true);
+      }
     }
   });
 
-  it("draws the last screen of a list that became shorter than the scroll position", () => {
-    expect(rowRange({ ...list, count: 12, viewportTop: 500000 })).toEqual({ start: 0, end: 12 });
-    expect(rowRange({ ...list, count: 100, viewportTop: 500000 })).toEqual({
-      start: 60,
-      end: 100,
-    });
+  it("reports no change for a row measured again at the same pitch", () => {
+    const heights = new RowHeights(3, 28);
+    expect(heights.set(1, 52)).toBe(24);
+    expect(heights.set(1, 52)).toBe(0);
+    expect(heights.isMeasured(1)).toBe(true);
+    expect(heights.total()).toBe(28 + 52 + 28);
   });
 
-  it("draws nothing for an empty list", () => {
-    expect(rowRange({ ...list, count: 0, viewportTop: 300 })).toEqual({ start: 0, end: 0 });
+  it("handles an empty list", () => {
+    const heights = new RowHeights(0, 28);
+    expect(heights.total()).toBe(0);
+    expect(heights.indexAt(100)).toBe(0);
+  });
+});
+
+describe("rowRange", () => {
+  const list = () => new RowHeights(1000, 20);
+
+  it.each([
+    ["at the top", -100, 700, { start: 0, end: 36 }],
+    ["in the middle", 10000, 10800, { start: 500, end: 541 }],
+    ["at the very end", 19400, 20200, { start: 970, end: 1000 }],
+  ])("draws the rows meeting the band %s", (_, from, to, expected) => {
+    expect(rowRange(list(), from, to)).toEqual(expected);
+  });
+
+  it("draws every row meeting the band, with rows of many heights", () => {
+    const heights = list();
+    for (let index = 0; index < 1000; index += 3) heights.set(index, 20 + (index % 7) * 24);
+    for (let from = -300; from < heights.total(); from += 97) {
+      const to = from + 900;
+      const { start, end } = rowRange(heights, from, to);
+      for (let index = 0; index < 1000; index++) {
+        const top = heights.offsetOf(index);
+        const meets = top < to && top + heights.pitch(index) > from;
+        if (meets) expect(index >= start && index < end).toBe(true);
+      }
+      expect(end - start).toBeLessThanOrEqual(Math.ceil(900 / 20) + 1);
+    }
+  });
+
+  it("draws the last rows of a list that became shorter than the scroll position", () => {
+    expect(rowRange(new RowHeights(12, 20), 50000, 50800)).toEqual({ start: 0, end: 12 });
+    expect(rowRange(new RowHeights(100, 20), 50000, 50800)).toEqual({ start: 60, end: 100 });
+  });
+
+  it("draws nothing for an empty list and one row for a list below the band", () => {
+    expect(rowRange(new RowHeights(0, 20), 0, 800)).toEqual({ start: 0, end: 0 });
+    expect(rowRange(list(), -900, -100)).toEqual({ start: 0, end: 1 });
   });
 });
 
 describe("spacerHeight", () => {
   it("takes the place of the rows together with its own gap", () => {
-    expect(spacerHeight(3, 28, 4) + 4).toBe(3 * 28);
-    expect(spacerHeight(1, 28, 4)).toBe(24);
+    expect(spacerHeight(0, 3 * 28, 4) + 4).toBe(3 * 28);
+    expect(spacerHeight(56, 84, 4)).toBe(24);
   });
 
   it("is empty for no rows", () => {
-    expect(spacerHeight(0, 28, 4)).toBe(0);
+    expect(spacerHeight(100, 100, 4)).toBe(0);
   });
 });

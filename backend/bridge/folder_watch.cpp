@@ -1,0 +1,16 @@
+#include "bridge/folder_watch.hpp"
+
+#include "util/json.hpp"
+#include "util/utf8.hpp"
+
+namespace tarnwick {
+
+std::string folder_changed_payload(std::string_view path) {
+  return "{\"path\":" + json_string(path) + "}";
+}
+
+std::string watch_failure_line(std::string_view path, std::string_view detail) {
+  return "Cannot watch folder " + to_utf8_lossy(path) + ": " + std::string(detail);
+}
+
+}  // namespace tarnwick

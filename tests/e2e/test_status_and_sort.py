@@ -1,0 +1,131 @@
+"""The status line and the sort toggle end to end, each program in a window of its own: a
+folder without permission, opened by a real click, says so in the status line for a few
+seconds; the sort order is a toggle, keeps search results in walk order and is remembered
+across runs."""
+
+import os
+import shutil
+import tempfile
+import time
+from pathlib import Path
+
+import pytest
+
+from conftest import BUILD, wait_until
+from hardening_helpers import SETPRIV, search, start_unprivileged_app
+from page_helpers import (
+    bar_items,
+    components,
+    console_lines,
+    drawn_rows,
+    go_to,
+    login_home,
+    next_frames,
+    path_bar,
+    record_console,
+    scroll_to_row,
+    shown_folder,
+    status_text,
+    wait_for_folder,
+)
+from desktop_helpers import click_element, needs_xdotool, press
+
+pytestmark = needs_xdotool
+
+SCREENSHOTS = BUILD / "screenshots"
+
+
+def test_a_folder_without_permission_says_so_in_the_status_line():
+    if os.geteuid() == 0 and not os.access(SETPRIV, os.X_OK):
+        pytest.skip("setpriv (util-linux) is missing: no way to run the program unprivileged")
+    workspace = Path(tempfile.mkdtemp(prefix="tarnwick-denied-"))
+    try:
+        os.chmod(workspace, 0o755)
+        locked = workspace / "locked"
+        locked.mkdir()
+        (locked / "secret.txt").touch()
+        os.chmod(locked, 0o700 if os.geteuid() == 0 else 0o000)
+        if os.geteuid() == 0:
+            os.chown(locked, 0, 0)
+        (workspace / "open.txt").touch()
+        app = start_unprivileged_app(workspace)
+        try:
+            driver = app.driver
+            home = wait_until(lambda: status_text(driver) or shown_folder(driver),
+                              message="the start listing or its failure")
+            print(f"\nunprivileged start: {home!r}")
+            go_to(driver, workspace)
+            record_console(driver)
+            row = scroll_to_row(driver, "locked")
+            click_element(driver, row)
+            expected = f"Cannot open folder {locked}: Permission denied (os error 13)"
+            wait_until(lambda: status_text(driver) == expected, message="the failure shown")
+            assert console_lines(driver) == [
+                "Error reading directory Permission denied (os error 13)"]
+            assert path_bar(driver) == bar_items(components(workspace))
+            failure = driver.execute_script(
+                "const line = document.querySelector('.status-line');"
+                "const r = line.getBoundingClientRect();"
+                "return [line.className, getComputedStyle(line).color, r.top >= 0, r.height]")
+            assert failure[0] == "status-line failure" and failure[2] and failure[3] > 0
+            SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+            next_frames(driver)
+            driver.save_screenshot(str(SCREENSHOTS / "status-line-failure.png"))
+            # Shown for a few seconds, then gone.
+            wait_until(lambda: status_text(driver) == "", timeout=15, message="the line cleared")
+        finally:
+            app.shutdown()
+    finally:
+        os.chmod(workspace / "locked", 0o755)
+        shutil.rmtree(workspace, ignore_errors=True)
+
+
+def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace):
+    folder = workspace / "sortme"
+    folder.mkdir()
+    for name in ["Zebra.txt", "file10.txt", "apple.txt", "file2.txt", "Éclair.txt"]:
+        (folder / name).touch()
+    for name in ["src", "Docs"]:
+        (folder / name).mkdir()
+    home = workspace / "sort-home"
+    home.mkdir()
+    app = launch_app(home=home)
+    driver = app.driver
+    wait_for_folder(driver, login_home())
+    go_to(driver, folder)
+    listing = [entry["name"] for entry in app.invoke("open_dir",
+                                                      {"fullPath": str(folder)})[1]["file_data"]]
+    assert drawn_rows(driver)["rows"] == listing  # directory order at first
+    toggle = driver.find_element("css selector", ".sort-toggle")
+    assert toggle.text == "sort by name"
+    click_element(driver, toggle)
+    sorted_names = ["Docs", "src", "apple.txt", "Éclair.txt", "file2.txt", "file10.txt",
+                    "Zebra.txt"]
+    wait_until(lambda: drawn_rows(driver)["rows"] == sorted_names, message="the sorted list")
+    assert toggle.text == "directory order"
+    SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+    next_frames(driver)
+    driver.save_screenshot(str(SCREENSHOTS / "sorted-list.png"))
+
+    # Search results keep the order the walk found them in.
+    driver.find_element("css selector", "main form > input").send_keys("e")
+    press("Return")
+    wait_until(lambda: shown_folder(driver) is None and drawn_rows(driver)["rows"],
+               message="the search results")
+    time.sleep(1.0)
+    walked = [entry["name"] for entry in run_search_order(app, folder, "e")]
+    assert drawn_rows(driver)["rows"] == walked
+
+    # The next run starts sorted.
+    time.sleep(1.0)  # the storage is written behind the page
+    assert app.close_window() == 0
+    again = launch_app(home=home)
+    wait_for_folder(again.driver, login_home())
+    assert again.driver.find_element("css selector", ".sort-toggle").text == "directory order"
+    go_to(again.driver, folder)
+    assert drawn_rows(again.driver)["rows"] == sorted_names
+
+
+def run_search_order(app, folder, query):
+    """The matches of a search, in the order its final event lists them."""
+    return search(app.driver, query, folder)["finalData"]

@@ -1,0 +1,60 @@
+// The status line's words for a command that failed. The backend's error
+// texts put a fixed context in front of the system's own text ("Error reading
+// directory Permission denied (os error 13)"); the status line names what the
+// user tried instead and keeps the system's text.
+
+// Contexts the backend puts in front of a listing's or an opening's failure.
+const CONTEXTS = [
+  "Error reading root file system: ",
+  "Error reading directory ",
+  "Error getting entry in dir: ",
+  "Error reading file type: ",
+  "Unable to read symlink: ",
+  "Error getting metadata: ",
+  "Error opening file: ",
+];
+
+/**
+ * Returns the system's part of a command's error text: the text without the
+ * backend's contexts in front of it, or the whole text when it has none.
+ * @param {unknown} failure the value the command's call was rejected with
+ * @returns {string}
+ */
+export function failureReason(failure) {
+  let reason = typeof failure === "string" ? failure : String(failure);
+  for (let found = true; found;) {
+    found = false;
+    for (const context of CONTEXTS) {
+      if (reason.startsWith(context) && reason.length > context.length) {
+        reason = reason.slice(context.length);
+        found = true;
+      }
+    }
+  }
+  return reason;
+}
+
+/**
+ * Returns the status text for a failure of what the user tried:
+ *   { action: "home" }               "Cannot open the home folder: REASON"
+ *   { action: "folder", path }       "Cannot open folder PATH: REASON"
+ *   { action: "file", path }         "Cannot open PATH: REASON"
+ * @param {{ action: "home" | "folder" | "file", path?: string }} attempt
+ * @param {unknown} failure the value the command's call was rejected with
+ * @returns {string}
+ */
+export function failureText(attempt, failure) {
+  const reason = failureReason(failure);
+  if (attempt.action === "home") return `Cannot open the home folder: ${reason}`;
+  if (attempt.action === "folder") return `Cannot open folder ${attempt.path}: ${reason}`;
+  return `Cannot open ${attempt.path}: ${reason}`;
+}
+
+/**
+ * Returns the status text for an entry that is neither a file nor a folder.
+ * @param {string} name
+ * @returns {string}
+ */
+export function unknownEntryText(name) {
+  return `Cannot open ${name}: it is neither a file nor a folder`;
+}
