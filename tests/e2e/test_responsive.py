@@ -19,10 +19,12 @@ from page_helpers import (
     components,
     drawn_rows,
     go_to,
+    login_home,
     next_frames,
     path_bar,
     scroll_to_row,
     wait_for_bar,
+    wait_for_folder,
 )
 
 SCREENSHOTS = BUILD / "screenshots"
@@ -98,7 +100,7 @@ def test_a_listing_is_answered_and_the_window_closes_while_the_launcher_waits(sc
     launcher = None
     try:
         driver = app.driver
-        wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
+        wait_for_folder(driver, login_home())
         go_to(driver, tree)
 
         click_row(driver, "document.txt")
@@ -154,7 +156,7 @@ def test_a_slow_listing_overtaken_by_a_fast_one_never_replaces_it(launch_app, sc
     (tree / "fast" / "quick.txt").touch()
     app = launch_app()
     driver = app.driver
-    wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
+    wait_for_folder(driver, login_home())
     go_to(driver, tree)
     driver.execute_script(RECORD_LISTING_ANSWERS)
 
@@ -195,7 +197,7 @@ def test_an_end_signal_mid_search_exits_with_status_0_and_whole_lines(launch_app
     make_slow_folder(tree, 4000)
     app = launch_app()
     driver = app.driver
-    wait_until(lambda: drawn_rows(driver)["rows"], message="the start listing")
+    wait_for_folder(driver, login_home())
     go_to(driver, tree)
     before = stdout_size(app)
     submit_search(driver, "")
