@@ -49,8 +49,9 @@ struct RunError {
 };
 
 /// Builds the application from `settings`, opens its windows and runs the event loop on the
-/// calling (main) thread; the process ends with status 0 when the last window closes. Returns
-/// only when the application cannot be built or started. The window layer implements it.
+/// calling (main) thread; the process ends with status 0, its pending output written, when the
+/// last window closes or on SIGTERM, SIGINT or SIGHUP. Returns only when the application cannot
+/// be built or started. The window layer implements it.
 RunError run_application(ApplicationSettings settings, Automation automation);
 
 /// The start of the line written to standard error when running fails.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "util/standard_output.hpp"
@@ -30,10 +31,28 @@ void MainThreadQueue::drain() {
   for (auto& work : batch) work();
 }
 
-WorkerPool::WorkerPool(unsigned workers) : state_(std::make_shared<State>()) {
-  for (unsigned i = 0; i < std::max(workers, 1u); ++i) {
-    std::thread([state = state_] { work(state); }).detach();
+namespace {
+
+// How long a worker beyond the kept ones waits for another task before it ends.
+constexpr std::chrono::seconds kExtraWorkerLinger{10};
+
+void run_task(const std::function<void()>& task) {
+  // A task that throws must not end the process through std::terminate.
+  try {
+    task();
+  } catch (const std::exception& failure) {
+    write_error_line(std::string("background task failed: ") + failure.what());
+  } catch (...) {
+    write_error_line("background task failed");
   }
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(unsigned kept_workers, std::chrono::milliseconds linger)
+    : state_(std::make_shared<State>()) {
+  state_->kept = std::max(kept_workers, 1u);
+  state_->linger = linger;
 }
 
 WorkerPool::~WorkerPool() {
@@ -46,37 +65,58 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::submit(std::function<void()> task) {
+  bool start_worker = false;
   {
     std::lock_guard guard(state_->lock);
     state_->tasks.push_back(std::move(task));
+    // Every queued task has a free worker of its own, or gets a new one.
+    if (state_->tasks.size() > state_->free) {
+      start_worker = true;
+      ++state_->workers;
+      ++state_->free;
+    }
   }
   state_->ready.notify_one();
+  if (!start_worker) return;
+  try {
+    std::thread([state = state_] { work(state); }).detach();
+  } catch (const std::system_error& failure) {
+    // No thread to be had: the task waits for the next worker to come free.
+    {
+      std::lock_guard guard(state_->lock);
+      --state_->workers;
+      --state_->free;
+    }
+    write_error_line(std::string("cannot start a worker: ") + failure.what());
+  }
 }
 
 void WorkerPool::work(const std::shared_ptr<State>& state) {
-  while (true) {
-    std::function<void()> task;
-    {
-      std::unique_lock guard(state->lock);
-      state->ready.wait(guard, [&] { return state->stopping || !state->tasks.empty(); });
-      if (state->stopping) return;
-      task = std::move(state->tasks.front());
+  std::unique_lock guard(state->lock);
+  for (;;) {
+    if (state->stopping) break;
+    if (!state->tasks.empty()) {
+      std::function<void()> task = std::move(state->tasks.front());
       state->tasks.pop_front();
+      --state->free;
+      guard.unlock();
+      run_task(task);
+      task = nullptr;  // what the task holds is released off the lock
+      guard.lock();
+      ++state->free;
+      continue;
     }
-    // A task that throws must not end the process through std::terminate.
-    try {
-      task();
-    } catch (const std::exception& failure) {
-      write_error_line(std::string("background task failed: ") + failure.what());
-    } catch (...) {
-      write_error_line("background task failed");
-    }
+    const bool woken = state->ready.wait_for(
+        guard, state->linger, [&] { return state->stopping || !state->tasks.empty(); });
+    if (!woken && state->workers > state->kept) break;
   }
+  --state->free;
+  --state->workers;
 }
 
 void LazyTaskRuntime::spawn(std::function<void()> task) {
   std::call_once(created_, [this] {
-    pool_ = std::make_unique<WorkerPool>(std::thread::hardware_concurrency());
+    pool_ = std::make_unique<WorkerPool>(std::thread::hardware_concurrency(), kExtraWorkerLinger);
   });
   pool_->submit(std::move(task));
 }

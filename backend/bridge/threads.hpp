@@ -2,6 +2,7 @@
 // run off it.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -33,18 +34,21 @@ class MainThreadQueue {
   bool wake_asked_ = false;
 };
 
-/// Detached worker threads that run queued tasks to their end; they never keep the process
-/// alive, and whatever still runs at exit is abandoned.
+/// Detached worker threads that run queued tasks to their end. A task never waits behind
+/// another: when no worker is free for it, one more is started. Workers beyond the kept number
+/// end once they have been idle for a while. They never keep the process alive, and whatever
+/// still runs at exit is abandoned.
 class WorkerPool {
  public:
-  /// Starts `workers` threads (at least one).
-  explicit WorkerPool(unsigned workers);
+  /// Keeps `kept_workers` workers once started, and lets each further one end after `linger`
+  /// without a task.
+  WorkerPool(unsigned kept_workers, std::chrono::milliseconds linger);
   /// Stops taking tasks; running tasks finish on their detached threads, queued ones are dropped.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  /// Queues `task` for the next free worker.
+  /// Hands `task` to a free worker, starting one when none is free.
   void submit(std::function<void()> task);
 
  private:
@@ -52,6 +56,10 @@ class WorkerPool {
     std::mutex lock;
     std::condition_variable ready;
     std::deque<std::function<void()>> tasks;
+    unsigned workers = 0;  // started and not yet ended
+    unsigned free = 0;     // of those, the ones not running a task
+    unsigned kept = 0;
+    std::chrono::milliseconds linger{};
     bool stopping = false;
   };
   static void work(const std::shared_ptr<State>& state);
@@ -59,9 +67,10 @@ class WorkerPool {
   std::shared_ptr<State> state_;
 };
 
-/// The task runtime handed to the command handler: a pool with one worker per core, created
-/// when the first task is spawned and kept as long as the runtime (the program's lives until
-/// the process ends).
+/// The task runtime handed to the command handler: a pool that keeps one worker per core and
+/// adds more while every worker is busy, so a listing is never held up by searches or a slow
+/// launcher. Created when the first task is spawned and kept as long as the runtime (the
+/// program's lives until the process ends).
 class LazyTaskRuntime final : public TaskSpawner {
  public:
   /// Starts `task` on a worker and returns at once.

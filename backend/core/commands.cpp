@@ -80,6 +80,9 @@ std::string error_json(const std::string& text) {
 std::string error_json(const OsError& error) {
   return json_string(error_text(error));
 }
+std::string error_json(const OpenFileError& error) {
+  return json_string(error_text(error));
+}
 
 template <class T, class E>
 void answer(CommandReply reply, const Result<T, E>& result) {
@@ -129,21 +132,29 @@ void run_search(CommandCall& call) {
 }  // namespace
 
 void dispatch_command(CommandCall call, TaskSpawner& tasks) {
+  void (*run)(CommandCall&) = nullptr;
   if (call.name == "open_root") {
-    run_open_root(call);
+    run = run_open_root;
   } else if (call.name == "open_dir") {
-    run_with_argument(call, "fullPath", [](const std::string& path) { return open_dir(path); });
+    run = [](CommandCall& owned) {
+      run_with_argument(owned, "fullPath", [](const std::string& path) { return open_dir(path); });
+    };
   } else if (call.name == "open_file") {
-    run_with_argument(call, "path", [](const std::string& path) { return open_file(path); });
+    run = [](CommandCall& owned) {
+      run_with_argument(owned, "path", [](const std::string& path) { return open_file(path); });
+    };
   } else if (call.name == "watch_dir") {
-    run_watch(call);
+    // Answered at once, and here: only hands the path to the window's thread, where the
+    // watches must be set in the order the page asked for them.
+    return run_watch(call);
   } else if (call.name == "search_files") {
-    // The task owns the whole call; it is never awaited.
-    auto owned = std::make_shared<CommandCall>(std::move(call));
-    tasks.spawn([owned] { run_search(*owned); });
+    run = run_search;
   } else {
-    std::move(call.reply).reject(json_string("command " + call.name + " not found"));
+    return std::move(call.reply).reject(json_string("command " + call.name + " not found"));
   }
+  // The task owns the whole call and answers it; it is never awaited.
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  tasks.spawn([owned, run] { run(*owned); });
 }
 
 }  // namespace tarnwick

@@ -5,9 +5,10 @@
 namespace tarnwick {
 
 /// The one command handler: selects a command by its exact name ("open_root", "open_dir",
-/// "open_file", "search_files", "watch_dir"), reads its arguments, runs it (or hands
-/// "search_files" to `tasks`) and answers the call through its reply, turning results and
-/// errors into the texts the page receives.
+/// "open_file", "search_files", "watch_dir") and hands it to `tasks`, where it reads its
+/// arguments, runs and answers the call through its reply, turning results and errors into the
+/// texts the page receives. "watch_dir", which only passes its path on, is answered at once,
+/// and so is an unknown name.
 void dispatch_command(CommandCall call, TaskSpawner& tasks);
 
 }  // namespace tarnwick

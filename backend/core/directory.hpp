@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "util/file_descriptor.hpp"
 #include "util/result.hpp"
 
 namespace tarnwick {
@@ -17,6 +18,12 @@ struct DirectoryEntry {
   std::string_view name;  // valid until the directory is read again or closed
   mode_t kind = 0;        // its own S_IFMT type bits (links not followed); 0 when unknown
   int kind_error = 0;     // when the system did not say and lstat failed: why
+};
+
+/// How a path beneath a held directory is resolved, none of its names through a link.
+enum class BeneathResolution {
+  automatic,  // openat2 where the kernel has it and allows it, else name by name
+  by_name,    // one openat with O_NOFOLLOW per name
 };
 
 /// What reading the next entry of a directory gave.
@@ -31,9 +38,16 @@ class Directory {
   /// directory) with openat `flags`, which must hold O_DIRECTORY; the error number on failure.
   static Result<Directory, int> open(int parent, const char* name, int flags);
 
-  /// Opens a directory by a path of any length: one of PATH_MAX bytes or more, which the
-  /// system refuses in one call, is opened piece by piece.
-  static Result<Directory, int> open_path(const std::string& path, int flags);
+  /// Opens the entry `name` of the open directory `parent` as a directory, never through a
+  /// link: an entry that is a link fails with ELOOP.
+  static Result<Directory, int> open_entry(int parent, const char* name);
+
+  /// Opens the directory at `relative`, names joined by "/" and of any length, beneath the
+  /// open directory `root`: no name on the way is resolved through a link (one that is a link
+  /// fails with ELOOP) and ".." cannot lead out of `root`.
+  static Result<Directory, int> open_beneath(
+      int root, std::string_view relative,
+      BeneathResolution resolution = BeneathResolution::automatic);
 
   /// Reads the next entry into `entry`; on failure `error_number` says why.
   DirectoryRead read(DirectoryEntry& entry, int& error_number);
@@ -46,9 +60,17 @@ class Directory {
     void operator()(DIR* stream) const { closedir(stream); }
   };
   explicit Directory(DIR* stream) : stream_(stream) {}
+  // A directory read through `descriptor`, which it then owns; a negative one means the open
+  // that gave it failed with errno.
+  static Result<Directory, int> adopt(int descriptor);
 
   std::unique_ptr<DIR, Closer> stream_;
 };
+
+/// Opens a directory by a path of any length, following links as the system does, as a
+/// descriptor (O_PATH) to open and examine what is below it. A path of PATH_MAX bytes or more,
+/// which the system refuses in one call, is opened piece by piece.
+Result<FileDescriptor, int> open_directory_path(const std::string& path);
 
 /// fstatat on a path of any length, with fstatat `flags`; 0 or the error number.
 int status_of_path(const std::string& path, int flags, struct stat& status);

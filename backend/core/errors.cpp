@@ -26,6 +26,41 @@ std::string error_text(const OsError& error) {
   return system_text;
 }
 
+namespace {
+
+// The launcher's first line of error output, trimmed and bounded, as valid UTF-8.
+std::string first_error_line(std::string_view output) {
+  std::string_view line = output.substr(0, output.find('\n'));
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) {
+    line.remove_suffix(1);
+  }
+  if (line.size() > kLauncherLineBytes) {
+    // Cut before a character that would not fit whole (one is at most four bytes long).
+    std::size_t cut = kLauncherLineBytes;
+    for (int step = 0; step < 3 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80; ++step) {
+      --cut;
+    }
+    line = line.substr(0, cut);
+  }
+  return to_utf8_lossy(line);
+}
+
+}  // namespace
+
+std::string error_text(const LauncherFailure& failure) {
+  std::string line = first_error_line(failure.error_output);
+  if (line.empty()) {
+    line = failure.end == LauncherFailure::End::signal ? "the launcher was killed by signal "
+                                                       : "the launcher exited with status ";
+    line += std::to_string(failure.number);
+  }
+  return "Error opening file: " + line;
+}
+
+std::string error_text(const OpenFileError& error) {
+  return std::visit([](const auto& failure) { return error_text(failure); }, error);
+}
+
 std::string root_listing_error_text(const OsError& error) {
   return "Error reading root file system: " + error_text(error);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace tarnwick {
 
@@ -23,6 +24,18 @@ struct OsError {
   int error_number;
 };
 
+/// A launcher that ran but did not succeed: how it ended, and the start of its error output.
+struct LauncherFailure {
+  enum class End { exit_status, signal };
+  End end;
+  int number;                // the exit status, or the number of the signal that ended it
+  std::string error_output;  // the first bytes it wrote to its standard error, if any
+};
+
+/// Why open_file failed: the system refused to start or wait for the launcher, or the
+/// launcher failed.
+using OpenFileError = std::variant<OsError, LauncherFailure>;
+
 /// The text the page or standard error shows for `error`, where TEXT is the system's
 /// description and " (os error N)":
 ///   list_directory        "Error reading directory TEXT"
@@ -34,6 +47,18 @@ struct OsError {
 ///   walk                  "IO error for operation on PATH: TEXT" (invalid UTF-8 in PATH
 ///                         replaced by U+FFFD)
 std::string error_text(const OsError& error);
+
+/// The answer of open_file when its launcher failed: "Error opening file: " and the first line
+/// of the launcher's error output (without its line end and trailing blanks, at most
+/// kLauncherLineBytes bytes, invalid UTF-8 replaced by U+FFFD); when that line is empty,
+/// "the launcher exited with status N" or "the launcher was killed by signal N" instead.
+std::string error_text(const LauncherFailure& failure);
+
+/// The text of either kind of open_file failure.
+std::string error_text(const OpenFileError& error);
+
+/// The most bytes of a launcher's first error line that an answer shows.
+inline constexpr std::size_t kLauncherLineBytes = 500;
 
 /// The answer of open_root when its listing fails: "Error reading root file system: " and the
 /// listing's own text.

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
@@ -19,12 +20,17 @@ namespace tarnwick {
 
 namespace {
 
-// Reads both pipes and throws the bytes away until the launcher has exited and the pipes are
-// at their end. A program the launcher started may keep the pipes open for as long as it runs,
-// so once the launcher itself has exited only what is already there is read. Gives the
-// launcher's wait status, or -1 with errno set when waiting failed.
-int drain_and_wait(pid_t child, FileDescriptor& output, FileDescriptor& error) {
-  std::array<char, 4096> sink;
+// How many bytes of the launcher's error output are kept: enough for its first line.
+constexpr std::size_t kKeptErrorBytes = kLauncherLineBytes + 2;
+
+// Reads both pipes until the launcher has exited and the pipes are at their end, keeping the
+// first kKeptErrorBytes of its error output in `error_start` and throwing the rest away. A
+// program the launcher started may keep the pipes open for as long as it runs, so once the
+// launcher itself has exited only what is already there is read. Gives the launcher's wait
+// status, or -1 with errno set when waiting failed.
+int drain_and_wait(pid_t child, FileDescriptor& output, FileDescriptor& error,
+                   std::string& error_start) {
+  std::array<char, 4096> buffer;
   bool exited = false;
   int status = 0;
   for (;;) {
@@ -38,9 +44,18 @@ int drain_and_wait(pid_t child, FileDescriptor& output, FileDescriptor& error) {
     if (ready < 0 && errno != EINTR) break;
     for (nfds_t i = 0; ready > 0 && i < count; ++i) {
       if (waiting[i].revents == 0) continue;
-      const ssize_t read_bytes = read(waiting[i].fd, sink.data(), sink.size());
-      if (read_bytes > 0 || (read_bytes < 0 && errno == EINTR)) continue;
-      (waiting[i].fd == output.get() ? output : error).reset();
+      const bool is_error = waiting[i].fd == error.get();
+      const ssize_t read_bytes = read(waiting[i].fd, buffer.data(), buffer.size());
+      if (read_bytes > 0) {
+        if (is_error && error_start.size() < kKeptErrorBytes) {
+          const auto kept =
+              std::min(static_cast<std::size_t>(read_bytes), kKeptErrorBytes - error_start.size());
+          error_start.append(buffer.data(), kept);
+        }
+        continue;
+      }
+      if (read_bytes < 0 && errno == EINTR) continue;
+      (is_error ? error : output).reset();
     }
     if (exited && ready <= 0) break;
     if (!exited) {
@@ -66,10 +81,10 @@ std::string launcher_argument(std::string_view path) {
 
 }  // namespace
 
-Result<std::string, OsError> open_file(const std::string& path) {
-  using Answer = Result<std::string, OsError>;
+Result<std::string, OpenFileError> open_file(const std::string& path) {
+  using Answer = Result<std::string, OpenFileError>;
   const auto failure = [&path](int error_number) {
-    return Answer::failure({Operation::open_file, path, error_number});
+    return Answer::failure(OsError{Operation::open_file, path, error_number});
   };
   // The launcher would get the path cut at the NUL, and so open another file.
   if (holds_nul_byte(path)) return failure(EINVAL);
@@ -96,8 +111,18 @@ Result<std::string, OsError> open_file(const std::string& path) {
   error_write.reset();
   if (spawned != 0) return failure(spawned);
 
-  if (drain_and_wait(child, output_read, error_read) < 0) return failure(errno);
-  return Answer::success("Successfully opened file");
+  std::string error_start;
+  const int status = drain_and_wait(child, output_read, error_read, error_start);
+  if (status < 0) return failure(errno);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    return Answer::success("Successfully opened file");
+  }
+  if (WIFSIGNALED(status)) {
+    return Answer::failure(
+        LauncherFailure{LauncherFailure::End::signal, WTERMSIG(status), std::move(error_start)});
+  }
+  return Answer::failure(LauncherFailure{LauncherFailure::End::exit_status, WEXITSTATUS(status),
+                                         std::move(error_start)});
 }
 
 }  // namespace tarnwick

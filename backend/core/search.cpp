@@ -79,9 +79,9 @@ class SearchVisitor : public WalkVisitor {
   }
 
  private:
+  // A path holding a line break or another control character cannot pass for more lines.
   void write_line(std::string_view line) {
-    block_ += line;
-    block_ += '\n';
+    append_escaped_line(block_, line);
     if (block_.size() >= kOutputBlockBytes) flush_lines();
   }
 

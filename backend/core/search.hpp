@@ -41,10 +41,10 @@ struct SearchContext {
   SearchOutput& output;
 };
 
-/// Runs one search to its end: walks `path`, writes every produced path as a line, sends the
-/// entries whose path text contains `query` as "incoming-data" events, then writes
-/// "Done searching". Fails with "Error getting data: " and the emitter's text when an emit
-/// fails.
+/// Runs one search to its end: walks `path`, writes every produced path as a line (control
+/// characters and backslashes escaped), sends the entries whose path text contains `query` as
+/// "incoming-data" events, then writes "Done searching". Fails with "Error getting data: " and
+/// the emitter's text when an emit fails.
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context);
 

@@ -14,9 +14,6 @@ namespace tarnwick {
 
 namespace {
 
-constexpr int kOpenStartFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-constexpr int kOpenChildFlags = kOpenStartFlags | O_NOFOLLOW;
-
 // An entry read ahead of time from a directory whose stream was closed.
 struct SpilledEntry {
   std::string name;
@@ -38,8 +35,12 @@ struct Frame {
 
 class TreeWalk {
  public:
-  TreeWalk(const std::string& start, WalkVisitor& visitor, std::size_t max_open_streams)
-      : start_(start), visitor_(visitor), max_open_(max_open_streams < 1 ? 1 : max_open_streams) {}
+  TreeWalk(const std::string& start, WalkVisitor& visitor, std::size_t max_open_streams,
+           BeneathResolution resolution)
+      : start_(start),
+        visitor_(visitor),
+        max_open_(max_open_streams < 1 ? 1 : max_open_streams),
+        resolution_(resolution) {}
 
   void run() {
     if (walk_start() == WalkStep::proceed) walk_frames();
@@ -74,10 +75,16 @@ class TreeWalk {
     }
     if (!descend) return WalkStep::stop;
 
-    auto directory = Directory::open_path(start_, kOpenStartFlags);
+    // Everything below the start is opened beneath this descriptor, so that a name swapped for
+    // a link while the walk runs cannot lead it anywhere else.
+    auto root = open_directory_path(start_);
+    if (!root.ok()) return report(start_, root.error());
+    root_ = std::move(root).value();
+    auto directory = Directory::open(root_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (!directory.ok()) return report(start_, directory.error());
     path_buffer_ = start_;
     if (path_buffer_.empty() || path_buffer_.back() != '/') path_buffer_ += '/';
+    below_start_ = path_buffer_.size();
     push_frame(std::move(directory).value(), start_.size(), 1);
     return WalkStep::proceed;
   }
@@ -116,12 +123,14 @@ class TreeWalk {
     if (child.kind != S_IFDIR) return WalkStep::proceed;
 
     // Spilling may close the innermost stream itself; the directory is then opened by its
-    // path. `frame` stays valid: nothing was pushed yet.
+    // path below the start. `frame` stays valid: nothing was pushed yet.
     make_room_for_a_stream();
-    auto directory = frame.directory ? Directory::open(frame.directory->descriptor(),
-                                                       path_buffer_.c_str() + frame.prefix_length,
-                                                       kOpenChildFlags)
-                                     : Directory::open_path(path_buffer_, kOpenChildFlags);
+    auto directory =
+        frame.directory
+            ? Directory::open_entry(frame.directory->descriptor(),
+                                    path_buffer_.c_str() + frame.prefix_length)
+            : Directory::open_beneath(
+                  root_.get(), std::string_view(path_buffer_).substr(below_start_), resolution_);
     if (!directory.ok()) return report(path_buffer_, directory.error());
     const std::size_t path_length = path_buffer_.size();
     path_buffer_ += '/';
@@ -181,6 +190,9 @@ class TreeWalk {
   const std::string& start_;
   WalkVisitor& visitor_;
   const std::size_t max_open_;
+  const BeneathResolution resolution_;
+  FileDescriptor root_;          // the start directory, held for the whole walk
+  std::size_t below_start_ = 0;  // path_buffer_[below_start_, ...) is relative to root_
   std::vector<Frame> frames_;
   std::size_t oldest_open_ = 0;  // frames below this index have had their streams closed
   std::size_t open_streams_ = 0;
@@ -204,8 +216,8 @@ std::string_view start_entry_name(std::string_view path) {
 }
 
 void walk_directory_tree(const std::string& start, WalkVisitor& visitor,
-                         std::size_t max_open_streams) {
-  TreeWalk(start, visitor, max_open_streams).run();
+                         std::size_t max_open_streams, BeneathResolution resolution) {
+  TreeWalk(start, visitor, max_open_streams, resolution).run();
 }
 
 }  // namespace tarnwick

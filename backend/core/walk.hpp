@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/directory.hpp"
 #include "core/errors.hpp"
 
 namespace tarnwick {
@@ -41,14 +42,18 @@ class WalkVisitor {
   virtual WalkStep visit_error(const OsError& error) = 0;
 };
 
-/// The most directory streams a walk keeps open at once.
+/// The most directory streams a walk keeps open at once (besides one descriptor of its start).
 inline constexpr std::size_t kMaxOpenDirectoryStreams = 10;
 
 /// Walks the tree at `start` depth first, pre-order, each directory's entries in the order the
 /// system reads them, without following links (except a start path that links to a directory).
-/// A directory that cannot be opened is produced and then reported as an error. Needs no
-/// recursion, so any depth is fine; `max_open_streams` must be at least 1.
+/// Below the start no name is ever resolved through a link: a directory that has become a link
+/// since it was read is reported as an error (ELOOP), not followed. A directory that cannot be
+/// opened is produced and then reported as an error. Needs no recursion, so any depth is fine;
+/// `max_open_streams` must be at least 1, and `resolution` says how directories read ahead are
+/// opened again beneath the start.
 void walk_directory_tree(const std::string& start, WalkVisitor& visitor,
-                         std::size_t max_open_streams = kMaxOpenDirectoryStreams);
+                         std::size_t max_open_streams = kMaxOpenDirectoryStreams,
+                         BeneathResolution resolution = BeneathResolution::automatic);
 
 }  // namespace tarnwick

@@ -237,14 +237,24 @@ void check_message(std::string_view text) {
     return check_search(*page, tasks, message);
   }
 
+  const bool known_command =
+      kind == MessageKind::command &&
+      (message.cmd == "open_root" || message.cmd == "open_dir" || message.cmd == "open_file");
+  if (known_command) {
+    require(tasks.tasks.size() == 1 && page->scripts().empty(),
+            "a command is handed to the task runtime unanswered");
+    tasks.tasks.front()();
+  } else {
+    require(tasks.tasks.empty(), "only a known command runs as a task");
+  }
+
   const auto scripts = read_scripts(*page);
   const auto answer = only_answer(scripts, message);
-  require(tasks.tasks.empty(), "only a search runs as a task");
   if (kind == MessageKind::page_loaded || kind == MessageKind::piece_taken) {
     require(scripts.empty(), "a notice from the page is not answered");
     return;
   }
-  require(answer.has_value(), "every call but a search is answered at once");
+  require(answer.has_value(), "every call but a search is answered once its task has run");
   check_rejection_text(*answer, message);
   switch (kind) {
     case MessageKind::plugin:

@@ -1,9 +1,9 @@
 // The GTK side of running the application: start-up, windows, WebDriver and the event loop.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,16 +17,25 @@
 #include "gtk/web_view_page.hpp"
 #include "gtk/webkit_quirks.hpp"
 #include "gtk/window.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick {
 
 namespace {
 
-// Ends the process from inside the event loop once the last window is gone. Search tasks may
-// still run on their workers: they are abandoned, and no static destructor runs under them.
-[[noreturn]] void exit_after_last_window() {
-  std::fflush(nullptr);
-  std::_Exit(0);
+// Ends the process from inside the event loop, once the last window is gone or on a signal
+// to end. Commands may still run on their workers (a search, a listing, a launcher being
+// waited for): they are abandoned, and no static destructor runs under them.
+[[noreturn]] void exit_program() {
+  flush_and_exit(0);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as closing its last window does.
+void exit_on_end_signals() {
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        signal_number, [](gpointer) -> gboolean { exit_program(); }, nullptr);
+  }
 }
 
 // What a WebDriver session is handed: the one web view, and the product's name and version.
@@ -69,6 +78,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   }
   gtk::show_program_identity(settings.product);
   if (settings.windows.empty()) return RunError{"the configuration names no window"};
+  exit_on_end_signals();
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
   gtk::serve_assets(web_context, *settings.assets);
@@ -102,7 +112,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   for (std::size_t i = 0; i < web_pages.size(); ++i) {
     const WindowDescription& window = settings.windows[i];
     GtkWidget* widget = gtk::create_window(window, web_pages[i], settings.product, [] {
-      if (--open_windows == 0) exit_after_last_window();
+      if (--open_windows == 0) exit_program();
     });
     if (widget == nullptr)
       return RunError{"the window `" + window.label + "` could not be created"};
@@ -113,7 +123,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   }
 
   gtk_main();
-  exit_after_last_window();
+  exit_program();
 }
 
 }  // namespace tarnwick

@@ -1,17 +1,24 @@
 #include "util/standard_output.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace tarnwick {
 
 namespace {
 
-// One fwrite call holds the stream's lock for its whole length, so a block of lines written
-// at once is never split by another thread's block.
+// The stream's lock is held while the block is written and flushed, so a block of lines is
+// never split by another thread's block, nor cut short by flush_and_exit.
 void write_block(std::FILE* stream, std::string_view block) {
-  std::fwrite(block.data(), 1, block.size(), stream);
-  std::fflush(stream);
+  flockfile(stream);
+  fwrite_unlocked(block.data(), 1, block.size(), stream);
+  fflush_unlocked(stream);
+  funlockfile(stream);
+}
+
+bool needs_escape(unsigned char byte) {
+  return byte < 0x20 || byte == 0x7F || byte == '\\';
 }
 
 }  // namespace
@@ -30,6 +37,45 @@ void write_error_line(std::string_view line) {
 
 void write_output_lines(std::string_view lines) {
   write_block(stdout, lines);
+}
+
+void append_escaped_line(std::string& lines, std::string_view text) {
+  std::size_t plain = 0;  // text[plain, i) is still to be appended as it is
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (!needs_escape(byte)) continue;
+    lines.append(text, plain, i - plain);
+    plain = i + 1;
+    switch (byte) {
+      case '\n':
+        lines += "\\n";
+        break;
+      case '\r':
+        lines += "\\r";
+        break;
+      case '\t':
+        lines += "\\t";
+        break;
+      case '\\':
+        lines += "\\\\";
+        break;
+      default:
+        constexpr char kDigits[] = "0123456789abcdef";
+        lines += "\\x";
+        lines += kDigits[byte >> 4];
+        lines += kDigits[byte & 0xF];
+    }
+  }
+  lines.append(text, plain);
+  lines += '\n';
+}
+
+void flush_and_exit(int status) {
+  flockfile(stdout);
+  flockfile(stderr);
+  fflush_unlocked(stdout);
+  fflush_unlocked(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace tarnwick

@@ -63,26 +63,30 @@ return window.__listLength();
 """
 
 # Posts one raw text on the script-message channel (the text, or what a page expression makes
-# of it), then an ordinary call. Messages are handled in posting order and every script the
-# backend sends is evaluated in the order it was queued, so once the ordinary call is answered,
-# any answer or console line the raw text caused has already arrived.
+# of it), then an ordinary call. Messages are handled in posting order, and what the bridge
+# answers itself (console lines, refusals, event subscriptions) is queued before the ordinary
+# call is even started; commands run on workers and may be answered in any order, so the
+# result is taken once the ordinary call is answered and `expected` answers have come.
 POST_RAW = CAPTURE_CONSOLE + """
-const [text, expression, identifiers, settlePath, done] = arguments;
+const [text, expression, identifiers, settlePath, expected, done] = arguments;
 const answers = [];
 const from = window.__console.length;
+let settled = null;
+const finish = () => {
+  if (settled === null || answers.length < expected) return;
+  for (const identifier of identifiers) delete window["_" + identifier];
+  delete window._4000000001;
+  delete window._4000000002;
+  done({ answers, console: window.__console.slice(from), settled });
+};
 for (const identifier of identifiers) {
   Object.defineProperty(window, "_" + identifier, {
-    value: (value) => answers.push([identifier, value]), configurable: true,
+    value: (value) => { answers.push([identifier, value]); finish(); }, configurable: true,
   });
 }
 const channel = window.webkit.messageHandlers.ipc;
 channel.postMessage(expression ? new Function(expression)() : text);
-const settle = (outcome) => (value) => {
-  for (const identifier of identifiers) delete window["_" + identifier];
-  delete window._4000000001;
-  delete window._4000000002;
-  done({ answers, console: window.__console.slice(from), settled: [outcome, value] });
-};
+const settle = (outcome) => (value) => { settled = [outcome, value]; finish(); };
 Object.defineProperty(window, "_4000000001", { value: settle("resolved"), configurable: true });
 Object.defineProperty(window, "_4000000002", { value: settle("rejected"), configurable: true });
 channel.postMessage(JSON.stringify({ cmd: "open_dir", callback: 4000000001, error: 4000000002,
@@ -165,13 +169,14 @@ def list_length(driver):
 
 
 def post_raw(driver, text=None, expression=None, identifiers=(11, 12), settle_path="/",
-             timeout=60):
+             answers=0, timeout=60):
     """Posts `text` (or the text the page expression `expression` returns) as one message,
     with page callbacks defined for `identifiers`; returns the answers and console lines it
-    caused, and the outcome of the ordinary call sent after it."""
+    caused, and the outcome of the ordinary call sent after it, once that call and `answers`
+    answers to the callbacks have come."""
     driver.set_script_timeout(timeout)
     return driver.execute_async_script(POST_RAW, text, expression, list(identifiers),
-                                       settle_path)
+                                       settle_path, answers)
 
 
 def search(driver, q, path, timeout=120):

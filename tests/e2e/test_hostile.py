@@ -354,7 +354,8 @@ HOSTILE_MESSAGES = [
                          ids=[row[0] for row in HOSTILE_MESSAGES])
 def test_hostile_messages_get_their_answer_or_none(hostile, text, expression, expected):
     result = post_raw(hostile.driver, text=text, expression=expression,
-                      settle_path=str(hostile.names / "small" / "long"))
+                      settle_path=str(hostile.names / "small" / "long"),
+                      answers=len(expected["answers"]))
     assert {"answers": result["answers"],
             "console": [entry[::2] for entry in result["console"]]} == expected
     # The ordinary call posted right after it was answered: the program goes on.
@@ -368,14 +369,14 @@ def test_messages_that_are_answered_as_the_page_would_expect(hostile):
     # The highest callback identifier there is.
     result = post_raw(driver, text=json.dumps({"cmd": "open_dir", "callback": 4294967295,
                                                "error": 12, "fullPath": str(hostile.loops)}),
-                      identifiers=(4294967295, 12))
+                      identifiers=(4294967295, 12), answers=1)
     assert [identifier for identifier, _ in result["answers"]] == [4294967295]
     # An argument named `cmd` or `callback` overwrites that member of the call message.
     result = post_raw(driver, expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
-                      " error: 12, ...{ fullPath: '/nowhere', cmd: 'open_root' }})")
+                      " error: 12, ...{ fullPath: '/nowhere', cmd: 'open_root' }})", answers=1)
     assert [(identifier, value["current_path"]) for identifier, value in result["answers"]] == [
         (11, login_home())]
-    result = post_raw(driver, identifiers=(11, 12, 13),
+    result = post_raw(driver, identifiers=(11, 12, 13), answers=1,
                       expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
                       " error: 12, ...{ fullPath: '/', callback: 13 }})")
     assert [identifier for identifier, _ in result["answers"]] == [13]

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <set>
 #include <thread>
@@ -66,7 +67,7 @@ TEST(MainThreadQueueTest, KeepsEachThreadsOrderAcrossThreads) {
 }
 
 TEST(WorkerPoolTest, RunsTasksOffTheCallingThreadSideBySide) {
-  WorkerPool pool(2);
+  WorkerPool pool(2, 10s);
   std::promise<std::thread::id> first_started;
   std::promise<void> second_done;
   auto second_done_future = second_done.get_future();
@@ -83,11 +84,93 @@ TEST(WorkerPoolTest, RunsTasksOffTheCallingThreadSideBySide) {
 }
 
 TEST(WorkerPoolTest, AThrowingTaskLeavesThePoolWorking) {
-  WorkerPool pool(1);
+  WorkerPool pool(1, 10s);
   pool.submit([] { throw std::runtime_error("boom"); });
   std::promise<void> done;
   pool.submit([&] { done.set_value(); });
   EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+}
+
+// The threads of this process, as the system lists them.
+std::size_t count_threads() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(WorkerPoolTest, AQuickTaskRunsWhileEveryKeptWorkerIsHeld) {
+  // Two searches and a launcher that waits for its program hold two kept workers and more.
+  WorkerPool pool(2, 10s);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> held = 0;
+  for (int i = 0; i < 3; ++i) {
+    pool.submit([released, &held] {
+      ++held;
+      released.wait();
+    });
+  }
+  std::promise<void> listed;
+  pool.submit([&] { listed.set_value(); });
+  EXPECT_EQ(listed.get_future().wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(held.load(), 3);
+  release.set_value();
+}
+
+// The thread count once it has stopped changing: workers of pools destroyed by earlier tests
+// may still be on their way out.
+std::size_t settled_thread_count() {
+  std::size_t count = count_threads();
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (auto stable_since = std::chrono::steady_clock::now();
+       std::chrono::steady_clock::now() - stable_since < 200ms &&
+       std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(10ms);
+    const std::size_t now = count_threads();
+    if (now != count) stable_since = std::chrono::steady_clock::now();
+    count = now;
+  }
+  return count;
+}
+
+TEST(WorkerPoolTest, WorkersBeyondTheKeptOnesEndOnceIdle) {
+  const std::size_t before = settled_thread_count();
+  {
+    WorkerPool pool(1, 50ms);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> started = 0;
+    for (int i = 0; i < 4; ++i) {
+      pool.submit([released, &started] {
+        ++started;
+        released.wait();
+      });
+    }
+    while (started.load() < 4) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(count_threads(), before + 4);
+    release.set_value();
+    // The three extra workers end; the kept one waits for the next task.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (count_threads() > before + 1 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(count_threads(), before + 1);
+
+    // A task after that is run by the kept worker, with no thread started for it.
+    std::promise<void> done;
+    pool.submit([&] { done.set_value(); });
+    EXPECT_EQ(done.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(count_threads(), before + 1);
+  }
+  // Destroying the pool ends the kept worker too.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (count_threads() > before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(5ms);
+  }
+  EXPECT_EQ(count_threads(), before);
 }
 
 TEST(LazyTaskRuntimeTest, RunsEverySpawnedTaskToItsEnd) {
@@ -108,7 +191,6 @@ TEST(LazyTaskRuntimeTest, RunsEverySpawnedTaskToItsEnd) {
   ASSERT_EQ(all_done.get_future().wait_for(10s), std::future_status::ready);
   std::lock_guard guard(lock);
   EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
-  EXPECT_LE(threads.size(), std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace

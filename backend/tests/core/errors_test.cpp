@@ -37,5 +37,41 @@ TEST(ErrorText, WrappedTextsKeepTheirInnerText) {
   EXPECT_EQ(emit_error_text("window closed"), "Error getting data: window closed");
 }
 
+TEST(ErrorText, AFailedLauncherGivesItsFirstErrorLineOrHowItEnded) {
+  using End = LauncherFailure::End;
+  const std::string long_line(kLauncherLineBytes + 100, 'x');
+  // A two-byte character that would straddle the bound is left out whole.
+  const std::string straddling = std::string(kLauncherLineBytes - 1, 'y') + "\xC3\xA9 tail";
+  const struct {
+    End end;
+    int number;
+    std::string output;
+    std::string text;
+  } rows[] = {
+      {End::exit_status, 2, "xdg-open: file '/x' does not exist\nUsage: ...\n",
+       "Error opening file: xdg-open: file '/x' does not exist"},
+      {End::exit_status, 4, "", "Error opening file: the launcher exited with status 4"},
+      {End::exit_status, 1, "\nthe second line\n",
+       "Error opening file: the launcher exited with status 1"},
+      {End::exit_status, 1, " \t\r\n", "Error opening file: the launcher exited with status 1"},
+      {End::exit_status, 3, "a line\r\n", "Error opening file: a line"},
+      {End::exit_status, 3, "no line end", "Error opening file: no line end"},
+      {End::exit_status, 3, "bad \xFF byte\n", "Error opening file: bad \xEF\xBF\xBD byte"},
+      {End::exit_status, 3, long_line,
+       "Error opening file: " + long_line.substr(0, kLauncherLineBytes)},
+      {End::exit_status, 3, straddling,
+       "Error opening file: " + std::string(kLauncherLineBytes - 1, 'y')},
+      {End::signal, 9, "", "Error opening file: the launcher was killed by signal 9"},
+      {End::signal, 15, "stopping\n", "Error opening file: stopping"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(error_text(LauncherFailure{row.end, row.number, row.output}), row.text) << row.output;
+    EXPECT_EQ(error_text(OpenFileError(LauncherFailure{row.end, row.number, row.output})),
+              row.text);
+  }
+  EXPECT_EQ(error_text(OpenFileError(OsError{Operation::open_file, "/x", ENOENT})),
+            "Error opening file: No such file or directory (os error 2)");
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

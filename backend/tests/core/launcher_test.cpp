@@ -20,7 +20,9 @@ std::string read_file(const std::string& path) {
   return content.str();
 }
 
-// Puts a fake launcher first on PATH for the life of the fixture.
+// Puts a fake launcher first on PATH for the life of the fixture. It records its arguments,
+// writes a line to its standard output and LAUNCHER_ERROR to its standard error, and then exits
+// with LAUNCHER_STATUS (0 when unset) or kills itself with LAUNCHER_SIGNAL.
 class OpenFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -31,15 +33,19 @@ class OpenFileTest : public ::testing::Test {
               "for argument in \"$@\"; do printf '%s\\0' \"$argument\"; done > '" +
                   record_ +
                   "'\n"
-                  "echo noise; echo complaint >&2\n"
+                  "echo noise; printf '%s' \"$LAUNCHER_ERROR\" >&2\n"
                   "if [ -n \"$LINGER\" ]; then sleep 1000 & echo $! > \"$LINGER\"; fi\n"
-                  "exit 3\n");
+                  "if [ -n \"$LAUNCHER_SIGNAL\" ]; then kill -\"$LAUNCHER_SIGNAL\" $$; fi\n"
+                  "exit \"${LAUNCHER_STATUS:-0}\"\n");
     chmod((bin_ / "xdg-open").c_str(), 0755);
     setenv("PATH", (bin_.path() + ":" + previous_path_).c_str(), 1);
+    setenv("LAUNCHER_ERROR", "complaint\n", 1);
   }
   void TearDown() override {
     setenv("PATH", previous_path_.c_str(), 1);
-    unsetenv("LINGER");
+    for (const char* name : {"LINGER", "LAUNCHER_ERROR", "LAUNCHER_STATUS", "LAUNCHER_SIGNAL"}) {
+      unsetenv(name);
+    }
   }
 
   TempDir bin_;
@@ -47,7 +53,7 @@ class OpenFileTest : public ::testing::Test {
   std::string previous_path_;
 };
 
-TEST_F(OpenFileTest, PassesThePathAsOneArgumentAndIgnoresTheExitStatus) {
+TEST_F(OpenFileTest, PassesThePathAsOneArgument) {
   const struct {
     std::string path, argument;
   } rows[] = {
@@ -60,13 +66,62 @@ TEST_F(OpenFileTest, PassesThePathAsOneArgumentAndIgnoresTheExitStatus) {
   };
   for (const auto& row : rows) {
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     auto result = open_file(row.path);
     const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(result.ok()) << error_text(result.error());
+    // A launcher that exits with status 0 succeeded, whatever it wrote.
     EXPECT_EQ(result.value(), "Successfully opened file");
     EXPECT_EQ(read_file(record_), row.argument + std::string(1, '\0')) << row.path;
     EXPECT_EQ(output, "") << "the launcher's output must not reach ours";
+    EXPECT_EQ(errors, "") << "the launcher's error output must not reach ours";
   }
+}
+
+TEST_F(OpenFileTest, ANonZeroExitOrASignalIsAFailureWithTheFirstErrorLine) {
+  const struct {
+    const char* status;
+    const char* signal;
+    std::string error_output;
+    std::string text;
+  } rows[] = {
+      {"2", nullptr, "xdg-open: file '/missing/file' does not exist\nsecond line\n",
+       "Error opening file: xdg-open: file '/missing/file' does not exist"},
+      {"4", nullptr, "", "Error opening file: the launcher exited with status 4"},
+      {"1", nullptr, "\n", "Error opening file: the launcher exited with status 1"},
+      {"3", nullptr, "no line end", "Error opening file: no line end"},
+      {"0", "KILL", "", "Error opening file: the launcher was killed by signal 9"},
+      {"0", "TERM", "stopping\n", "Error opening file: stopping"},
+  };
+  for (const auto& row : rows) {
+    setenv("LAUNCHER_STATUS", row.status, 1);
+    if (row.signal != nullptr) {
+      setenv("LAUNCHER_SIGNAL", row.signal, 1);
+    } else {
+      unsetenv("LAUNCHER_SIGNAL");
+    }
+    setenv("LAUNCHER_ERROR", row.error_output.c_str(), 1);
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto result = open_file("/missing/file");
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(result.ok()) << row.text;
+    EXPECT_EQ(error_text(result.error()), row.text);
+    EXPECT_EQ(output + errors, "") << "the launcher's output must not reach ours";
+  }
+}
+
+TEST_F(OpenFileTest, KeepsOnlyTheStartOfAVeryLongErrorOutput) {
+  // Far more than a pipe holds: the launcher must be read to its end, not left blocked.
+  setenv("LAUNCHER_STATUS", "2", 1);
+  const std::string flood(100000, 'e');  // an environment string holds at most 128 KiB
+  setenv("LAUNCHER_ERROR", flood.c_str(), 1);
+  auto result = open_file("/x");
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(error_text(result.error()),
+            "Error opening file: " + flood.substr(0, kLauncherLineBytes));
 }
 
 TEST_F(OpenFileTest, ReturnsOnceTheLauncherExitsEvenIfWhatItStartedStaysOpen) {

@@ -447,5 +447,29 @@ TEST(SearchFiles, ReplacesInvalidUtf8InPathTextAndLines) {
   EXPECT_EQ((*records)[0].kind, EntryKind::file);
 }
 
+TEST(SearchFiles, WritesControlCharactersEscapedAndSendsPathsAsTheyAre) {
+  TempDir dir;
+  make_file(dir / "odd/x\n/z\nDone searching");
+  make_file(dir / "odd/back\\slash\t");
+  const Transcript transcript = run_recorded("Done", dir / "odd", std::nullopt);
+  // One line per produced path; the only "Done searching" line is the search's own, at the end.
+  std::vector<std::string> lines = transcript.log;
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.back(), "Done searching");
+  lines.pop_back();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{dir / "odd", dir / "odd/back\\\\slash\\t", dir / "odd/x\\n",
+                                      dir / "odd/x\\n/z\\nDone searching"}));
+  // The page gets the path itself.
+  ASSERT_EQ(transcript.events.size(), 2u);
+  rapidjson::Document payload;
+  payload.Parse(transcript.events.back().c_str());
+  const auto records = parse_data(payload["data"]);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].full_path, dir / "odd/x\n/z\nDone searching");
+  EXPECT_EQ(records[0].name, "z\nDone searching");
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

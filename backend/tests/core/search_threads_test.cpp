@@ -1,5 +1,5 @@
-// Searches run on worker threads beside each other and beside the listings of the window's
-// thread; these tests are the ones to run under ThreadSanitizer.
+// Every command runs on a worker thread, searches beside each other and beside listings; these
+// tests are the ones to run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -86,11 +86,10 @@ TEST(SearchThreads, ListingsRunBesideASearch) {
   {
     ThreadSpawner workers;
     dispatch_command(search_call("", dir.path(), caller), workers);
-    RecordingSpawner unused;
     for (int round = 0; round < 20; ++round) {
       for (const char* folder : {"tree", "tree/links", "wide/folder-3", "tree/docs"}) {
         dispatch_command(make_call("open_dir", R"({"fullPath":")" + dir / folder + R"("})", caller),
-                         unused);
+                         workers);
         ++listings;
       }
     }

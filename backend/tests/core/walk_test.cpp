@@ -61,7 +61,8 @@ TEST(DirectoryWalk, KeepsReadOrderWithinEveryStreamLimit) {
     visitor.count_directories = true;
     walk_directory_tree(dir.path(), visitor, limit);
     EXPECT_EQ(visitor.items, expected) << "limit " << limit;
-    EXPECT_LE(visitor.most_open_directories, baseline + limit) << "limit " << limit;
+    // The streams, and the descriptor of the start that everything below is opened beneath.
+    EXPECT_LE(visitor.most_open_directories, baseline + limit + 1) << "limit " << limit;
     EXPECT_EQ(count_open_directories(), baseline) << "limit " << limit;
   }
 }
@@ -222,6 +223,103 @@ struct RemoveDeepTree {
   ~RemoveDeepTree() { std::system(("rm -rf -- '" + path + "'").c_str()); }
 };
 
+// Swaps a directory for a link while the walk is on its way through it: at the first entry the
+// walk produces at `trigger_depth`, the directory `swapped` (a name inside the open directory
+// `parent`) is renamed away and a link to `target` is put in its place.
+class SwappingVisitor : public RecordingVisitor {
+ public:
+  int parent = -1;
+  std::string swapped;
+  std::string target;
+  std::size_t trigger_depth = 0;
+
+  WalkStep visit_entry(const WalkEntry& entry) override {
+    if (!swapped_yet_ && entry.depth == trigger_depth) {
+      swapped_yet_ = true;
+      EXPECT_EQ(renameat(parent, swapped.c_str(), parent, (swapped + "-moved").c_str()), 0);
+      EXPECT_EQ(symlinkat(target.c_str(), parent, swapped.c_str()), 0);
+    }
+    return RecordingVisitor::visit_entry(entry);
+  }
+
+ private:
+  bool swapped_yet_ = false;
+};
+
+TEST(DirectoryWalk, NeverFollowsADirectorySwappedForALinkMidWalk) {
+  // Elsewhere holds what the link leads to, under the names the walk still has to open.
+  TempDir dir;
+  for (const char* name : {"d1", "d2", "d3"}) make_file(dir / "elsewhere/" + name + "/secret");
+  const std::string chain_name(250, 'c');
+  const std::string link_error = ": Too many levels of symbolic links (os error 40)";
+  const struct {
+    const char* name;
+    int chain_levels;    // folders between the start and `a`: enough to make the path past PATH_MAX
+    bool swap_a_itself;  // else swap `a` once the walk is inside it
+  } rows[] = {
+      {"the folder being walked", 0, false},
+      {"the next folder to open", 0, true},
+      {"the folder being walked, beyond PATH_MAX", 18, false},
+      {"the next folder to open, beyond PATH_MAX", 18, true},
+  };
+  for (const auto resolution : {BeneathResolution::automatic, BeneathResolution::by_name}) {
+    for (const auto& row : rows) {
+      const std::string start = dir / "start";
+      RemoveDeepTree cleanup{start};
+      make_dir(start);
+      const int top = open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      const int bottom = make_chain(top, chain_name.c_str(), row.chain_levels);
+      const int a = make_chain(bottom, "a", 1);
+      for (const char* name : {"d1", "d2", "d3"}) {
+        const int inside = make_chain(a, name, 1);
+        make_file_at(inside, "inside");
+        close(inside);
+      }
+      close(a);
+
+      SwappingVisitor visitor;
+      visitor.parent = bottom;
+      visitor.swapped = "a";
+      visitor.target = dir / "elsewhere";
+      visitor.trigger_depth = row.chain_levels + (row.swap_a_itself ? 1 : 2);
+      // With one stream, every folder is opened again by its path below the start.
+      walk_directory_tree(start, visitor, 1, resolution);
+      close(bottom);
+      close(top);
+
+      std::string a_path = start;
+      for (int level = 0; level < row.chain_levels; ++level) a_path += "/" + chain_name;
+      std::vector<std::string> expected = {start};
+      for (std::string path = start; path != a_path;) {
+        path += "/" + chain_name;
+        expected.push_back(path);
+      }
+      a_path += "/a";
+      expected.push_back(a_path);
+      if (row.swap_a_itself) {
+        expected.push_back("error: IO error for operation on " + a_path + link_error);
+      } else {
+        // The folders read from `a` before the swap are produced, and none is opened.
+        std::vector<std::string> order;
+        for (const std::string& item : visitor.items) {
+          if (item.starts_with(a_path + "/d") && item.size() == a_path.size() + 3) {
+            order.push_back(item);
+          }
+        }
+        ASSERT_EQ(order.size(), 3u) << row.name;
+        for (const std::string& path : order) {
+          expected.push_back(path);
+          expected.push_back("error: IO error for operation on " + path + link_error);
+        }
+      }
+      EXPECT_EQ(visitor.items, expected) << row.name;
+      for (const std::string& item : visitor.items) {
+        EXPECT_EQ(item.find("secret"), std::string::npos) << row.name << ": " << item;
+      }
+    }
+  }
+}
+
 // Counts entries, keeps the path ends of files called "end", and remembers the longest path.
 class DeepVisitor : public WalkVisitor {
  public:
@@ -258,32 +356,37 @@ TEST(DirectoryWalk, WalksThousandsOfLevelsOnASmallStack) {
   close(bottom);
   close(top);
 
-  struct Run {
-    std::string start;
-    DeepVisitor visitor;
-  } run{dir / "d", {}};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* argument) -> void* {
-                  auto* run = static_cast<Run*>(argument);
-                  walk_directory_tree(run->start, run->visitor);
-                  return nullptr;
-                },
-                &run),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
+  // The branch after the first is opened again by its path below the start, past PATH_MAX.
+  for (const auto resolution : {BeneathResolution::automatic, BeneathResolution::by_name}) {
+    struct Run {
+      std::string start;
+      BeneathResolution resolution;
+      DeepVisitor visitor;
+    } run{dir / "d", resolution, {}};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                    auto* run = static_cast<Run*>(argument);
+                    walk_directory_tree(run->start, run->visitor, kMaxOpenDirectoryStreams,
+                                        run->resolution);
+                    return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
 
-  EXPECT_TRUE(run.visitor.errors.empty()) << run.visitor.errors.front();
-  EXPECT_EQ(run.visitor.entries, 1u + (kLevels - 1) + 2 * (kBranchLevels + 1));
-  EXPECT_GT(run.visitor.longest_path, static_cast<std::size_t>(PATH_MAX));
-  std::sort(run.visitor.ends.begin(), run.visitor.ends.end());
-  EXPECT_EQ(run.visitor.ends, (std::vector<std::string>{"/x/x/x/x/x/x/x/x/x/x/x/x/end",
-                                                        "/y/y/y/y/y/y/y/y/y/y/y/y/end"}));
+    EXPECT_TRUE(run.visitor.errors.empty()) << run.visitor.errors.front();
+    EXPECT_EQ(run.visitor.entries, 1u + (kLevels - 1) + 2 * (kBranchLevels + 1));
+    EXPECT_GT(run.visitor.longest_path, static_cast<std::size_t>(PATH_MAX));
+    std::sort(run.visitor.ends.begin(), run.visitor.ends.end());
+    EXPECT_EQ(run.visitor.ends, (std::vector<std::string>{"/x/x/x/x/x/x/x/x/x/x/x/x/end",
+                                                          "/y/y/y/y/y/y/y/y/y/y/y/y/end"}));
+  }
 }
 
 }  // namespace

@@ -213,6 +213,27 @@ describe("entries", () => {
     expect(pathBar()).toEqual(["/", "Users-", "ann"]);
   });
 
+  it("skips an earlier listing whichever order the listings are answered in", async () => {
+    const docs = { current_path: "/Users/ann/docs", file_data: [entry("report.pdf", "file")] };
+    // A slow folder clicked first, then home: the home listing comes first and stays.
+    await click(entryButton("docs"));
+    await click(fileWrapper().firstElementChild);
+    await answer(bridge.sent("open_root").at(-1), home);
+    await answer(bridge.sent("open_dir")[0], docs);
+    expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+
+    // Answered in the order clicked, the earlier listing is skipped as well.
+    await click(entryButton("docs"));
+    await click(fileWrapper().firstElementChild);
+    await answer(bridge.sent("open_dir")[1], docs);
+    expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+    await answer(bridge.sent("open_root").at(-1), { ...home, file_data: [] });
+    expect(listed()).toEqual([".."]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+    expect(log).not.toHaveBeenCalled();
+  });
+
   it("shows the tooltip once the pointer has rested on an entry for a moment", async () => {
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {
