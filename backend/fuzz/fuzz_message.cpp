@@ -103,6 +103,10 @@ std::vector<RecordedScript> read_scripts(const testing::RecordingPage& page) {
     require(recorded.kind != ScriptKind::unknown, "a script has a known shape", script);
     if (recorded.kind == ScriptKind::answer) {
       require(parse_json(recorded.value).has_value(), "an answer's value is JSON", script);
+      if (recorded.form == ValueForm::compact_listing) {
+        require(testing::read_compact_listing(recorded.value).has_value(),
+                "a compact listing reads back", script);
+      }
     }
     if (recorded.kind == ScriptKind::console_error) {
       require(is_json_string(recorded.value), "a console error shows a JSON string", script);
