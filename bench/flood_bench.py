@@ -24,7 +24,7 @@ from conftest import start_app, wait_until  # noqa: E402
 from desktop_helpers import click_element, press, wheel  # noqa: E402
 from hardening_helpers import status_kib, stdout_tail, web_process_pids  # noqa: E402
 from page_calls import run_in_page  # noqa: E402
-from page_helpers import drawn_rows, go_to, next_frames  # noqa: E402
+from page_helpers import drawn_rows, go_to, login_home, next_frames, wait_for_folder  # noqa: E402
 
 # The pause after each search before its memory is read, for the page's collector to catch up.
 SETTLE_SECONDS = 2
@@ -206,7 +206,7 @@ def main(tree, walk_ms, matches, final_json_bytes, directory, searches):
         if walk_ms > 0:
             app = start_app(home, home / "out")
             try:
-                wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+                wait_for_folder(app.driver, login_home())
                 flood(app, Path(tree), walk_ms, matches, final_json_bytes)
             finally:
                 app.shutdown()
@@ -214,7 +214,7 @@ def main(tree, walk_ms, matches, final_json_bytes, directory, searches):
             return
         app = start_app(home, home / "out-repeated")
         try:
-            wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+            wait_for_folder(app.driver, login_home())
             repeated(app, Path(directory), searches)
         finally:
             app.shutdown()

@@ -25,11 +25,6 @@ WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                    "is-controlled-by-automation", automation == Automation::on, nullptr));
   g_object_unref(content);  // the view holds it now
-  // Compositing through GL costs the page the processor it needs where GL is drawn in
-  // software (no GPU, or a virtual display): a flood of matches then reaches the screen in
-  // about two thirds of the time, with half the input latency, and start-up needs less.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   forward_side_buttons(view_);
   // The web view's own menu (Back, Forward, Stop, Reload) would make the window a browser.

@@ -16,7 +16,7 @@ from hardening_helpers import (
     walk_order,
 )
 from page_calls import run_in_page
-from page_helpers import drawn_rows, go_to
+from page_helpers import go_to, login_home, wait_for_folder
 
 FOLDERS, FILES_PER_FOLDER = 40, 1000
 
@@ -47,7 +47,7 @@ def flood():
         make_flood_tree(tree, tag)
     app = start_app(home, workspace / "output")
     try:
-        wait_until(lambda: drawn_rows(app.driver)["rows"], message="the start listing")
+        wait_for_folder(app.driver, login_home())
         yield app, trees
     finally:
         app.shutdown()

@@ -543,14 +543,13 @@ TEST(SearchFiles, WritesControlCharactersEscapedAndSendsPathsAsTheyAre) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{dir / "odd", dir / "odd/back\\\\slash\\t", dir / "odd/x\\n",
                                       dir / "odd/x\\n/z\\nDone searching"}));
-  // The page gets the path itself.
+  // The page gets the path itself: one piece with the match, then the empty last piece.
   ASSERT_EQ(transcript.events.size(), 2u);
-  rapidjson::Document payload;
-  payload.Parse(transcript.events.back().c_str());
-  const auto records = parse_data(payload["data"]);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].full_path, dir / "odd/x\n/z\nDone searching");
-  EXPECT_EQ(records[0].name, "z\nDone searching");
+  const auto records = read_compact_records(transcript.events.front().substr(1));
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0].full_path, dir / "odd/x\n/z\nDone searching");
+  EXPECT_EQ((*records)[0].name, "z\nDone searching");
 }
 
 }  // namespace
