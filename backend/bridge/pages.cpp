@@ -43,7 +43,7 @@ class BroadcastStream final : public EventStream {
     flow_->sent.store(number + 1);
     // The page keeps the stream's members from its first piece.
     const std::string_view members = number == 0 ? std::string_view(members_json_) : "";
-    return broadcaster_.send_piece(name_, {number_, number, last, members}, std::move(piece));
+    return broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece), members);
   }
 
  private:
@@ -69,7 +69,7 @@ std::optional<std::string> EventBroadcaster::emit_all(std::string_view name,
 }
 
 std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name,
-                                                          std::string members_json) {
+                                                           std::string members_json) {
   auto flow = std::make_shared<Flow>();
   std::uint64_t number;
   {
@@ -93,10 +93,12 @@ void EventBroadcaster::piece_taken(std::uint64_t stream, std::uint64_t piece) {
 }
 
 std::optional<std::string> EventBroadcaster::send_piece(std::string_view name,
-                                                        const StreamPlace& place, PageValue piece) {
+                                                        const StreamPlace& place, PageValue piece,
+                                                        std::string_view members) {
   if (!is_valid_event_name(name)) return invalid_name_error(name);
   // Written once for all pages: the last page takes it, the others a copy.
-  PageScript script = piece_script(names_, json_string(name), "null", place, std::move(piece));
+  PageScript script =
+      piece_script(names_, json_string(name), "null", place, std::move(piece), members);
   for (std::size_t i = 0; i < pages_.size(); ++i) {
     Page& page = *pages_[i];
     const bool queued =

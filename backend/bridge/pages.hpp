@@ -74,7 +74,7 @@ class EventBroadcaster final : public EventEmitter {
   };
 
   std::optional<std::string> send_piece(std::string_view name, const StreamPlace& place,
-                                        PageValue piece);
+                                        PageValue piece, std::string_view members);
   std::optional<std::string> closed_error(std::string_view name, const Page& page) const;
   void close_stream(std::uint64_t stream);
 
@@ -114,7 +114,7 @@ class PageCaller final : public Caller {
   std::shared_ptr<Page> page_;
   std::shared_ptr<EventBroadcaster> events_;
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
-  RunningSearches searches_;                 // only this page can stop its searches
+  RunningSearches searches_;                // only this page can stop its searches
 };
 
 }  // namespace tarnwick

@@ -42,7 +42,7 @@ SearchOutput& standard_search_output();
 struct SearchContext {
   EventEmitter& emitter;
   SearchOutput& output;
-  const StopFlag* stop = nullptr;  // none: the search always runs to its end
+  const StopFlag* stop = nullptr;                       // none: the search always runs to its end
   std::optional<std::string> search_id = std::nullopt;  // carried by every payload when set
 };
 

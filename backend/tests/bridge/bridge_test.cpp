@@ -294,15 +294,16 @@ TEST(EventBroadcasterTest, OnlyTheFirstPieceCarriesTheStreamsMembers) {
   ASSERT_FALSE(stream->send({"[]"}, true));
   const auto scripts = page->scripts();
   ASSERT_EQ(scripts.size(), 2u);
-  EXPECT_EQ(scripts[0], piece_script(events.names(), R"("incoming-data")", "null",
-                                     {1, 0, false, members}, {"[]"})
+  EXPECT_EQ(scripts[0], piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false},
+                                     {"[]"}, members)
                             .source);
   // Written as a script literal: the line separator escaped, the quote left alone.
   EXPECT_NE(scripts[0].find(R"(,last:false,members:{"searchId":"it's \u2028"}})"),
             std::string::npos)
       << scripts[0];
-  EXPECT_EQ(scripts[1],
-            piece_script(events.names(), R"("incoming-data")", "null", {1, 1, true}, {"[]"}).source);
+  EXPECT_EQ(
+      scripts[1],
+      piece_script(events.names(), R"("incoming-data")", "null", {1, 1, true}, {"[]"}).source);
 }
 
 TEST(EventBroadcasterTest, AWaitForThePageEndsWhenItTakesThePieceOrPatienceRunsOut) {

@@ -107,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
             "search_path_checked_before_the_name", "search_files", R"({"q":"x","searchId":[]})",
             kFailureId,
             R"("invalid args `path` for command `search_files`: command search_files missing required key path")"},
-        DispatchRow{"stop_without_a_name", "stop_search", "{}", kFailureId,
-                    R"("invalid args `searchId` for command `stop_search`: command stop_search missing required key searchId")"},
+        DispatchRow{
+            "stop_without_a_name", "stop_search", "{}", kFailureId,
+            R"("invalid args `searchId` for command `stop_search`: command stop_search missing required key searchId")"},
         DispatchRow{
             "stop_name_is_a_number", "stop_search", R"({"searchId":1})", kFailureId,
             R"("invalid args `searchId` for command `stop_search`: invalid type: integer `1`, expected a string")"},
@@ -143,10 +144,9 @@ TEST(DispatchSearch, RunsOnlyInsideTheSpawnedTask) {
 TEST(DispatchSearch, AStopIsAnsweredAtOnceAndANamedSearchIsKnownUntilItEnds) {
   auto caller = std::make_shared<RecordingCaller>();
   RecordingSpawner tasks;
-  dispatch_command(
-      make_call("search_files", R"({"q":"x","path":"/nonexistent-tarnwick","searchId":"s1"})",
-                caller),
-      tasks);
+  dispatch_command(make_call("search_files",
+                             R"({"q":"x","path":"/nonexistent-tarnwick","searchId":"s1"})", caller),
+                   tasks);
   dispatch_command(make_call("search_files", R"({"q":"x","path":"/nonexistent-tarnwick"})", caller),
                    tasks);
   EXPECT_EQ(caller->searches().size(), 1u) << "only a named search can be stopped";

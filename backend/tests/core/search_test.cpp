@@ -432,7 +432,8 @@ class StoppingEmitter : public EventEmitter {
 
 TEST(SearchFiles, AStoppedSearchEndsAtTheNextEntryAsAFinishedOneDoes) {
   TempDir dir;
-  for (int index = 0; index < 200; ++index) make_file(dir / ("many/sub/file-" + std::to_string(index)));
+  for (int index = 0; index < 200; ++index)
+    make_file(dir / ("many/sub/file-" + std::to_string(index)));
   for (const std::size_t stop_at : {1u, 3u, 50u}) {
     StopFlag stop{false};
     StoppingEmitter emitter(stop, stop_at);
@@ -458,7 +459,7 @@ TEST(SearchFiles, AStoppedSearchEndsAtTheNextEntryAsAFinishedOneDoes) {
 TEST(SearchFiles, AStopBeforeTheWalkProducesNothingNotEvenAnError) {
   TempDir dir;
   make_search_tree(dir.path());
-  for (const std::string start : {dir / "docs", dir / "gone"}) {
+  for (const std::string& start : {dir / "docs", dir / "gone"}) {
     StopFlag stop{true};
     RecordingEmitter emitter;
     RecordingOutput output;

@@ -48,7 +48,7 @@ std::optional<std::string> RecordingEmitter::emit_all(std::string_view name,
 }
 
 std::unique_ptr<EventStream> RecordingEmitter::open_stream(std::string_view name,
-                                                          std::string members_json) {
+                                                           std::string members_json) {
   std::lock_guard guard(lock_);
   stream_members_.push_back(std::move(members_json));
   return std::make_unique<Stream>(*this, std::string(name));

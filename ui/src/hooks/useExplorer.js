@@ -143,7 +143,7 @@ function statusOf(search) {
 export function useExplorer() {
   const [listing, setListing] = useState({ files: NOTHING, path: "" });
   /** @type {[SearchState | null, (next: any) => void]} */
-  const [search, setSearch] = useState(null);
+  const [searching, setSearching] = useState(null);
   const [showDotFiles, setShowDotFiles] = useState(false);
   const [order, setOrder] = useState(readOrder);
   const [focus, setFocus] = useState({ index: 0, path: null, ticket: 0 });
@@ -165,16 +165,16 @@ export function useExplorer() {
 
   const entries = useMemo(
     () =>
-      search === null
+      searching === null
         ? orderEntries(visibleEntries(listing.files, showDotFiles), order)
-        : visibleEntries(search.matches, showDotFiles),
-    [listing, search, showDotFiles, order],
+        : visibleEntries(searching.matches, showDotFiles),
+    [listing, searching, showDotFiles, order],
   );
   const focusIndex = ringIndex(entries, focus);
 
   // The handlers below are made once; they read the latest state from here.
   const now = useRef(null);
-  now.current = { listing, search, entries, focusIndex };
+  now.current = { listing, searching, entries, focusIndex };
 
   const intents = useMemo(() => {
     const showFailure = (text) => {
@@ -191,7 +191,7 @@ export function useExplorer() {
     const showListing = (answer) => {
       timeDraw("listing");
       setListing({ files: answer.file_data, path: answer.current_path });
-      setSearch(null);
+      setSearching(null);
     };
 
     // Stops following the search the list shows: none of its events change the
@@ -202,7 +202,7 @@ export function useExplorer() {
       if (id === null) return;
       followed.current = { id: null, walking: false };
       if (walking) invoke("stop_search", { searchId: id }).catch((refusal) => console.log(refusal));
-      setSearch((old) => (old && old.running ? { ...old, running: false } : old));
+      setSearching((old) => (old && old.running ? { ...old, running: false } : old));
     };
 
     // Lists a folder as a navigation: shown from its top with the focus on its
@@ -243,7 +243,7 @@ export function useExplorer() {
     const reread = () => {
       const { path } = now.current.listing;
       if (path === "" || pending.current !== null) return;
-      if (now.current.search !== null) return showFolderAgain();
+      if (now.current.searching !== null) return showFolderAgain();
       const token = ++latest.current;
       invoke("open_dir", { fullPath: path }).then(
         (answer) => {
@@ -260,7 +260,7 @@ export function useExplorer() {
     // its top, without a step in the history; with `moveFocus` the focus goes
     // onto its first row.
     const showFolderAgain = (moveFocus = false) => {
-      if (now.current.search === null) return;
+      if (now.current.searching === null) return;
       const { path } = now.current.listing;
       leaveSearch();
       if (path === "") return;
@@ -368,7 +368,7 @@ export function useExplorer() {
         case "focusSearch":
           return setSearchTicket((count) => count + 1);
         case "focusList":
-          if (now.current.search !== null) return showFolderAgain(true);
+          if (now.current.searching !== null) return showFolderAgain(true);
           return focusRow(current, true);
         case "leaveSearch":
           return showFolderAgain();
@@ -402,7 +402,7 @@ export function useExplorer() {
 
     /** @param {DeliveredEvent} event */
     const onFolderChanged = ({ payload }) => {
-      const { listing: shown, search: searching } = now.current;
+      const { listing: shown, searching } = now.current;
       if (searching === null && payload.path === shown.path) reread();
     };
 
@@ -412,7 +412,9 @@ export function useExplorer() {
       if (!searchEventApplies(payload, followed.current.id)) return;
       if (payload.done) followed.current = { ...followed.current, walking: false };
       else timeDraw("search");
-      setSearch((old) => (old && old.id === payload.searchId ? withSearchEvent(old, payload) : old));
+      setSearching((old) =>
+        old && old.id === payload.searchId ? withSearchEvent(old, payload) : old,
+      );
     };
 
     return {
@@ -438,7 +440,7 @@ export function useExplorer() {
         // An older listing still on its way would cover the matches.
         latest.current += 1;
         pending.current = null;
-        setSearch({ id: searchId, folder: path, matches: NOTHING, running: true });
+        setSearching({ id: searchId, folder: path, matches: NOTHING, running: true });
         setNavigation((count) => count + 1);
         setFocus((old) => ({ index: 0, path: null, ticket: old.ticket }));
         listen("incoming-data", showMatches).then(() => {
@@ -499,8 +501,8 @@ export function useExplorer() {
   return {
     entries,
     currentPath,
-    showingMatches: search !== null,
-    searchStart: search === null ? null : search.folder,
+    showingMatches: searching !== null,
+    searchStart: searching === null ? null : searching.folder,
     showDotFiles,
     order,
     focusIndex,
@@ -511,7 +513,7 @@ export function useExplorer() {
     status:
       failure !== null
         ? { text: failure, failure: true }
-        : { text: search === null ? "" : searchStatusText(statusOf(search)), failure: false },
+        : { text: searching === null ? "" : searchStatusText(statusOf(searching)), failure: false },
     goHome,
     openPathItem: intents.openPathItem,
     openEntry: intents.openEntry,
