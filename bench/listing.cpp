@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   tarnwick::keep_freed_memory_for_reuse();
   const std::string directory = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
-  std::vector<double> ours, theirs, listing_only;
+  std::vector<double> ours, theirs, listing_only, compact;
   std::size_t bytes = 0, entries = 0;
   for (int round = 0; round < rounds; ++round) {
     auto start = Clock::now();
@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     const std::string json = tarnwick::to_json(listing.value());
     ours.push_back(milliseconds_since(start));
     listing_only.push_back(listed);
+    // What the program hands the page instead: the listing's compact form.
+    const auto encoding = Clock::now();
+    const tarnwick::PageValue value = tarnwick::listing_value(listing.value());
+    compact.push_back(listed + milliseconds_since(encoding));
     bytes = json.size();
     entries = listing.value().file_data.size();
     theirs.push_back(time_ls(directory));
@@ -50,8 +54,10 @@ int main(int argc, char** argv) {
   const double our_median = median(ours), their_median = median(theirs);
   std::printf("listing %zu entries (%zu bytes of JSON), median of %d rounds\n", entries, bytes,
               rounds);
-  std::printf("  open_dir + JSON: %.1f ms (listing alone %.1f ms)\n", our_median,
-              median(listing_only));
+  std::printf(
+      "  open_dir + JSON: %.1f ms (listing alone %.1f ms, with the compact form the page"
+      " gets instead of the JSON %.1f ms)\n",
+      our_median, median(listing_only), median(compact));
   std::printf("  ls -f:           %.1f ms\n", their_median);
   std::printf("  ratio ours/ls -f: %.2f (target at most 1.5)\n", our_median / their_median);
   return 0;

@@ -179,8 +179,7 @@ def main(directory, rounds):
           f" (target {LISTING_TARGET_MS} ms)")
     print(f"  search event with all {everything[0][1]:,} matches replacing the list: "
           f"{summary([time for time, _, _ in everything])} (target {SEARCH_TARGET_MS} ms)")
-    print(f"    the final event, repeating every match, arrives after it (the page is busy"
-          f" taking it in meanwhile): "
+    print(f"    the final event (\"done\", the same list) arrives after it: "
           f"{summary([final for _, _, final in everything])}")
     print(f"  search event with {single[0][1]} match replacing the 100,000-entry listing: "
           f"{summary([time for time, _, _ in single])} (target {SEARCH_TARGET_MS} ms)")

@@ -1,8 +1,11 @@
 // Times the recursive search on a large generated tree beside `find` and `fdfind` on the same
 // tree, all with standard output to /dev/null, and measures the events an empty query sends.
 //
-//   bench_search generate DIRECTORY   builds the tree (about 500,000 entries)
-//   bench_search DIRECTORY [ROUNDS]   prints median times, ratios and event figures
+//   bench_search generate DIRECTORY [FILES]  builds the tree: 4,096 folders of FILES files each
+//                                            (122 by default: about 500,000 entries)
+//   bench_search DIRECTORY [ROUNDS]          prints median times, ratios and event figures
+//   bench_search walk DIRECTORY [ROUNDS]     prints the empty query's median time, its matches
+//                                            and the plain JSON size of its final list
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -13,12 +16,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/memory_reuse.hpp"
 #include "core/search.hpp"
+#include "tests/support/compact_reader.hpp"
 #include "timing.hpp"
 
 namespace {
@@ -32,10 +38,10 @@ using bench::time_program;
 // "report" so that the timed query matches about 1% of the paths.
 constexpr int kFanOut = 8;
 constexpr int kDepth = 4;
-constexpr int kFilesPerFolder = 122;
+constexpr int kDefaultFilesPerFolder = 122;
 constexpr const char* kQuery = "report";
 
-int generate(const std::string& root) {
+int generate(const std::string& root, int files_per_folder) {
   long serial = 0;
   std::vector<int> digits(kDepth, 0);
   const long folders = [] {
@@ -51,7 +57,7 @@ int generate(const std::string& root) {
       mkdir(path.c_str(), 0755);
     }
     const int directory = open(path.c_str(), O_RDONLY | O_DIRECTORY);
-    for (int file = 0; file < kFilesPerFolder; ++file, ++serial) {
+    for (int file = 0; file < files_per_folder; ++file, ++serial) {
       char name[64];
       std::snprintf(name, sizeof name, "%s-%07ld.txt", serial % 100 == 0 ? "report" : "document",
                     serial);
@@ -62,25 +68,45 @@ int generate(const std::string& root) {
   return 0;
 }
 
-// Takes events as the window would: one copy of each payload, queued and dropped.
+// Takes the pieces of a search's stream as a page would, either each at once or never (a page
+// that has not caught up with the first piece), and counts them.
 class MeasuringEmitter : public tarnwick::EventEmitter {
  public:
-  explicit MeasuringEmitter(Clock::time_point start) : start_(start) {}
-  std::optional<std::string> emit_all(std::string_view, std::string_view payload) override {
-    if (events == 0) first_event_ms = milliseconds_since(start_);
-    std::string copy(payload);
-    ++events;
-    total_bytes += copy.size();
-    last_bytes = copy.size();
-    return std::nullopt;
+  MeasuringEmitter(Clock::time_point start, bool takes_pieces)
+      : start_(start), takes_pieces_(takes_pieces) {}
+  std::optional<std::string> emit_all(std::string_view, std::string_view) override {
+    return "a search sends pieces only";
   }
-  std::size_t events = 0;
+  std::unique_ptr<tarnwick::EventStream> open_stream(std::string_view, std::string) override {
+    return std::make_unique<Stream>(*this);
+  }
+
+  std::size_t pieces = 0;
   std::size_t total_bytes = 0;
-  std::size_t last_bytes = 0;
-  double first_event_ms = 0;
+  double first_piece_ms = 0;
+  std::vector<std::string> kept;  // the pieces' texts, when asked to keep them
+  bool keep = false;
 
  private:
+  class Stream : public tarnwick::EventStream {
+   public:
+    explicit Stream(MeasuringEmitter& emitter) : emitter_(emitter) {}
+    bool ready() const override { return emitter_.takes_pieces_ || emitter_.pieces == 0; }
+    bool wait_until_ready(std::chrono::milliseconds) override { return ready(); }
+    std::optional<std::string> send(tarnwick::PageValue piece, bool) override {
+      if (emitter_.pieces == 0) emitter_.first_piece_ms = milliseconds_since(emitter_.start_);
+      ++emitter_.pieces;
+      emitter_.total_bytes += piece.text.size();
+      if (emitter_.keep) emitter_.kept.push_back(std::move(piece.text));
+      return std::nullopt;
+    }
+
+   private:
+    MeasuringEmitter& emitter_;
+  };
+
   Clock::time_point start_;
+  bool takes_pieces_;
 };
 
 struct SearchRun {
@@ -88,11 +114,13 @@ struct SearchRun {
   MeasuringEmitter emitter;
 };
 
-SearchRun time_search(const std::string& query, const std::string& root) {
+SearchRun time_search(const std::string& query, const std::string& root, bool takes_pieces = true,
+                      bool keep = false) {
   const auto start = Clock::now();
-  SearchRun run{0, MeasuringEmitter(start)};
-  auto result = tarnwick::run_search(query, root,
-                                     {run.emitter, tarnwick::standard_search_output(), Clock::now});
+  SearchRun run{0, MeasuringEmitter(start, takes_pieces)};
+  run.emitter.keep = keep;
+  auto result =
+      tarnwick::run_search(query, root, {run.emitter, tarnwick::standard_search_output()});
   std::fflush(stdout);
   run.milliseconds = milliseconds_since(start);
   if (!result.ok()) {
@@ -102,12 +130,51 @@ SearchRun time_search(const std::string& query, const std::string& root) {
   return run;
 }
 
+// The matches of kept pieces and the plain JSON size of their whole list.
+std::pair<std::size_t, std::size_t> final_list(const std::vector<std::string>& pieces) {
+  std::size_t matches = 0, bytes = 1;  // "[" and, per record, its JSON and a "," or "]"
+  std::string json;
+  for (const std::string& piece : pieces) {
+    const auto records = tarnwick::testing::read_compact_records(piece);
+    if (!records) {
+      std::fprintf(stderr, "a piece is not in the compact form\n");
+      std::exit(1);
+    }
+    for (const tarnwick::FileData& record : *records) {
+      json.clear();
+      tarnwick::append_json(json, record);
+      bytes += json.size() + 1;
+      ++matches;
+    }
+  }
+  return {matches, matches == 0 ? 2 : bytes};
+}
+
+// The empty query's time, matches and final list size, for the window's flood benchmark.
+int walk(const std::string& root, int rounds, std::FILE* report) {
+  time_search("", root);
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) times.push_back(time_search("", root).milliseconds);
+  const SearchRun kept = time_search("", root, false, true);
+  const auto [matches, bytes] = final_list(kept.emitter.kept);
+  std::fprintf(report, "walk %.1f ms, %zu matches, final list %zu bytes of JSON\n", median(times),
+               matches, bytes);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::string(argv[1]) == "generate") return generate(argv[2]);
+  if (argc >= 3 && std::string(argv[1]) == "generate") {
+    return generate(argv[2], argc > 3 ? std::atoi(argv[3]) : kDefaultFilesPerFolder);
+  }
+  const bool walk_only = argc >= 3 && std::string(argv[1]) == "walk";
+  if (walk_only) {
+    --argc;
+    ++argv;
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s [generate] DIRECTORY [ROUNDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [generate|walk] DIRECTORY [ROUNDS]\n", argv[0]);
     return 2;
   }
   // The program itself runs with this setting; see its entry point.
@@ -120,6 +187,7 @@ int main(int argc, char** argv) {
   const int null_output = open("/dev/null", O_WRONLY);
   dup2(null_output, STDOUT_FILENO);
   close(null_output);
+  if (walk_only) return walk(root, rounds, report);
 
   // One untimed pass of each, so all start from a warm cache.
   time_search(kQuery, root);
@@ -127,19 +195,15 @@ int main(int argc, char** argv) {
   time_program({"fdfind", "-u", "-j1", ".", root.c_str()});
 
   std::vector<double> ours, find, fd;
-  std::size_t matches_bytes = 0;
   for (int round = 0; round < rounds; ++round) {
     const SearchRun run = time_search(kQuery, root);
     ours.push_back(run.milliseconds);
-    matches_bytes = run.emitter.last_bytes;
     find.push_back(time_program({"find", root.c_str()}));
     fd.push_back(time_program({"fdfind", "-u", "-j1", ".", root.c_str()}));
   }
   const double our_median = median(ours), find_median = median(find), fd_median = median(fd);
-  std::fprintf(
-      report,
-      "search for \"%s\" (about 1%% of paths, final event %zu bytes), median of %d rounds\n",
-      kQuery, matches_bytes, rounds);
+  std::fprintf(report, "search for \"%s\" (about 1%% of paths), median of %d rounds\n", kQuery,
+               rounds);
   std::fprintf(report, "  search_files:       %8.1f ms\n", our_median);
   std::fprintf(report, "  find START:         %8.1f ms\n", find_median);
   std::fprintf(report, "  fdfind -u -j1 . :   %8.1f ms\n", fd_median);
@@ -147,14 +211,22 @@ int main(int argc, char** argv) {
                our_median / find_median);
   std::fprintf(report, "  ratio ours/fdfind:  %8.2f\n", our_median / fd_median);
 
-  const SearchRun everything = time_search("", root);
-  std::fprintf(report, "empty query: every entry matches\n");
-  std::fprintf(report, "  search_files:       %8.1f ms, %zu events, final event %zu bytes\n",
-               everything.milliseconds, everything.emitter.events, everything.emitter.last_bytes);
-  std::fprintf(report, "  event bytes / final event bytes: %.2f (target at most 8)\n",
-               static_cast<double>(everything.emitter.total_bytes) /
-                   static_cast<double>(everything.emitter.last_bytes));
-  std::fprintf(report, "  time to first event: %.3f ms\n", everything.emitter.first_event_ms);
+  // Every match crosses once, in the compact form; the most pieces come from a page that
+  // takes each piece at once, the fewest from one that never catches up.
+  const SearchRun at_once = time_search("", root, true, true);
+  const auto [matches, final_bytes] = final_list(at_once.emitter.kept);
+  const SearchRun never = time_search("", root, false);
+  std::fprintf(report, "empty query: every entry matches (%zu), final list %zu bytes of JSON\n",
+               matches, final_bytes);
+  for (const SearchRun* run : {&at_once, &never}) {
+    std::fprintf(report,
+                 "  page taking %s: %8.1f ms, %zu pieces, bytes sent / final list JSON %.2f"
+                 " (target at most 1.1)\n",
+                 run == &at_once ? "each piece at once" : "no piece (reloaded)", run->milliseconds,
+                 run->emitter.pieces,
+                 static_cast<double>(run->emitter.total_bytes) / static_cast<double>(final_bytes));
+  }
+  std::fprintf(report, "  time to first piece: %.3f ms\n", at_once.emitter.first_piece_ms);
   std::fclose(report);
   return 0;
 }

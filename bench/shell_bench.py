@@ -1,76 +1,18 @@
-"""Start-up and bridge figures of the real program under a display (Xvfb in `make bench`).
+"""The bridge's round trip of a whole listing in the real program under a display (Xvfb in
+`make bench`), beside the backend's own listing and JSON of the same directory.
 
-  shell_bench.py startup ROUNDS            process start to the first open_root answer
-  shell_bench.py bridge DIRECTORY ROUNDS   a whole listing's round trip from page call to callback
+  shell_bench.py DIRECTORY ROUNDS
 """
 
-import os
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
-from conftest import (  # noqa: E402
-    BUILD, App, attach_driver, free_ports, launch_program, start_app, wait_until,
-)
+from conftest import BUILD, start_app, wait_until  # noqa: E402
 from page_calls import run_in_page  # noqa: E402
-
-
-def release_start_to_backend_answer(home):
-    """Milliseconds from starting the release program to its open_root line on stdout."""
-    started = time.monotonic()
-    process = subprocess.Popen(
-        [str(BUILD / "tarnwick")],
-        env=dict(os.environ, HOME=str(home)),
-        cwd=str(home),
-        stdout=subprocess.PIPE,
-        stderr=subprocess.DEVNULL,
-    )
-    try:
-        process.stdout.readline()
-        return (time.monotonic() - started) * 1000
-    finally:
-        process.terminate()
-        process.wait()
-
-
-def automation_start_to_page_answer(home, output):
-    """Milliseconds from starting the program to the page receiving open_root's answer, read
-    from the page's own "listing" mark. WebDriver attaches only once the backend has answered,
-    so that it takes nothing from the start-up it measures."""
-    inspector_port, driver_port = free_ports(2)
-    started_epoch_ms = time.time() * 1000
-    process = launch_program(home, output, inspector_port=inspector_port)
-    wait_until(lambda: (output / "stdout.txt").read_text().startswith("user "),
-               message="the backend's open_root")
-    driver, driver_process = attach_driver(process, inspector_port, driver_port, output)
-    app = App(process, driver, driver_process, output, home, 0)
-    try:
-        mark = wait_until(
-            lambda: app.driver.execute_script(
-                "const [mark] = performance.getEntriesByName('listing');"
-                "return mark ? performance.timeOrigin + mark.startTime : null"
-            ),
-            message="the first listing in the page",
-        )
-        return mark - started_epoch_ms
-    finally:
-        app.shutdown()
-
-
-def startup(rounds):
-    with tempfile.TemporaryDirectory(prefix="tarnwick-bench-") as folder:
-        home = Path(folder)
-        page = [automation_start_to_page_answer(home, home / f"out-{i}") for i in range(rounds)]
-        backend = [release_start_to_backend_answer(home) for _ in range(rounds)]
-    print(f"start-up, median of {rounds} runs")
-    print(f"  process start to first open_root answer in the page: {statistics.median(page):.0f} ms"
-          " (target under 300 ms)")
-    print(f"  process start to open_root run in the backend (release): "
-          f"{statistics.median(backend):.0f} ms")
 
 
 # Lists a directory through the bridge and returns the time from the call to its callback; the
@@ -121,7 +63,4 @@ def bridge(directory, rounds):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "startup":
-        startup(int(sys.argv[2]))
-    else:
-        bridge(sys.argv[2], int(sys.argv[3]))
+    bridge(sys.argv[1], int(sys.argv[2]))

@@ -4,7 +4,8 @@ namespace tarnwick {
 
 ApplicationSettings compiled_settings(const AssetTable& assets) {
   ApplicationSettings settings;
-  settings.windows.push_back(WindowDescription{"main", "index.html", "files", 800, 600});
+  settings.windows.push_back(
+      WindowDescription{"main", "index.html", "files", 800, 600, "open_root"});
   settings.assets = &assets;
   // The version and the application id come from the build (the top CMakeLists.txt).
   settings.product = ProductInfo{

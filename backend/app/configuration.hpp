@@ -13,9 +13,9 @@ inline constexpr std::string_view kProductName = "tarnwick";
 inline constexpr std::string_view kDescription = "A small, fast desktop file explorer";
 
 /// The settings the program runs with, fixed when it is built: the one window "main" titled
-/// "files" showing "index.html" at 800 by 600, the page files `assets`, and the product's own
-/// description with the project's version and application id. The command handler is left for
-/// the caller to set.
+/// "files" showing "index.html" at 800 by 600, whose page first lists the home directory
+/// ("open_root"), the page files `assets`, and the product's own description with the
+/// project's version and application id. The command handler is left for the caller to set.
 ApplicationSettings compiled_settings(const AssetTable& assets);
 
 /// On only in the automation build started with "--automation"; the release build reads no

@@ -20,6 +20,9 @@ struct WindowDescription {
   std::string title;
   int width = 0;  // of the page, in logical pixels
   int height = 0;
+  // The command the page calls first, without arguments, or nothing: it is sent as soon as the
+  // document starts, and the page's own first call of it is answered with its answer.
+  std::string first_call;
 };
 
 /// What the program says about itself: in its About dialog, and to a WebDriver session.

@@ -39,6 +39,9 @@ void Bridge::receive(const std::shared_ptr<PageCaller>& caller, std::string_view
   switch (classify_message(message)) {
     case MessageKind::page_loaded:
       return;
+    case MessageKind::piece_taken:
+      take_piece(caller, message.args);
+      return;
     case MessageKind::service:
       serve_service(caller, message, std::move(reply));
       return;
@@ -51,6 +54,14 @@ void Bridge::receive(const std::shared_ptr<PageCaller>& caller, std::string_view
           tasks_);
       return;
   }
+}
+
+void Bridge::take_piece(const std::shared_ptr<PageCaller>& caller, const rapidjson::Value& args) {
+  // Only the start-up script sends this notice; anything but two counts is not one.
+  const rapidjson::Value* stream = find_member(args, "stream");
+  const rapidjson::Value* piece = find_member(args, "piece");
+  if (stream == nullptr || piece == nullptr || !stream->IsUint64() || !piece->IsUint64()) return;
+  caller->broadcaster().piece_taken(stream->GetUint64(), piece->GetUint64());
 }
 
 void Bridge::receive_unreadable(const std::shared_ptr<PageCaller>& caller) {

@@ -29,6 +29,7 @@ class Bridge {
   void receive_unreadable(const std::shared_ptr<PageCaller>& caller);
 
  private:
+  void take_piece(const std::shared_ptr<PageCaller>& caller, const rapidjson::Value& args);
   void serve_service(const std::shared_ptr<PageCaller>& caller, const IpcMessage& message,
                      CommandReply reply);
   void listen(const std::shared_ptr<PageCaller>& caller, const rapidjson::Value& request,

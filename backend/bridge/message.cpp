@@ -77,6 +77,7 @@ Result<IpcMessage> parse_ipc_message(std::string_view text) {
 
 MessageKind classify_message(const IpcMessage& message) {
   if (message.cmd == kPageLoadedCommand) return MessageKind::page_loaded;
+  if (message.cmd == kPieceTakenCommand) return MessageKind::piece_taken;
   if (message.module) return MessageKind::service;
   if (message.cmd.starts_with("plugin:")) return MessageKind::plugin;
   return MessageKind::command;

@@ -13,6 +13,9 @@ namespace tarnwick {
 
 /// The command the page-load notice from the start-up script carries.
 inline constexpr std::string_view kPageLoadedCommand = "__initialized";
+/// The command of the notice that the page's dispatcher has handed piece `piece` of stream
+/// `stream` to the listeners; never answered.
+inline constexpr std::string_view kPieceTakenCommand = "__received";
 /// The bridge's own service command; its calls carry a module selector.
 inline constexpr std::string_view kServiceCommand = "__service";
 /// The key of the module selector in a service call.
@@ -37,10 +40,11 @@ struct IpcMessage {
 Result<IpcMessage> parse_ipc_message(std::string_view text);
 
 /// What the bridge does with a parsed message.
-enum class MessageKind { page_loaded, service, plugin, command };
+enum class MessageKind { page_loaded, piece_taken, service, plugin, command };
 
-/// Sorts a message: the page-load notice, a service call (it has a module selector), a plugin
-/// call ("plugin:…") or a command for the dispatcher, checked in this order.
+/// Sorts a message: the page-load notice, the notice of a piece taken, a service call (it has a
+/// module selector), a plugin call ("plugin:…") or a command for the dispatcher, checked in
+/// this order.
 MessageKind classify_message(const IpcMessage& message);
 
 /// The plugin name in a "plugin:" command: every "plugin:" removed, then the text before the

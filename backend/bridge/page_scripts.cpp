@@ -129,11 +129,66 @@ class ScriptBuilder {
     append_json_value(script_, json);
     return *this;
   }
+  // A value in any form; returns the text that the script, then the body of a function, takes
+  // as its argument `s`, for a compact value too large to write into the script.
+  std::optional<std::string> value(const BridgeNames& names, PageValue value) {
+    if (value.form == ValueForm::json) {
+      append_json_value(script_, value.text);
+      return std::nullopt;
+    }
+    // The text is used as it is; the same repair as for a value written into a script.
+    if (!is_valid_utf8(value.text)) value.text = to_utf8_lossy(value.text);
+    source("window['").source(names.value_reader).source("'](");
+    source(value.form == ValueForm::compact_listing ? "\"listing\"," : "\"records\",");
+    std::optional<std::string> argument;
+    if (value.text.size() > kLargeAnswerBytes) {
+      source("JSON.parse(s)");
+      argument = std::move(value.text);
+    } else {
+      append_json_literal(script_, value.text);
+    }
+    source(")");
+    return argument;
+  }
   std::string take() { return std::move(script_); }
 
  private:
   std::string script_;
 };
+
+// The answer script around a value that `write_value` appends.
+template <class WriteValue>
+std::string answer_source(std::uint32_t callback_id, std::size_t value_bytes,
+                          WriteValue write_value) {
+  ScriptBuilder script(value_bytes);
+  script.source("(()=>{if(Object.prototype.hasOwnProperty.call(window,\"_")
+      .number(callback_id)
+      .source("\")){window[\"_")
+      .number(callback_id)
+      .source("\"](");
+  write_value(script);
+  return script.source(")}else{console.warn(\"no callback with id ")
+      .number(callback_id)
+      .source(" exists; the page was probably reloaded while its command was still running\")}})()")
+      .take();
+}
+
+// The event script around a payload that `write_payload` appends and the members `extra`.
+template <class WritePayload>
+std::string event_source(const BridgeNames& names, std::string_view event_json,
+                         std::string_view window_label_json, std::size_t payload_bytes,
+                         WritePayload write_payload, std::string_view extra = {}) {
+  ScriptBuilder script(payload_bytes);
+  script.source("(()=>{const dispatch=window['")
+      .source(names.event_dispatcher)
+      .source("'];if(dispatch){dispatch({event:")
+      .source(event_json)
+      .source(",windowLabel:")
+      .source(window_label_json)
+      .source(",payload:");
+  write_payload(script);
+  return script.source(extra).source("})}})()").take();
+}
 
 }  // namespace
 
@@ -161,17 +216,16 @@ std::size_t single_quoted_length(std::string_view json) {
 }
 
 std::string answer_script(std::uint32_t callback_id, std::string_view json_value) {
-  return ScriptBuilder(json_value.size())
-      .source("(()=>{if(Object.prototype.hasOwnProperty.call(window,\"_")
-      .number(callback_id)
-      .source("\")){window[\"_")
-      .number(callback_id)
-      .source("\"](")
-      .value(json_value)
-      .source(")}else{console.warn(\"no callback with id ")
-      .number(callback_id)
-      .source(" exists; the page was probably reloaded while its command was still running\")}})()")
-      .take();
+  return answer_source(callback_id, json_value.size(),
+                       [&](ScriptBuilder& script) { script.value(json_value); });
+}
+
+PageScript answer_script(const BridgeNames& names, std::uint32_t callback_id, PageValue value) {
+  if (value.form == ValueForm::json) return {answer_script(callback_id, value.text), std::nullopt};
+  std::optional<std::string> text;
+  std::string source = answer_source(
+      callback_id, 0, [&](ScriptBuilder& script) { text = script.value(names, std::move(value)); });
+  return {std::move(source), std::move(text)};
 }
 
 std::string console_error_script(std::string_view json_value) {
@@ -187,17 +241,27 @@ std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json) {
   // A large payload as a literal takes the page's script parser many times longer than
   // JSON.parse takes for the same text, so it gets the same form as a large answer.
-  return ScriptBuilder(payload_json.size())
-      .source("(()=>{const dispatch=window['")
-      .source(names.event_dispatcher)
-      .source("'];if(dispatch){dispatch({event:")
-      .source(event_json)
-      .source(",windowLabel:")
-      .source(window_label_json)
-      .source(",payload:")
-      .value(payload_json)
-      .source("})}})()")
-      .take();
+  return event_source(names, event_json, window_label_json, payload_json.size(),
+                      [&](ScriptBuilder& script) { script.value(payload_json); });
+}
+
+PageScript piece_script(const BridgeNames& names, std::string_view event_json,
+                        std::string_view window_label_json, const StreamPlace& place,
+                        PageValue piece, std::string_view members) {
+  std::string extra = ",stream:{id:" + std::to_string(place.stream) +
+                      ",piece:" + std::to_string(place.piece) +
+                      ",last:" + (place.last ? "true" : "false");
+  if (!members.empty()) {
+    extra += ",members:";
+    append_json_value(extra, members);
+  }
+  extra += "}";
+  std::optional<std::string> text;
+  const std::size_t bytes = piece.text.size() <= kLargeAnswerBytes ? piece.text.size() : 0;
+  std::string source = event_source(
+      names, event_json, window_label_json, bytes,
+      [&](ScriptBuilder& script) { text = script.value(names, std::move(piece)); }, extra);
+  return {std::move(source), std::move(text)};
 }
 
 std::string listen_script(const BridgeNames& names, const ListenerSpec& listener) {

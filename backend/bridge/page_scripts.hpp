@@ -7,8 +7,19 @@
 #include <string_view>
 
 #include "bridge/startup_script.hpp"
+#include "core/records.hpp"
 
 namespace tarnwick {
+
+/// A script for a page: `source` run as it is, or, when `text` is set, the body of a function
+/// called with that text as its one argument `s`. A large value reaches the page several times
+/// sooner as such an argument than written into a script, and needs no escaping there.
+struct PageScript {
+  std::string source;
+  std::optional<std::string> text;
+
+  bool operator==(const PageScript&) const = default;
+};
 
 /// Answer values whose JSON text is longer than this many bytes go through JSON.parse.
 inline constexpr std::size_t kLargeAnswerBytes = 10240;
@@ -38,6 +49,11 @@ std::size_t single_quoted_length(std::string_view json);
 /// replaced by U+FFFD.
 std::string answer_script(std::uint32_t callback_id, std::string_view json_value);
 
+/// The script that calls callback "_<callback_id>" with `value`, as answer_script() does for
+/// plain JSON; a compact value is expanded by the page's value reader, and one longer than
+/// kLargeAnswerBytes goes as the function's text argument.
+PageScript answer_script(const BridgeNames& names, std::uint32_t callback_id, PageValue value);
+
 /// The script that writes the JSON text `json_value` to the page's console as an error.
 std::string console_error_script(std::string_view json_value);
 
@@ -53,6 +69,23 @@ std::string side_button_script(SideButton button);
 /// an answer's value.
 std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json);
+
+/// Where a piece of a stream belongs: the stream, the piece's number in it (from 0), and
+/// whether it ends the stream.
+struct StreamPlace {
+  std::uint64_t stream = 0;
+  std::uint64_t piece = 0;
+  bool last = false;
+};
+
+/// The script that hands one piece of a stream of events to the page's dispatcher, if it
+/// exists, which joins the pieces of each stream and calls the listeners; the event and label
+/// are JSON texts as for event_script(), the piece is a list of records written like an
+/// answer's value. `members`, a JSON object text or empty, goes with a stream's first piece:
+/// every payload of the stream then holds its members after `data` and `done`.
+PageScript piece_script(const BridgeNames& names, std::string_view event_json,
+                        std::string_view window_label_json, const StreamPlace& place,
+                        PageValue piece, std::string_view members = {});
 
 /// One listener as the page's table holds it; names have passed the event-name rule.
 struct ListenerSpec {

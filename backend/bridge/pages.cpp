@@ -1,29 +1,121 @@
 #include "bridge/pages.hpp"
 
 #include "bridge/message.hpp"
-#include "bridge/page_scripts.hpp"
 #include "util/json.hpp"
 
 namespace tarnwick {
+
+namespace {
+
+std::string invalid_name_error(std::string_view name) {
+  return "cannot emit event `" + std::string(name) + "`: " + std::string(kInvalidEventNameMessage);
+}
+
+}  // namespace
+
+bool run_script(Page& page, PageScript script) {
+  if (script.text) return page.call(std::move(script.source), std::move(*script.text));
+  return page.evaluate(std::move(script.source));
+}
+
+// A stream of one broadcaster: each piece is numbered and counted in the broadcaster's flow.
+class BroadcastStream final : public EventStream {
+ public:
+  BroadcastStream(EventBroadcaster& broadcaster, std::string name, std::string members_json,
+                  std::uint64_t number, std::shared_ptr<EventBroadcaster::Flow> flow)
+      : broadcaster_(broadcaster),
+        name_(std::move(name)),
+        members_json_(std::move(members_json)),
+        number_(number),
+        flow_(std::move(flow)) {}
+  ~BroadcastStream() override { broadcaster_.close_stream(number_); }
+
+  bool ready() const override { return flow_->taken.load() >= flow_->sent.load(); }
+
+  bool wait_until_ready(std::chrono::milliseconds patience) override {
+    std::unique_lock guard(flow_->lock);
+    return flow_->taking.wait_for(guard, patience, [this] { return ready(); });
+  }
+
+  std::optional<std::string> send(PageValue piece, bool last) override {
+    const std::uint64_t number = flow_->sent.load();
+    // Counted before it is queued, so that a page taking it at once is never ignored.
+    flow_->sent.store(number + 1);
+    // The page keeps the stream's members from its first piece.
+    const std::string_view members = number == 0 ? std::string_view(members_json_) : "";
+    return broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece), members);
+  }
+
+ private:
+  EventBroadcaster& broadcaster_;
+  std::string name_;
+  std::string members_json_;
+  std::uint64_t number_;
+  std::shared_ptr<EventBroadcaster::Flow> flow_;
+};
 
 EventBroadcaster::EventBroadcaster(BridgeNames names, std::vector<std::shared_ptr<Page>> pages)
     : names_(std::move(names)), pages_(std::move(pages)) {}
 
 std::optional<std::string> EventBroadcaster::emit_all(std::string_view name,
                                                       std::string_view payload_json) {
-  if (!is_valid_event_name(name)) {
-    return "cannot emit event `" + std::string(name) +
-           "`: " + std::string(kInvalidEventNameMessage);
-  }
+  if (!is_valid_event_name(name)) return invalid_name_error(name);
   // Written once for all pages; each page gets a copy of the same text.
   const std::string script = event_script(names_, json_string(name), "null", payload_json);
   for (const auto& page : pages_) {
-    if (!page->evaluate(script)) {
-      return "cannot emit event `" + std::string(name) + "`: window `" + page->label() +
-             "` is closed";
-    }
+    if (!page->evaluate(script)) return closed_error(name, *page);
   }
   return std::nullopt;
+}
+
+std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name,
+                                                           std::string members_json) {
+  auto flow = std::make_shared<Flow>();
+  std::uint64_t number;
+  {
+    std::lock_guard guard(streams_lock_);
+    number = next_stream_++;
+    streams_.emplace(number, flow);
+  }
+  return std::make_unique<BroadcastStream>(*this, std::string(name), std::move(members_json),
+                                           number, std::move(flow));
+}
+
+void EventBroadcaster::piece_taken(std::uint64_t stream, std::uint64_t piece) {
+  std::lock_guard guard(streams_lock_);
+  const auto found = streams_.find(stream);
+  if (found == streams_.end()) return;
+  Flow& flow = *found->second;
+  if (piece >= flow.sent.load() || piece + 1 <= flow.taken.load()) return;
+  flow.taken.store(piece + 1);
+  std::lock_guard wake(flow.lock);
+  flow.taking.notify_all();
+}
+
+std::optional<std::string> EventBroadcaster::send_piece(std::string_view name,
+                                                        const StreamPlace& place, PageValue piece,
+                                                        std::string_view members) {
+  if (!is_valid_event_name(name)) return invalid_name_error(name);
+  // Written once for all pages: the last page takes it, the others a copy.
+  PageScript script =
+      piece_script(names_, json_string(name), "null", place, std::move(piece), members);
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    Page& page = *pages_[i];
+    const bool queued =
+        i + 1 == pages_.size() ? run_script(page, std::move(script)) : run_script(page, script);
+    if (!queued) return closed_error(name, page);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> EventBroadcaster::closed_error(std::string_view name,
+                                                          const Page& page) const {
+  return "cannot emit event `" + std::string(name) + "`: window `" + page.label() + "` is closed";
+}
+
+void EventBroadcaster::close_stream(std::uint64_t stream) {
+  std::lock_guard guard(streams_lock_);
+  streams_.erase(stream);
 }
 
 PageCaller::PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcaster> events,
@@ -32,8 +124,8 @@ PageCaller::PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcas
   if (watchers) watcher_ = watchers([this](const std::string& path) { folder_changed(path); });
 }
 
-void PageCaller::answer(std::uint32_t callback_id, std::string json_value) {
-  page_->evaluate(answer_script(callback_id, json_value));
+void PageCaller::answer(std::uint32_t callback_id, PageValue value) {
+  run_script(*page_, answer_script(names(), callback_id, std::move(value)));
 }
 
 void PageCaller::watch_folder(std::string path) {

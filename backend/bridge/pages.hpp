@@ -1,13 +1,18 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/folder_watch.hpp"
+#include "bridge/page_scripts.hpp"
 #include "bridge/startup_script.hpp"
 #include "core/command_call.hpp"
 
@@ -22,7 +27,14 @@ class Page {
   /// Queues `script` for evaluation in the page, from any thread; queued scripts run on the
   /// window's thread in queue order. False when the window can no longer take scripts.
   virtual bool evaluate(std::string script) = 0;
+  /// Queues, like evaluate(), a call of the function whose body is `body` with `text` as its
+  /// one argument `s`. False when the window can no longer take scripts.
+  virtual bool call(std::string body, std::string text) = 0;
 };
+
+/// Queues `script` in `page`, evaluated or called as its form asks; false when the window can no
+/// longer take scripts.
+bool run_script(Page& page, PageScript script);
 
 /// Sends every event to all pages of the run, as one event script shared by all.
 class EventBroadcaster final : public EventEmitter {
@@ -35,12 +47,42 @@ class EventBroadcaster final : public EventEmitter {
   std::optional<std::string> emit_all(std::string_view name,
                                       std::string_view payload_json) override;
 
+  /// Opens a stream whose pieces go to every page as piece scripts, numbered from 0 under a
+  /// stream number unique in this run, the first with `members_json`; it is ready again once a
+  /// page has taken its latest piece (piece_taken()). The stream must not outlive the
+  /// broadcaster.
+  std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                           std::string members_json) override;
+
+  /// Notes that a page has handed piece `piece` of stream `stream` to its listeners; a stream
+  /// that has ended, or a piece not sent yet, changes nothing.
+  void piece_taken(std::uint64_t stream, std::uint64_t piece);
+
   /// The page-global names of this run.
   const BridgeNames& names() const { return names_; }
 
  private:
+  friend class BroadcastStream;
+
+  // The pieces of one stream sent and taken so far, counted from either thread; a wait for
+  // the page to take them is woken under the lock.
+  struct Flow {
+    std::atomic<std::uint64_t> sent{0};
+    std::atomic<std::uint64_t> taken{0};
+    std::mutex lock;
+    std::condition_variable taking;
+  };
+
+  std::optional<std::string> send_piece(std::string_view name, const StreamPlace& place,
+                                        PageValue piece, std::string_view members);
+  std::optional<std::string> closed_error(std::string_view name, const Page& page) const;
+  void close_stream(std::uint64_t stream);
+
   BridgeNames names_;
   std::vector<std::shared_ptr<Page>> pages_;
+  std::mutex streams_lock_;
+  std::unordered_map<std::uint64_t, std::shared_ptr<Flow>> streams_;
+  std::uint64_t next_stream_ = 1;
 };
 
 /// The page a call came from: answers go into it as scripts, events to every page, and the
@@ -52,12 +94,16 @@ class PageCaller final : public Caller {
              const FolderWatcherFactory& watchers = nullptr);
 
   /// Queues the answer script for callback `callback_id`.
-  void answer(std::uint32_t callback_id, std::string json_value) override;
+  void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return events_; }
   void watch_folder(std::string path) override;
+  RunningSearches& searches() override { return searches_; }
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
+
+  /// The broadcaster behind events().
+  EventBroadcaster& broadcaster() { return *events_; }
 
   /// The page itself.
   Page& page() { return *page_; }
@@ -68,6 +114,7 @@ class PageCaller final : public Caller {
   std::shared_ptr<Page> page_;
   std::shared_ptr<EventBroadcaster> events_;
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
+  RunningSearches searches_;                // only this page can stop its searches
 };
 
 }  // namespace tarnwick

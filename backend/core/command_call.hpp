@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -9,7 +10,26 @@
 #include <string>
 #include <string_view>
 
+#include "core/records.hpp"
+#include "core/running_searches.hpp"
+
 namespace tarnwick {
+
+/// One stream of events to every open page: pieces of a list that the page's bridge joins, in
+/// order, into one growing list for the listeners; the bridge supplies the real one.
+class EventStream {
+ public:
+  virtual ~EventStream() = default;
+  /// True when a page has taken every piece sent so far (or none was sent yet), so that the
+  /// next one can go without piling up in front of the page.
+  virtual bool ready() const = 0;
+  /// Waits, at most `patience`, until ready(); returns ready().
+  virtual bool wait_until_ready(std::chrono::milliseconds patience) = 0;
+  /// Queues the next piece, a list of records, for every open page, from any thread, without
+  /// waiting for the pages; `last` ends the stream. Returns the error text when a page cannot
+  /// take it.
+  virtual std::optional<std::string> send(PageValue piece, bool last) = 0;
+};
 
 /// Sends events to every open page; the bridge supplies the real one.
 class EventEmitter {
@@ -19,20 +39,27 @@ class EventEmitter {
   /// thread, without waiting for the pages; returns the error text when a page cannot take it.
   virtual std::optional<std::string> emit_all(std::string_view name,
                                               std::string_view payload_json) = 0;
+  /// Opens a stream of events named `name`; each piece reaches the page's listeners as a
+  /// `Payload` holding every record of the stream so far, followed by the members of
+  /// `members_json`, a JSON object (or the empty text for none).
+  virtual std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                                   std::string members_json) = 0;
 };
 
 /// The page that sent a call, as commands see it; the bridge supplies the real one.
 class Caller {
  public:
   virtual ~Caller() = default;
-  /// Queues, from any thread, the page-side call of callback `callback_id` with `json_value`.
-  virtual void answer(std::uint32_t callback_id, std::string json_value) = 0;
+  /// Queues, from any thread, the page-side call of callback `callback_id` with `value`.
+  virtual void answer(std::uint32_t callback_id, PageValue value) = 0;
   /// Where the commands of this call send their events.
   virtual std::shared_ptr<EventEmitter> events() = 0;
   /// Tells this page, by an event of its own, whenever entries of the folder `path` appear,
   /// vanish or are renamed, instead of the folder watched so far; the empty path stops
   /// watching. From any thread, without waiting.
   virtual void watch_folder(std::string path) = 0;
+  /// The searches this page runs, by the identifiers it gave them.
+  virtual RunningSearches& searches() = 0;
 };
 
 /// Runs detached tasks off the window's thread; the bridge supplies the real one.
@@ -53,14 +80,16 @@ class CommandReply {
   CommandReply(const CommandReply&) = delete;
   CommandReply& operator=(const CommandReply&) = delete;
 
+  /// Completes the page's call with `value`.
+  void resolve(PageValue value) && { answer(callback_, std::move(value)); }
   /// Completes the page's call with the JSON text `json_value`.
-  void resolve(std::string json_value) && { answer(callback_, std::move(json_value)); }
+  void resolve(std::string json_value) && { answer(callback_, {std::move(json_value)}); }
   /// Fails the page's call with the JSON text `json_value`.
-  void reject(std::string json_value) && { answer(error_, std::move(json_value)); }
+  void reject(std::string json_value) && { answer(error_, {std::move(json_value)}); }
 
  private:
-  void answer(std::uint32_t id, std::string json_value) {
-    if (auto caller = std::move(caller_)) caller->answer(id, std::move(json_value));
+  void answer(std::uint32_t id, PageValue value) {
+    if (auto caller = std::move(caller_)) caller->answer(id, std::move(value));
   }
 
   std::shared_ptr<Caller> caller_;

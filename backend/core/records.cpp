@@ -6,12 +6,19 @@ namespace tarnwick {
 
 namespace {
 
-constexpr std::string_view kPayloadOpening = R"({"data":[)";
-constexpr std::string_view kListClosing = R"(],"done":false})";
-constexpr std::string_view kFinalClosing = R"(],"done":true})";
+constexpr std::string_view kCompactOpening = R"({"names":[)";
 
-std::string_view payload_closing(bool done) {
-  return done ? kFinalClosing : kListClosing;
+// The letter of a record's kind in the compact form, upper case for a dot file.
+char kind_letter(const FileData& record) {
+  const char letter = record.kind == EntryKind::file  ? 'f'
+                      : record.kind == EntryKind::dir ? 'd'
+                                                      : 'u';
+  return record.is_dot_file ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
+void append_number(std::string& text, std::size_t number) {
+  if (!text.empty()) text += ',';
+  text += std::to_string(number);
 }
 
 // About the JSON size of a list of records: their texts plus the keys and punctuation. 72
@@ -63,23 +70,78 @@ std::string to_json(const OpenDirReturn& listing) {
   return json;
 }
 
-PayloadText::PayloadText() : text_(kPayloadOpening), open_length_(text_.size()) {}
+CompactRecords::CompactRecords() : text_(kCompactOpening) {}
 
-void PayloadText::add(const FileData& match) {
-  text_.resize(open_length_);
-  if (open_length_ > kPayloadOpening.size()) text_ += ',';
-  append_json(text_, match);
-  open_length_ = text_.size();
+void CompactRecords::add(const FileData& record) {
+  if (count_ > 0) text_ += ',';
+  append_json_string(text_, record.name);
+  kinds_ += kind_letter(record);
+  // Every record the program makes has a full path ending in its name; any other is spelled out.
+  const bool ends_in_name = std::string_view(record.full_path).ends_with(record.name);
+  const std::string_view parent = ends_in_name
+                                      ? std::string_view(record.full_path)
+                                            .substr(0, record.full_path.size() - record.name.size())
+                                      : std::string_view();
+  const std::size_t index = parent_index(parent);
+  if (run_length_ > 0 && index != last_parent_index_) {
+    append_number(runs_, last_parent_index_);
+    append_number(runs_, run_length_);
+    run_length_ = 0;
+  }
+  last_parent_index_ = index;
+  ++run_length_;
+  if (!ends_in_name) {
+    append_number(paths_, count_);
+    paths_ += ',';
+    append_json_string(paths_, record.full_path);
+  }
+  ++count_;
 }
 
-std::size_t PayloadText::closed_size(bool done) const {
-  return open_length_ + payload_closing(done).size();
+std::size_t CompactRecords::parent_index(std::string_view parent) {
+  // Records of one folder come in a row, so the last parent is nearly always the one.
+  if (count_ > 0 && parent == last_parent_) return last_parent_index_;
+  last_parent_ = parent;
+  const auto [found, added] = parent_indexes_.try_emplace(last_parent_, parent_indexes_.size());
+  if (added) {
+    if (!parents_.empty()) parents_ += ',';
+    append_json_string(parents_, parent);
+  }
+  return found->second;
 }
 
-std::string_view PayloadText::closed(bool done) {
-  text_.resize(open_length_);
-  text_ += payload_closing(done);
-  return text_;
+std::string CompactRecords::take() {
+  if (run_length_ > 0) {
+    append_number(runs_, last_parent_index_);
+    append_number(runs_, run_length_);
+  }
+  std::string text = std::move(text_);
+  text.reserve(text.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() + 64);
+  text += R"(],"kinds":")";
+  text += kinds_;
+  text += R"(","parents":[)";
+  text += parents_;
+  text += R"(],"runs":[)";
+  text += runs_;
+  text += R"(],"paths":[)";
+  text += paths_;
+  text += "]}";
+  *this = CompactRecords();
+  return text;
+}
+
+PageValue listing_value(const OpenDirReturn& listing) {
+  if (json_size_hint(listing.file_data) <= kCompactListingBytes) {
+    return {to_json(listing), ValueForm::json};
+  }
+  CompactRecords records;
+  for (const FileData& record : listing.file_data) records.add(record);
+  std::string text = R"({"current_path":)";
+  append_json_string(text, listing.current_path);
+  text += R"(,"file_data":)";
+  text += records.take();
+  text += '}';
+  return {std::move(text), ValueForm::compact_listing};
 }
 
 }  // namespace tarnwick

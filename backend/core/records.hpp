@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnwick {
@@ -34,24 +35,66 @@ void append_json(std::string& json, const FileData& record);
 /// {"current_path","file_data"}, in that order, written without regrowing the text.
 std::string to_json(const OpenDirReturn& listing);
 
-/// The body of a search's "incoming-data" events, {"data":[...],"done":...}: every match so
-/// far, kept as one growing JSON text so that an event costs no more than handing it over.
-class PayloadText {
+/// How the text of a value for the page is written. Each compact form is JSON text that the
+/// page's bridge expands into exactly the value the plain JSON would give: the same keys in the
+/// same order, the same texts.
+enum class ValueForm {
+  json,             // the value's plain JSON
+  compact_listing,  // an OpenDirReturn whose "file_data" is in the records' compact form
+  compact_records,  // a list of FileData in the records' compact form
+};
+
+/// A value on its way to the page: its text and the form the text is written in.
+struct PageValue {
+  std::string text;
+  ValueForm form = ValueForm::json;
+};
+
+/// Listings whose plain JSON would be longer than this many bytes go in the compact form, which
+/// is about a fifth of the size and reaches the page several times sooner.
+inline constexpr std::size_t kCompactListingBytes = 10240;
+
+/// Writes records in their compact form, one JSON object:
+/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...]}. "names" holds each
+/// record's name; "kinds" one letter per record, f, d or u for "file", "dir" or "unknown", in
+/// upper case when `is_dot_file` is true; "runs" pairs of numbers, a parent's index in
+/// "parents" and how many records in a row have a full path made of that parent text and their
+/// name; "paths" pairs of a record's index and its full path, for records whose full path does
+/// not end in their name.
+class CompactRecords {
  public:
-  PayloadText();
+  CompactRecords();
 
-  /// Appends a match to "data".
-  void add(const FileData& match);
+  /// Appends a record.
+  void add(const FileData& record);
 
-  /// The size of the body once closed with `done`.
-  std::size_t closed_size(bool done) const;
+  /// How many records wait to be taken.
+  std::size_t size() const { return count_; }
 
-  /// The whole body with "done" set to `done`; valid until the next add() or closed().
-  std::string_view closed(bool done);
+  /// About how long the text of the records waiting to be taken is.
+  std::size_t text_size() const {
+    return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size();
+  }
+
+  /// The records added since the last take, in the compact form; the writer starts afresh.
+  std::string take();
 
  private:
-  std::string text_;         // {"data":[ and the matches, then the closing while closed
-  std::size_t open_length_;  // the length without the closing
+  std::size_t parent_index(std::string_view parent);
+
+  std::string text_;  // the opening and the names so far
+  std::string kinds_;
+  std::string parents_;  // the parents' JSON strings, comma-separated
+  std::unordered_map<std::string, std::size_t> parent_indexes_;
+  std::string last_parent_;
+  std::size_t last_parent_index_ = 0;
+  std::string runs_;  // the finished runs, comma-separated
+  std::size_t run_length_ = 0;
+  std::string paths_;
+  std::size_t count_ = 0;
 };
+
+/// A listing for the page: its plain JSON up to kCompactListingBytes, the compact form above.
+PageValue listing_value(const OpenDirReturn& listing);
 
 }  // namespace tarnwick

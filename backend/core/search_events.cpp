@@ -2,61 +2,51 @@
 
 #include <utility>
 
+#include "util/json.hpp"
+
 namespace tarnwick {
 
-bool is_list_event_due(const PacingState& state, std::size_t payload_bytes,
-                       std::chrono::nanoseconds since_last_event) {
-  if (state.events == 0) return true;
-  if (payload_bytes <= state.last_bytes) return false;
-  if (state.sent_bytes + payload_bytes > kListEventBudget * payload_bytes) return false;
-  return payload_bytes >= kListGrowthFactor * state.last_bytes ||
-         since_last_event >= kUpdateInterval;
+namespace {
+
+std::string payload_members(const std::optional<std::string>& search_id) {
+  return search_id ? "{\"searchId\":" + json_string(*search_id) + "}" : std::string();
 }
 
-PacingState after_list_event(PacingState state, std::size_t payload_bytes) {
-  ++state.events;
-  state.sent_bytes += payload_bytes;
-  state.last_bytes = payload_bytes;
-  return state;
-}
+}  // namespace
 
-SearchEvents::SearchEvents(EventEmitter& emitter, SteadyClock clock)
-    : emitter_(emitter), clock_(std::move(clock)) {}
+SearchEvents::SearchEvents(EventEmitter& emitter, const std::optional<std::string>& search_id)
+    : stream_(emitter.open_stream(kSearchEventName, payload_members(search_id))) {}
 
 std::optional<std::string> SearchEvents::add_match(const FileData& record) {
-  payload_.add(record);
-  has_unsent_matches_ = true;
-  return send_list_if_due();
+  open_.add(record);
+  if (open_.text_size() >= kPieceBytes) full_.push_back(open_.take());
+  return poll();
 }
 
 std::optional<std::string> SearchEvents::poll() {
-  if (!has_unsent_matches_) return std::nullopt;
-  return send_list_if_due();
+  if ((full_.empty() && open_.size() == 0) || !stream_->ready()) return std::nullopt;
+  return send_next();
 }
 
 std::optional<std::string> SearchEvents::finish() {
-  if (has_unsent_matches_) {
-    // The page shows list events only, so matches still unsent must go out before the end.
-    if (auto failure = send(false)) return failure;
+  bool patient = true;
+  while (!full_.empty()) {
+    patient = patient && stream_->wait_until_ready(kPagePatience);
+    if (auto failure = send_next()) return failure;
   }
-  return send(true);
+  if (patient && open_.size() > 0) stream_->wait_until_ready(kPagePatience);
+  return send(open_.take(), true);
 }
 
-std::optional<std::string> SearchEvents::send_list_if_due() {
-  const auto now = clock_();
-  if (!is_list_event_due(pacing_, payload_.closed_size(false), now - last_event_time_)) {
-    return std::nullopt;
-  }
-  last_event_time_ = now;
-  return send(false);
+std::optional<std::string> SearchEvents::send_next() {
+  if (full_.empty()) return send(open_.take(), false);
+  std::string piece = std::move(full_.front());
+  full_.pop_front();
+  return send(std::move(piece), false);
 }
 
-std::optional<std::string> SearchEvents::send(bool done) {
-  const std::string_view body = payload_.closed(done);
-  auto failure = emitter_.emit_all(kSearchEventName, body);
-  if (!done) pacing_ = after_list_event(pacing_, body.size());
-  has_unsent_matches_ = false;
-  return failure;
+std::optional<std::string> SearchEvents::send(std::string piece, bool last) {
+  return stream_->send({std::move(piece), ValueForm::compact_records}, last);
 }
 
 }  // namespace tarnwick

@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,69 +13,48 @@
 
 namespace tarnwick {
 
-// Every search event carries the whole list of matches so far, so one event per match would
-// send bytes that grow with the square of the matches and flood the page. Instead the list
-// goes out when it has at least doubled, or after a quiet second, and only while the bytes of
-// all list events stay within kListEventBudget times the latest one. The search then sends
-// one closing list event with any matches still unsent (the page applies list events only)
-// and the final event: in all at most 8 times the bytes of the final event.
-
 /// The name of every search event.
 inline constexpr std::string_view kSearchEventName = "incoming-data";
 
-/// List events of a search together weigh at most this many times their latest one.
-inline constexpr std::size_t kListEventBudget = 5;
+/// A piece of a search's stream holds at most about this many bytes of matches in the compact
+/// form: what the page takes in one go without stalling its window.
+inline constexpr std::size_t kPieceBytes = 512 * 1024;
 
-/// A list that has grown to this many times the bytes last sent goes out at once.
-inline constexpr std::size_t kListGrowthFactor = 2;
+/// After its walk, a search waits this long at most for the page to take a piece before it
+/// sends the next; a page that takes none in that time (one reloaded meanwhile) gets every
+/// piece still waiting at once.
+inline constexpr std::chrono::milliseconds kPagePatience{3000};
 
-/// A grown list waits no longer than this for an update, while the budget allows.
-inline constexpr std::chrono::nanoseconds kUpdateInterval = std::chrono::seconds(1);
-
-/// The list events a search has sent so far.
-struct PacingState {
-  std::size_t events = 0;      // list events sent
-  std::size_t sent_bytes = 0;  // their bytes together
-  std::size_t last_bytes = 0;  // the bytes of the latest one
-};
-
-/// True when a list event of `payload_bytes` should be sent now, `since_last_event` after the
-/// previous one: the first list event at once, later ones only for a grown list, by the rule
-/// above.
-bool is_list_event_due(const PacingState& state, std::size_t payload_bytes,
-                       std::chrono::nanoseconds since_last_event);
-
-/// The state after sending a list event of `payload_bytes`.
-PacingState after_list_event(PacingState state, std::size_t payload_bytes);
-
-/// Reads a steady clock; injected so the pacing is tested without sleeping.
-using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
-
-/// The "incoming-data" events of one search, paced by the rule above.
+/// The "incoming-data" events of one search, as one stream whose pieces carry each match once.
+/// A piece holds matches found since the piece before it, in walk order, in the compact form,
+/// at most about kPieceBytes of them, and goes out only once the page has taken the piece
+/// before it. The walk never waits for the page: matches found meanwhile wait in pieces of
+/// their own, and only those not yet sent are kept. Once the walk is over, the waiting pieces
+/// follow one by one as the page takes them, and the last piece ends the stream.
 class SearchEvents {
  public:
-  /// Events go to `emitter`; `clock` paces them.
-  SearchEvents(EventEmitter& emitter, SteadyClock clock);
+  /// Opens the search's stream on `emitter`; when the page named the search, every payload
+  /// carries that name as its member "searchId".
+  explicit SearchEvents(EventEmitter& emitter,
+                        const std::optional<std::string>& search_id = std::nullopt);
 
-  /// Appends a match and sends the list when an event is due; returns the emitter's error text.
+  /// Adds a match and sends a piece when the page is ready; returns the emitter's error text.
   std::optional<std::string> add_match(const FileData& record);
 
-  /// Sends the list when unsent matches have waited long enough; cheap when none wait.
+  /// Sends a piece when the page has become ready; cheap when nothing waits.
   std::optional<std::string> poll();
 
-  /// Sends any unsent matches as a last list event, then the final event with `done` true.
+  /// Sends every match still waiting, pacing the pieces as above, and then the last piece
+  /// (possibly empty), which ends the stream.
   std::optional<std::string> finish();
 
  private:
-  std::optional<std::string> send_list_if_due();
-  std::optional<std::string> send(bool done);
+  std::optional<std::string> send_next();
+  std::optional<std::string> send(std::string piece, bool last);
 
-  EventEmitter& emitter_;
-  SteadyClock clock_;
-  PayloadText payload_;
-  bool has_unsent_matches_ = false;
-  PacingState pacing_;
-  std::chrono::steady_clock::time_point last_event_time_{};
+  std::unique_ptr<EventStream> stream_;
+  std::deque<std::string> full_;  // pieces of kPieceBytes waiting, oldest first
+  CompactRecords open_;           // the matches found since the last full piece
 };
 
 }  // namespace tarnwick

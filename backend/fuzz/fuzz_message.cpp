@@ -28,6 +28,7 @@
 #include "fuzz/fuzz_tree.hpp"
 #include "fuzz/recorded_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
+#include "tests/support/compact_reader.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick::fuzzing {
@@ -38,7 +39,8 @@ constexpr std::string_view kPageAddress = "tarnwick://localhost/index.html";
 
 const BridgeNames& names() {
   static const BridgeNames fixed{"0d5e8a51-54b9-4f5e-9b0a-6f1c9d0e2a11",
-                                 "7c1f0e2d-3a4b-4c5d-8e6f-0a1b2c3d4e5f"};
+                                 "7c1f0e2d-3a4b-4c5d-8e6f-0a1b2c3d4e5f",
+                                 "5b4a3928-1706-4e5d-8c4b-3a2918070f6e"};
   return fixed;
 }
 
@@ -78,35 +80,17 @@ std::string string_of(const rapidjson::Value& value) {
   return std::string(value.GetString(), value.GetStringLength());
 }
 
-// One "incoming-data" payload: every match so far, each with the record's four keys in order.
-struct SearchPayload {
-  std::size_t matches = 0;
-  bool done = false;
-};
-
-SearchPayload check_payload(std::string_view payload_json, std::string_view query) {
-  const auto payload = parse_json(payload_json);
-  require(payload && payload->IsObject() && payload->MemberCount() == 2,
-          "a payload is an object of two members", payload_json);
-  const auto data = payload->FindMember("data");
-  const auto done = payload->FindMember("done");
-  require(data != payload->MemberEnd() && data->value.IsArray() && done != payload->MemberEnd() &&
-              done->value.IsBool(),
-          "a payload holds `data` and `done`", payload_json);
-  for (const rapidjson::Value& record : data->value.GetArray()) {
-    require(record.IsObject() && record.MemberCount() == 4, "a match is a record", payload_json);
-    const auto member = record.MemberBegin();
-    require(string_of(member[0].name) == "name" && member[0].value.IsString() &&
-                string_of(member[1].name) == "full_path" && member[1].value.IsString() &&
-                string_of(member[2].name) == "file_type" && member[2].value.IsString() &&
-                string_of(member[3].name) == "is_dot_file" && member[3].value.IsBool(),
-            "a match has its keys in order", payload_json);
-    const std::string kind = string_of(member[2].value);
-    require(kind == "file" || kind == "dir" || kind == "unknown", "a match's kind", kind);
-    require(string_of(member[1].value).find(query) != std::string::npos,
-            "a match's path holds the query", payload_json);
+// One piece of a search's stream: its matches, each a record whose path holds the query.
+std::size_t check_piece(std::string_view compact, std::string_view query) {
+  const auto records = testing::read_compact_records(compact);
+  require(records.has_value(), "a piece holds records in the compact form", compact);
+  for (const FileData& record : *records) {
+    require(record.full_path.find(query) != std::string::npos, "a match's path holds the query",
+            record.full_path);
+    require(record.full_path.ends_with(record.name) && !record.is_dot_file,
+            "a match is a search record", record.full_path);
   }
-  return {data->value.Size(), done->value.GetBool()};
+  return records->size();
 }
 
 // Every script must be one the bridge writes, in valid UTF-8: the page drops a script that is
@@ -191,38 +175,53 @@ void check_event_service(const std::vector<RecordedScript>& scripts, const IpcMe
   }
 }
 
-// Runs a held search when it cannot leave the tree, then checks its events and its answer.
+// Runs a held search when it cannot leave the tree, then checks its events and its answer; a
+// search with arguments it cannot use is refused at once.
 void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessage& message) {
-  require(tasks.tasks.size() == 1 && page.scripts().empty(),
-          "a search is handed to the task runtime unanswered");
   std::optional<std::string> query, path;
+  bool usable_name = true;
   if (message.args.IsObject()) {
     const auto q = message.args.FindMember("q");
     const auto p = message.args.FindMember("path");
+    const auto id = message.args.FindMember("searchId");
     if (q != message.args.MemberEnd() && q->value.IsString()) query = string_of(q->value);
     if (p != message.args.MemberEnd() && p->value.IsString()) path = string_of(p->value);
+    usable_name = id == message.args.MemberEnd() || id->value.IsString();
   }
-  if (path && !search_stays_in_tree(*path)) return;
+  if (!query || !path || !usable_name) {
+    const auto scripts = read_scripts(page);
+    const auto answer = only_answer(scripts, message);
+    require(tasks.tasks.empty() && answer.has_value() && scripts.size() == 1,
+            "a search without usable arguments is only refused, at once");
+    check_rejection_text(*answer, message);
+    return;
+  }
+  require(tasks.tasks.size() == 1 && page.scripts().empty(),
+          "a search is handed to the task runtime unanswered");
+  if (!search_stays_in_tree(*path)) return;
   tasks.tasks.front()();
 
   const auto scripts = read_scripts(page);
   const auto answer = only_answer(scripts, message);
   require(answer.has_value() && scripts.back().kind == ScriptKind::answer,
           "a search that ran to its end is answered last");
-  std::size_t matches = 0;
-  std::optional<bool> last_done;
+  // The page never says it took a piece, so a search sends its first match at once and the
+  // rest with its last piece.
+  std::optional<bool> ended;
+  std::size_t pieces = 0;
   for (std::size_t i = 0; i + 1 < scripts.size(); ++i) {
-    require(scripts[i].kind == ScriptKind::event && query.has_value(),
-            "a search sends only events before its answer");
-    require(last_done != true, "nothing follows the final event");
-    const SearchPayload payload = check_payload(scripts[i].value, *query);
-    require(payload.matches >= matches, "matches are only ever added", scripts[i].value);
-    matches = payload.matches;
-    last_done = payload.done;
+    require(scripts[i].kind == ScriptKind::piece && query.has_value(),
+            "a search sends only pieces before its answer");
+    require(ended != true, "nothing follows the last piece");
+    require(scripts[i].place.piece == pieces++, "pieces are numbered in order");
+    const std::size_t matches = check_piece(scripts[i].value, *query);
+    require(scripts[i].place.last || matches == 1, "a piece before the last holds the first match");
+    ended = scripts[i].place.last;
   }
+  require(pieces <= 2, "a search waits for the page after its first piece");
   if (resolved(*answer, message)) {
-    require(answer->value == "null" && last_done == true,
-            "a finished search sends its final event, then answers null", answer->value);
+    require(answer->value == "null" && ended == true,
+            "a finished search sends its last piece, then answers null", answer->value);
   }
   check_rejection_text(*answer, message);
 }
@@ -263,8 +262,8 @@ void check_message(std::string_view text) {
 
   const auto scripts = read_scripts(*page);
   const auto answer = only_answer(scripts, message);
-  if (kind == MessageKind::page_loaded) {
-    require(scripts.empty(), "the page-load notice is not answered");
+  if (kind == MessageKind::page_loaded || kind == MessageKind::piece_taken) {
+    require(scripts.empty(), "a notice from the page is not answered");
     return;
   }
   require(answer.has_value(), "every call but a search is answered once its task has run");
@@ -282,6 +281,7 @@ void check_message(std::string_view text) {
       }
       return;
     case MessageKind::page_loaded:
+    case MessageKind::piece_taken:
       return;
   }
 }

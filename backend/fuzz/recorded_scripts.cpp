@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include <rapidjson/document.h>
+
 #include "bridge/page_scripts.hpp"
 
 namespace tarnwick::fuzzing {
@@ -78,6 +80,76 @@ RecordedScript read_answer(const std::string& script) {
   return {ScriptKind::answer, id, std::move(value), {}};
 }
 
+// The number after `key` in `text`, and the rest after it.
+std::optional<std::uint64_t> number_after(std::string_view& text, std::string_view key) {
+  if (!text.starts_with(key)) return std::nullopt;
+  text.remove_prefix(key.size());
+  std::uint64_t number = 0;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure != std::errc() || end == text.data()) return std::nullopt;
+  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+  return number;
+}
+
+// A piece's place, read from its script's end: ",stream:{id:N,piece:M,last:B}})}})()".
+std::optional<StreamPlace> read_place(std::string_view script) {
+  const std::size_t at = script.rfind(",stream:{id:");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = script.substr(at);
+  StreamPlace place;
+  const auto stream = number_after(rest, ",stream:{id:");
+  const auto piece = stream ? number_after(rest, ",piece:") : std::nullopt;
+  if (!piece) return std::nullopt;
+  place.stream = *stream;
+  place.piece = *piece;
+  if (rest.starts_with(",last:true")) {
+    place.last = true;
+  } else if (!rest.starts_with(",last:false")) {
+    return std::nullopt;
+  }
+  return place;
+}
+
+// A piece script, evaluated or called with its text; the event name and label are those of a
+// search, the only sender of pieces.
+RecordedScript read_piece(const BridgeNames& names, const std::string& script) {
+  constexpr std::string_view kCallOpen = "((s)=>{";
+  constexpr std::string_view kCallMiddle = "})(";
+  std::string source = script;
+  std::optional<std::string> text;
+  if (script.starts_with(kCallOpen)) {
+    const std::size_t middle = script.rfind(kCallMiddle);
+    if (middle == std::string::npos || !script.ends_with(")")) return {};
+    source = script.substr(kCallOpen.size(), middle - kCallOpen.size());
+    const std::string literal =
+        script.substr(middle + kCallMiddle.size(), script.size() - middle - kCallMiddle.size() - 1);
+    rapidjson::Document parsed;
+    parsed.Parse(literal.data(), literal.size());
+    if (parsed.HasParseError() || !parsed.IsString()) return {};
+    text = std::string(parsed.GetString(), parsed.GetStringLength());
+  }
+  const auto place = read_place(source);
+  if (!place) return {};
+  constexpr std::string_view kEvent = "\"incoming-data\"";
+  std::string value;
+  if (text) {
+    value = *text;
+  } else {
+    // The records' literal sits between the reader's call and the place.
+    const std::string head = "\"records\",";
+    const std::size_t from = source.find(head);
+    const std::size_t to = source.rfind("),stream:{id:");
+    if (from == std::string::npos || to == std::string::npos || to < from + head.size()) return {};
+    value = source.substr(from + head.size(), to - from - head.size());
+  }
+  const PageScript written =
+      piece_script(names, kEvent, "null", *place, {value, ValueForm::compact_records});
+  if (written.source != source || written.text != text) return {};
+  RecordedScript read{ScriptKind::piece, 0, std::move(value), {}};
+  read.place = *place;
+  return read;
+}
+
 RecordedScript read_event(const BridgeNames& names, const std::string& script) {
   const std::string empty = event_script(names, "", "", "");
   const std::string_view event_key = ",windowLabel:";
@@ -110,6 +182,8 @@ RecordedScript read_script(const BridgeNames& names, const std::string& script) 
     read.kind = ScriptKind::listen;
   } else if (script.starts_with(kUnlistenStart)) {
     read.kind = ScriptKind::unlisten;
+  } else if (script.find(",stream:{id:") != std::string::npos) {
+    read = read_piece(names, script);
   } else {
     read = read_event(names, script);
   }

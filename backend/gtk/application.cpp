@@ -87,13 +87,12 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   static LazyTaskRuntime tasks;
   auto* bridge = new Bridge(std::move(settings.command_handler), tasks);
   const BridgeNames names = draw_bridge_names();
-  const std::string page_startup_script = startup_script(names);
 
   std::vector<std::shared_ptr<gtk::WebViewPage>> web_pages;
   std::vector<std::shared_ptr<Page>> pages;
   for (const WindowDescription& window : settings.windows) {
-    auto page = std::make_shared<gtk::WebViewPage>(window.label, web_context, page_startup_script,
-                                                   automation);
+    auto page = std::make_shared<gtk::WebViewPage>(
+        window.label, web_context, startup_script(names, window.first_call), automation);
     web_pages.push_back(page);
     pages.push_back(page);
   }
@@ -106,6 +105,9 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
     });
     web_pages[i]->start(*bridge, std::move(caller), page_address(settings.windows[i].page_path));
   }
+  // The windows are dark from their first frame; setting that up waits until the web process is
+  // on its way.
+  gtk::use_dark_style();
   static int open_windows = 0;
   for (std::size_t i = 0; i < web_pages.size(); ++i) {
     const WindowDescription& window = settings.windows[i];

@@ -46,6 +46,16 @@ bool WebViewPage::evaluate(std::string script) {
   return true;
 }
 
+bool WebViewPage::call(std::string body, std::string text) {
+  if (!open_) return false;
+  main_queue().post(
+      [self = shared_from_this(), body = std::move(body), text = std::move(text)]() mutable {
+        if (!self->open_) return;
+        call_with_text(self->view_, body, std::move(text));
+      });
+  return true;
+}
+
 void WebViewPage::start(Bridge& bridge, std::shared_ptr<PageCaller> caller,
                         const std::string& address) {
   bridge_ = &bridge;

@@ -61,6 +61,25 @@ std::optional<std::string> posted_text(JSCValue* value) {
   return text;
 }
 
+void call_with_text(WebKitWebView* view, const std::string& body, std::string text) {
+  // The string lends the text to WebKit without a copy; it is trusted, as the caller vouches.
+  auto* owned = new std::string(std::move(text));
+  GVariant* argument = g_variant_new_from_data(
+      G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
+      [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GVariantDict dictionary;
+  g_variant_dict_init(&dictionary, nullptr);
+  g_variant_dict_insert_value(&dictionary, "s", argument);
+  // WebKit only reads the arguments during the call and takes no reference, not even the
+  // floating one: without a reference of our own the dictionary, by then a copy of the whole
+  // text, would never be freed.
+  GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&dictionary));
+  webkit_web_view_call_async_javascript_function(view, body.data(),
+                                                 static_cast<gssize>(body.size()), arguments,
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr);
+  g_variant_unref(arguments);
+}
+
 void add_content_type_header(SoupMessageHeaders* headers, const std::string& content_type) {
   // Once a scheme response has headers of its own, WebKit hands the page exactly those: the
   // type given with webkit_uri_scheme_response_set_content_type no longer shows up in them.

@@ -16,6 +16,10 @@ void apply_startup_quirks(Automation automation);
 /// convert all of it.
 std::optional<std::string> posted_text(JSCValue* value);
 
+/// Calls, in `view`'s page, the function whose body is `body` with `text` (valid UTF-8, no NUL)
+/// as its one argument `s`.
+void call_with_text(WebKitWebView* view, const std::string& body, std::string text);
+
 /// Hands `view`'s page the mouse's back and forward buttons as browsers report them.
 void forward_side_buttons(WebKitWebView* view);
 

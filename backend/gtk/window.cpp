@@ -1,6 +1,7 @@
 #include "gtk/window.hpp"
 
 #include <string>
+#include <string_view>
 
 #include "bridge/page_recovery.hpp"
 #include "bridge/page_scripts.hpp"
@@ -8,6 +9,10 @@
 namespace tarnwick::gtk {
 
 namespace {
+
+// The page's own background colour (the root style of ui/src/style.css): the window and the web
+// view show it from their first frame, so no light frame shows before the page has drawn.
+constexpr std::string_view kPageBackground = "#2f2f2f";
 
 // What the About item shows; lives as long as the process.
 struct AboutText {
@@ -152,6 +157,17 @@ void close_window(WebKitWebView*, gpointer window) {
 
 }  // namespace
 
+void use_dark_style() {
+  // Without the dark variant the menu bar would keep dark labels on the dark background.
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rules = "window { background-color: " + std::string(kPageBackground) + "; }";
+  gtk_css_provider_load_from_data(css, rules.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);  // the screen holds it
+}
+
 GtkWidget* create_window(const WindowDescription& description,
                          const std::shared_ptr<WebViewPage>& page, const ProductInfo& product,
                          std::function<void()> on_destroyed) {
@@ -165,6 +181,9 @@ GtkWidget* create_window(const WindowDescription& description,
   gtk_widget_show_all(bar);
   int menu_height = 0;
   gtk_widget_get_preferred_height(bar, nullptr, &menu_height);
+  GdkRGBA background;
+  gdk_rgba_parse(&background, std::string(kPageBackground).c_str());
+  webkit_web_view_set_background_color(page->view(), &background);
   // The page, or the message that stands in for it once it stopped working.
   GtkWidget* stack = gtk_stack_new();
   // Only the child shown counts towards the window's least size, which the page leaves free.

@@ -10,9 +10,14 @@
 
 namespace tarnwick::gtk {
 
+/// Makes every window of the program dark before anything is drawn: the theme's dark variant,
+/// and window backgrounds in the page's own background colour. Call once after gtk_init.
+void use_dark_style();
+
 /// Creates and shows the top-level window of `description` around `page`'s web view, under a
 /// menu bar (an application menu with About and Quit, and an Edit menu acting on the page);
-/// `on_destroyed` runs when the window is gone.
+/// the web view shows the page's background colour until the page draws. `on_destroyed` runs
+/// when the window is gone.
 GtkWidget* create_window(const WindowDescription& description,
                          const std::shared_ptr<WebViewPage>& page, const ProductInfo& product,
                          std::function<void()> on_destroyed);

@@ -25,6 +25,8 @@ STOPPED = (
     "showing a Reload button instead of the page"
 )
 PAGE_BACKGROUND = (0x2F, 0x2F, 0x2F)
+# The page's search field is the one white area of the window; the message has none.
+SEARCH_FIELD = (0xFF, 0xFF, 0xFF)
 
 
 def kill_web_process(app, not_one_of=()):
@@ -92,13 +94,14 @@ def test_a_second_end_within_ten_seconds_shows_the_reload_message(app):
     lines = error_lines(app)
     assert lines[-1] == STOPPED and set(lines[:-1]) == {RELOADING}
 
-    # The message stands where the page was (GTK's light background, not the page's dark one),
-    # and no new web process is started for it.
+    # The message stands where the page was (no search field), on the window's background,
+    # dark like the page's, and no new web process is started for it.
     window = window_named("files")
     x, y, width, height = geometry(window)
     screen = capture_screen(SCREENSHOTS / "page-stopped.png")
     page_area = (x, y + 40, width, height - 40)
-    assert count_pixels(screen, page_area, PAGE_BACKGROUND) < width * height // 10
+    assert count_pixels(screen, page_area, SEARCH_FIELD) < 500
+    assert count_pixels(screen, page_area, PAGE_BACKGROUND) > width * height // 2
     assert web_process_pids(app.process.pid) == []
 
     # The Reload button has the focus: Enter loads the page, which lists again.
@@ -107,5 +110,5 @@ def test_a_second_end_within_ten_seconds_shows_the_reload_message(app):
     assert error_lines(app) == lines
     wait_until(
         lambda: count_pixels(capture_screen(SCREENSHOTS / "page-reloaded.png"), page_area,
-                             PAGE_BACKGROUND) > width * height // 2,
+                             SEARCH_FIELD) > 1500,
         message="the page drawn in the window again")

@@ -17,6 +17,7 @@ TEST(Configuration, DescribesTheOneWindow) {
   EXPECT_EQ(window.title, "files");
   EXPECT_EQ(window.width, 800);
   EXPECT_EQ(window.height, 600);
+  EXPECT_EQ(window.first_call, "open_root");
   EXPECT_FALSE(settings.command_handler) << "the entry point sets the handler";
 }
 

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "bridge/page_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/json.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -21,8 +25,9 @@ class BridgeTest : public ::testing::Test {
  protected:
   BridgeTest()
       : page_(std::make_shared<RecordingPage>()),
-        events_(std::make_shared<EventBroadcaster>(BridgeNames{"listeners-uuid", "dispatcher-uuid"},
-                                                   std::vector<std::shared_ptr<Page>>{page_})),
+        events_(std::make_shared<EventBroadcaster>(
+            BridgeNames{"listeners-uuid", "dispatcher-uuid", "reader-uuid"},
+            std::vector<std::shared_ptr<Page>>{page_})),
         caller_(std::make_shared<PageCaller>(page_, events_)),
         bridge_(
             [this](CommandCall call, TaskSpawner& tasks) {
@@ -209,7 +214,7 @@ TEST_F(BridgeTest, RefusesOtherModulesAndModuleSelectorsOnOtherCommands) {
 TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
   auto first = std::make_shared<RecordingPage>("main");
   auto second = std::make_shared<RecordingPage>("other");
-  EventBroadcaster events(BridgeNames{"l", "d"}, {first, second});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
   EXPECT_EQ(events.emit_all("incoming-data", R"({"data":[],"done":false})"), std::nullopt);
   const std::string expected =
       event_script(events.names(), R"("incoming-data")", "null", R"({"data":[],"done":false})");
@@ -219,7 +224,7 @@ TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
 
 TEST(EventBroadcasterTest, PayloadsWithInvalidUtf8ArriveRepaired) {
   auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d"}, {page});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
   EXPECT_EQ(events.emit_all("incoming-data", "{\"data\":[\"a\xFF\"],\"done\":false}"),
             std::nullopt);
   EXPECT_EQ(page->scripts(), std::vector<std::string>{
@@ -231,7 +236,7 @@ TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
   auto first = std::make_shared<RecordingPage>("main");
   auto second = std::make_shared<RecordingPage>("other");
   first->close();
-  EventBroadcaster events(BridgeNames{"l", "d"}, {first, second});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
   EXPECT_EQ(events.emit_all("incoming-data", "null"),
             "cannot emit event `incoming-data`: window `main` is closed");
   EXPECT_TRUE(second->scripts().empty());
@@ -239,21 +244,141 @@ TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
 
 TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
   auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d"}, {page});
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
   EXPECT_EQ(events.emit_all("bad name", "null"),
             "cannot emit event `bad name`: event names and window labels may only hold letters, "
             "digits, \"-\", \"/\", \":\" and \"_\"");
   EXPECT_TRUE(page->scripts().empty());
 }
 
+TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  auto first = events.open_stream("incoming-data", "");
+  auto second = events.open_stream("incoming-data", "");
+  const PageValue piece{R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[]})",
+                        ValueForm::compact_records};
+  EXPECT_TRUE(first->ready());
+  EXPECT_FALSE(first->send(piece, false));
+  EXPECT_FALSE(first->ready());
+  events.piece_taken(1, 1);  // not sent yet
+  events.piece_taken(2, 0);  // the other stream's
+  events.piece_taken(7, 0);  // no such stream
+  EXPECT_FALSE(first->ready());
+  EXPECT_TRUE(second->ready());
+  events.piece_taken(1, 0);
+  EXPECT_TRUE(first->ready());
+  EXPECT_FALSE(first->send(piece, false));
+  EXPECT_FALSE(first->send(piece, true));  // a last piece goes whether or not the page is ready
+  events.piece_taken(1, 1);
+  EXPECT_FALSE(first->ready());
+  events.piece_taken(1, 2);
+  EXPECT_TRUE(first->ready());
+  EXPECT_EQ(
+      page->scripts(),
+      (std::vector<std::string>{
+          piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false}, piece).source,
+          piece_script(events.names(), R"("incoming-data")", "null", {1, 1, false}, piece).source,
+          piece_script(events.names(), R"("incoming-data")", "null", {1, 2, true}, piece).source}));
+  first.reset();  // an ended stream takes no more notices
+  events.piece_taken(1, 2);
+}
+
+TEST(EventBroadcasterTest, OnlyTheFirstPieceCarriesTheStreamsMembers) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  const std::string members = "{\"searchId\":\"it's \u2028\"}";
+  auto stream = events.open_stream("incoming-data", members);
+  ASSERT_FALSE(stream->send({"[]"}, false));
+  events.piece_taken(1, 0);
+  ASSERT_FALSE(stream->send({"[]"}, true));
+  const auto scripts = page->scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false},
+                                     {"[]"}, members)
+                            .source);
+  // Written as a script literal: the line separator escaped, the quote left alone.
+  EXPECT_NE(scripts[0].find(R"(,last:false,members:{"searchId":"it's \u2028"}})"),
+            std::string::npos)
+      << scripts[0];
+  EXPECT_EQ(
+      scripts[1],
+      piece_script(events.names(), R"("incoming-data")", "null", {1, 1, true}, {"[]"}).source);
+}
+
+TEST(EventBroadcasterTest, AWaitForThePageEndsWhenItTakesThePieceOrPatienceRunsOut) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  auto stream = events.open_stream("incoming-data", "");
+  EXPECT_TRUE(stream->wait_until_ready(std::chrono::milliseconds(0)));
+  ASSERT_FALSE(stream->send({"[]"}, false));
+  EXPECT_FALSE(stream->wait_until_ready(std::chrono::milliseconds(20)));
+  std::thread page_thread([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    events.piece_taken(1, 0);
+  });
+  EXPECT_TRUE(stream->wait_until_ready(std::chrono::seconds(60)));
+  page_thread.join();
+}
+
+TEST(EventBroadcasterTest, LargePiecesGoAsTheArgumentOfAFunctionToEveryPage) {
+  auto first = std::make_shared<RecordingPage>("main");
+  auto second = std::make_shared<RecordingPage>("other");
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
+  CompactRecords records;
+  while (records.size() < 2000) records.add({"name", "/parent/name", EntryKind::file, false});
+  const PageValue piece{records.take(), ValueForm::compact_records};
+  ASSERT_GT(piece.text.size(), kLargeAnswerBytes);
+  auto stream = events.open_stream("incoming-data", "");
+  EXPECT_FALSE(stream->send(piece, true));
+  const PageScript script =
+      piece_script(events.names(), R"("incoming-data")", "null", {1, 0, true}, piece);
+  ASSERT_EQ(script.text, piece.text);
+  EXPECT_NE(script.source.find("window['r'](\"records\",JSON.parse(s))"), std::string::npos);
+  EXPECT_NE(script.source.find(",stream:{id:1,piece:0,last:true}"), std::string::npos);
+  const std::string called = "((s)=>{" + script.source + "})(" + json_string(piece.text) + ")";
+  EXPECT_EQ(first->scripts(), std::vector<std::string>{called});
+  EXPECT_EQ(second->scripts(), std::vector<std::string>{called});
+}
+
+TEST(EventBroadcasterTest, APieceForAClosedPageOrUnderAnInvalidNameFails) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  auto bad = events.open_stream("bad name", "");
+  EXPECT_EQ(bad->send({"[]"}, true),
+            "cannot emit event `bad name`: event names and window labels may only hold letters, "
+            "digits, \"-\", \"/\", \":\" and \"_\"");
+  page->close();
+  EXPECT_EQ(events.open_stream("incoming-data", "")->send({"[]"}, false),
+            "cannot emit event `incoming-data`: window `main` is closed");
+}
+
+TEST_F(BridgeTest, ThePieceTakenNoticeReadiesTheStreamAndIsNeverAnswered) {
+  auto stream = events_->open_stream("incoming-data", "");
+  ASSERT_FALSE(stream->send({"[]"}, false));
+  const std::size_t scripts = page_->scripts().size();
+  for (const char* notice : {
+           R"({"cmd":"__received","callback":0,"error":0,"stream":1})",
+           R"({"cmd":"__received","callback":0,"error":0,"stream":"1","piece":0})",
+           R"({"cmd":"__received","callback":0,"error":0,"stream":1,"piece":-1})",
+       }) {
+    receive(notice);
+    EXPECT_FALSE(stream->ready()) << notice;
+  }
+  receive(R"({"cmd":"__received","callback":0,"error":0,"stream":1,"piece":0})");
+  EXPECT_TRUE(stream->ready());
+  EXPECT_EQ(page_->scripts().size(), scripts);
+  EXPECT_TRUE(handled_.empty());
+}
+
 TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {
   auto page = std::make_shared<RecordingPage>("main");
-  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d", "r"},
                                                    std::vector<std::shared_ptr<Page>>{page});
   PageCaller caller(page, events);
   EXPECT_EQ(caller.page().label(), "main");
   EXPECT_EQ(caller.events().get(), events.get());
-  caller.answer(5, "[1,2]");
+  caller.answer(5, {"[1,2]"});
   EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(5, "[1,2]")});
 }
 

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "bridge/pages.hpp"
+#include "util/json.hpp"
 
 namespace tarnwick::testing {
 
-/// A page that records the scripts it is given instead of running them.
+/// A page that records the scripts it is given instead of running them; a function call is
+/// recorded as the script that calls the function with its text, which runs alike.
 class RecordingPage : public Page {
  public:
   explicit RecordingPage(std::string label = "main") : label_(std::move(label)) {}
@@ -18,6 +20,9 @@ class RecordingPage : public Page {
     if (closed_) return false;
     scripts_.push_back(std::move(script));
     return true;
+  }
+  bool call(std::string body, std::string text) override {
+    return evaluate("((s)=>{" + body + "})(" + json_string(text) + ")");
   }
   /// Makes every later evaluate() fail, as for a closed window.
   void close() {

@@ -19,10 +19,6 @@ TEST(RecordsJson, KeepsDeclarationOrderOnBothRoads) {
   EXPECT_EQ(
       to_json(OpenDirReturn{"/home/ann", {kNotes}}),
       R"({"current_path":"/home/ann","file_data":[{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}]})");
-  EXPECT_EQ(
-      payload_json({kNotes}, true),
-      R"({"data":[{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}],"done":true})");
-  EXPECT_EQ(payload_json({}, false), R"({"data":[],"done":false})");
 }
 
 TEST(RecordsJson, EscapesTheStandardWay) {
@@ -41,17 +37,51 @@ TEST(RecordsJson, KindsHaveThePagesNames) {
       R"({"current_path":"/","file_data":[{"name":"d","full_path":"/d","file_type":"dir","is_dot_file":false},{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}]})");
 }
 
-TEST(PayloadTextTest, GrowsAndClosesEitherWayWithoutLosingMatches) {
-  PayloadText payload;
-  EXPECT_EQ(payload.closed_size(false), payload.closed(false).size());
-  EXPECT_EQ(payload.closed(true), R"({"data":[],"done":true})");
-  payload.add(kNotes);
-  EXPECT_EQ(payload.closed(false), payload_json({kNotes}, false));
-  payload.add(kNotes);
-  EXPECT_EQ(payload.closed_size(true), payload_json({kNotes, kNotes}, true).size());
-  EXPECT_EQ(payload.closed(true), payload_json({kNotes, kNotes}, true));
-  EXPECT_EQ(payload.closed(false),
-            "{\"data\":[" + record_json(kNotes) + "," + record_json(kNotes) + "],\"done\":false}");
+TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
+  CompactRecords compact;
+  for (const FileData& record : awkward_records()) compact.add(record);
+  EXPECT_EQ(compact.size(), awkward_records().size());
+  const std::string text = compact.take();
+  const auto read = read_compact_records(text);
+  ASSERT_TRUE(read) << text;
+  EXPECT_EQ(records_json(*read), records_json(awkward_records()));
+  // Runs share parents, and only the one odd full path is spelled out.
+  EXPECT_NE(
+      text.find(
+          R"("parents":["/home/ann/","/home/ann/docs/","","/home/ann/trailing/","/x/","/home/"])"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find(R"("paths":[11,"/elsewhere/entirely"])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("kinds":"fFdDuUfudfffd")"), std::string::npos) << text;
+}
+
+TEST(CompactRecordsTest, StartsAfreshAfterEachTake) {
+  CompactRecords compact;
+  EXPECT_EQ(compact.take(), R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[]})");
+  compact.add(awkward_records()[0]);
+  compact.take();
+  compact.add(awkward_records()[2]);
+  EXPECT_EQ(compact.take(),
+            R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[]})");
+  EXPECT_EQ(compact.size(), 0u);
+}
+
+TEST(ListingValueTest, PlainUpToTheThresholdCompactAbove) {
+  OpenDirReturn listing{"/home/ann", {}};
+  while (to_json(listing).size() <= kCompactListingBytes / 2) listing.file_data.push_back(kNotes);
+  const PageValue small = listing_value(listing);
+  EXPECT_EQ(small.form, ValueForm::json);
+  EXPECT_EQ(small.text, to_json(listing));
+
+  listing.file_data.insert(listing.file_data.end(), awkward_records().begin(),
+                           awkward_records().end());
+  while (to_json(listing).size() <= kCompactListingBytes) listing.file_data.push_back(kNotes);
+  const PageValue large = listing_value(listing);
+  EXPECT_EQ(large.form, ValueForm::compact_listing);
+  EXPECT_LT(large.text.size(), to_json(listing).size() / 3);
+  const auto read = read_compact_listing(large.text);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(to_json(*read), to_json(listing));
 }
 
 }  // namespace

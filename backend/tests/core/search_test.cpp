@@ -1,7 +1,6 @@
 #include "core/search.hpp"
 
 #include <gtest/gtest.h>
-#include <rapidjson/document.h>
 
 #include <map>
 #include <optional>
@@ -75,13 +74,14 @@ Transcript run_recorded(const std::string& query, const std::string& start,
   RecordingEmitter emitter;
   if (fail_from_event) emitter.fail_from(*fail_from_event, "window closed");
   RecordingOutput output;
-  const auto frozen = [] { return std::chrono::steady_clock::time_point{}; };
-  auto result = run_search(query, start, {emitter, output, frozen});
+  auto result = run_search(query, start, {emitter, output});
   Transcript transcript;
   transcript.log = output.log;
-  for (const EmittedEvent& event : emitter.events()) {
-    EXPECT_EQ(event.name, "incoming-data");
-    transcript.events.push_back(event.payload_json);
+  EXPECT_TRUE(emitter.events().empty());
+  for (const SentPiece& piece : emitter.pieces()) {
+    EXPECT_EQ(piece.name, "incoming-data");
+    EXPECT_EQ(piece.piece.form, ValueForm::compact_records);
+    transcript.events.push_back((piece.last ? "1" : "0") + piece.piece.text);
   }
   if (!result.ok()) transcript.failure = result.error();
   return transcript;
@@ -120,24 +120,6 @@ std::vector<std::string> fill_all(const std::vector<std::string>& texts, const s
   std::vector<std::string> filled;
   for (const auto& text : texts) filled.push_back(fill(text, root));
   return filled;
-}
-
-struct EventRecord {
-  std::string name, full_path, file_type;
-  bool is_dot_file;
-};
-
-std::vector<EventRecord> parse_data(const rapidjson::Value& data) {
-  std::vector<EventRecord> records;
-  for (const auto& item : data.GetArray()) {
-    // Keys exactly as the record writes them, in order.
-    std::vector<std::string> keys;
-    for (const auto& member : item.GetObject()) keys.push_back(member.name.GetString());
-    EXPECT_EQ(keys, (std::vector<std::string>{"name", "full_path", "file_type", "is_dot_file"}));
-    records.push_back({item["name"].GetString(), item["full_path"].GetString(),
-                       item["file_type"].GetString(), item["is_dot_file"].GetBool()});
-  }
-  return records;
 }
 
 class SearchTable : public ::testing::TestWithParam<SearchRow> {};
@@ -182,56 +164,39 @@ TEST_P(SearchTable, ProducesLinesEventsAndErrors) {
     EXPECT_EQ(transcript.failure, "Error getting data: window closed");
   }
 
-  // Events: every list event holds a growing prefix of the matches; the final event all.
+  // Events: pieces of one stream that carry every match once, in walk order; the last piece,
+  // sent after the walk, ends the stream. The fake page takes every piece at once, so each
+  // match goes out as soon as it is found.
   const std::vector<std::string> matches =
       row.matches == std::vector<std::string>{kAll} ? produced : fill_all(row.matches, root);
-  std::vector<std::vector<EventRecord>> lists;
-  std::size_t total_bytes = 0;
-  std::optional<std::vector<EventRecord>> final_data;
-  for (const std::string& event : transcript.events) {
-    total_bytes += event.size();
-    rapidjson::Document payload;
-    payload.Parse(event.c_str());
-    ASSERT_TRUE(payload.IsObject());
-    ASSERT_FALSE(final_data) << "nothing may follow the final event";
-    if (payload["done"].GetBool()) {
-      final_data = parse_data(payload["data"]);
-    } else {
-      lists.push_back(parse_data(payload["data"]));
+  std::vector<FileData> found;
+  bool ended = false;
+  for (const std::string& piece : transcript.events) {
+    ASSERT_FALSE(ended) << "nothing may follow the last piece";
+    ended = piece[0] == '1';
+    const auto records = read_compact_records(std::string_view(piece).substr(1));
+    ASSERT_TRUE(records) << piece;
+    if (!ended) {
+      EXPECT_EQ(records->size(), 1u) << "a match goes out as soon as it is found";
     }
+    found.insert(found.end(), records->begin(), records->end());
   }
   if (!completes) {
-    EXPECT_FALSE(final_data) << "a failed emit ends the search without a final event";
+    EXPECT_FALSE(ended) << "a failed emit ends the search without its last piece";
     return;
   }
-  ASSERT_TRUE(final_data);
-  EXPECT_LE(total_bytes, 8 * transcript.events.back().size());
-  std::vector<std::string> final_paths;
-  for (const EventRecord& record : *final_data) {
-    final_paths.push_back(record.full_path);
+  ASSERT_TRUE(ended);
+  std::vector<std::string> found_paths;
+  for (const FileData& record : found) {
+    found_paths.push_back(record.full_path);
     EXPECT_EQ(record.name, record.full_path.substr(record.full_path.rfind('/') + 1));
     EXPECT_FALSE(record.is_dot_file);
     const auto type = row.file_types.find(record.full_path.substr(root.size()));
     if (type != row.file_types.end()) {
-      EXPECT_EQ(record.file_type, type->second) << record.full_path;
+      EXPECT_EQ(entry_kind_text(record.kind), type->second) << record.full_path;
     }
   }
-  EXPECT_EQ(final_paths, matches);
-  if (matches.empty()) {
-    EXPECT_TRUE(lists.empty());
-    return;
-  }
-  ASSERT_FALSE(lists.empty());
-  EXPECT_EQ(lists.front().size(), 1u);
-  for (std::size_t at = 0; at < lists.size(); ++at) {
-    if (at > 0) {
-      EXPECT_GT(lists[at].size(), lists[at - 1].size());
-    }
-    for (std::size_t index = 0; index < lists[at].size(); ++index) {
-      EXPECT_EQ(lists[at][index].full_path, matches[index]);
-    }
-  }
-  EXPECT_EQ(lists.back().size(), matches.size()) << "the page sees every match";
+  EXPECT_EQ(found_paths, matches);
 }
 
 const std::vector<std::string> kEverything = {
@@ -416,12 +381,96 @@ TEST(SearchFiles, WritesWholeLineBlocksNotALinePerCall) {
   const Transcript transcript = run_recorded("", dir / "many", std::nullopt);
   EXPECT_EQ(transcript.log.size(), 3002u);
   RecordingEmitter emitter;
+  emitter.hold_pieces(true);  // a page that has not caught up with the first piece
   RecordingOutput output;
-  ASSERT_TRUE(run_search("", dir / "many",
-                         {emitter, output, [] { return std::chrono::steady_clock::now(); }})
-                  .ok());
+  ASSERT_TRUE(run_search("", dir / "many", {emitter, output}).ok());
   EXPECT_LE(output.blocks, 5u);
-  EXPECT_LE(emitter.events().size(), 30u) << "3000 matches must not mean 3000 events";
+  const auto pieces = emitter.pieces();
+  ASSERT_EQ(pieces.size(), 2u) << "matches wait for the page and go together at the end";
+  EXPECT_EQ(joined_records(pieces).size(), 3001u);
+}
+
+// An emitter whose page takes every piece at once and that sets `stop` as it sends piece
+// number `stop_at` (from 1), as a page asking to stop in the middle of a search would.
+class StoppingEmitter : public EventEmitter {
+ public:
+  StoppingEmitter(StopFlag& stop, std::size_t stop_at) : stop_(stop), stop_at_(stop_at) {}
+  std::optional<std::string> emit_all(std::string_view name,
+                                      std::string_view payload_json) override {
+    return recorder.emit_all(name, payload_json);
+  }
+  std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                           std::string members_json) override {
+    return std::make_unique<Stream>(*this, recorder.open_stream(name, std::move(members_json)));
+  }
+
+  RecordingEmitter recorder;
+
+ private:
+  class Stream : public EventStream {
+   public:
+    Stream(StoppingEmitter& owner, std::unique_ptr<EventStream> inner)
+        : owner_(owner), inner_(std::move(inner)) {}
+    bool ready() const override { return inner_->ready(); }
+    bool wait_until_ready(std::chrono::milliseconds patience) override {
+      return inner_->wait_until_ready(patience);
+    }
+    std::optional<std::string> send(PageValue piece, bool last) override {
+      if (++owner_.sent_ == owner_.stop_at_) owner_.stop_.store(true);
+      return inner_->send(std::move(piece), last);
+    }
+
+   private:
+    StoppingEmitter& owner_;
+    std::unique_ptr<EventStream> inner_;
+  };
+
+  StopFlag& stop_;
+  std::size_t stop_at_;
+  std::size_t sent_ = 0;
+};
+
+TEST(SearchFiles, AStoppedSearchEndsAtTheNextEntryAsAFinishedOneDoes) {
+  TempDir dir;
+  for (int index = 0; index < 200; ++index)
+    make_file(dir / ("many/sub/file-" + std::to_string(index)));
+  for (const std::size_t stop_at : {1u, 3u, 50u}) {
+    StopFlag stop{false};
+    StoppingEmitter emitter(stop, stop_at);
+    RecordingOutput output;
+    const auto result =
+        run_search("", dir / "many", {emitter, output, &stop, std::string("named")});
+    ASSERT_TRUE(result.ok());
+    // Every entry matches and goes out at once: the walk wrote the entries it sent and not
+    // one more, then the last piece (with nothing new) and "Done searching" followed.
+    ASSERT_EQ(output.log.size(), stop_at + 1) << stop_at;
+    EXPECT_EQ(output.log.back(), "Done searching");
+    const auto pieces = emitter.recorder.pieces();
+    ASSERT_EQ(pieces.size(), stop_at + 1);
+    EXPECT_TRUE(pieces.back().last);
+    const auto records = joined_records(pieces);
+    ASSERT_EQ(records.size(), stop_at);
+    for (std::size_t i = 0; i < stop_at; ++i) EXPECT_EQ(records[i].full_path, output.log[i]);
+    EXPECT_EQ(emitter.recorder.stream_members(),
+              (std::vector<std::string>{R"({"searchId":"named"})"}));
+  }
+}
+
+TEST(SearchFiles, AStopBeforeTheWalkProducesNothingNotEvenAnError) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  for (const std::string& start : {dir / "docs", dir / "gone"}) {
+    StopFlag stop{true};
+    RecordingEmitter emitter;
+    RecordingOutput output;
+    ASSERT_TRUE(run_search("", start, {emitter, output, &stop}).ok());
+    EXPECT_EQ(output.log, (std::vector<std::string>{"Done searching"})) << start;
+    const auto pieces = emitter.pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(pieces[0].last);
+    EXPECT_TRUE(joined_records(pieces).empty());
+    EXPECT_EQ(emitter.stream_members(), (std::vector<std::string>{""}));
+  }
 }
 
 TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
@@ -452,15 +501,18 @@ TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
     EXPECT_EQ(answer.callback_id, kSuccessId);
     EXPECT_EQ(answer.json_value, "null");
   }
-  const auto events = caller->emitter().events();
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[0].payload_json,
-            R"({"data":[{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
-                R"(","file_type":"file","is_dot_file":false}],"done":false})");
-  EXPECT_EQ(events[1].payload_json,
-            R"({"data":[{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
-                R"(","file_type":"file","is_dot_file":false}],"done":true})");
-  EXPECT_EQ(events[2].payload_json, R"({"data":[],"done":true})");
+  EXPECT_TRUE(caller->emitter().events().empty());
+  const auto pieces = caller->emitter().pieces();
+  EXPECT_EQ(caller->emitter().streams(), 2u);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(records_json(joined_records({pieces[0]})),
+            R"([{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
+                R"(","file_type":"file","is_dot_file":false}])");
+  EXPECT_FALSE(pieces[0].last);
+  for (const std::size_t ending : {1, 2}) {
+    EXPECT_TRUE(pieces[ending].last);
+    EXPECT_TRUE(joined_records({pieces[ending]}).empty());
+  }
 }
 
 TEST(SearchFiles, ReplacesInvalidUtf8InPathTextAndLines) {
@@ -470,13 +522,12 @@ TEST(SearchFiles, ReplacesInvalidUtf8InPathTextAndLines) {
   const std::string lossy = dir / "odd/bad\xEF\xBF\xBD\xEF\xBF\xBD";
   EXPECT_NE(std::find(transcript.log.begin(), transcript.log.end(), lossy), transcript.log.end());
   ASSERT_EQ(transcript.events.size(), 2u);
-  rapidjson::Document payload;
-  payload.Parse(transcript.events.back().c_str());
-  const auto records = parse_data(payload["data"]);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].full_path, lossy);
-  EXPECT_EQ(records[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(records[0].file_type, "file");
+  const auto records = read_compact_records(transcript.events.front().substr(1));
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0].full_path, lossy);
+  EXPECT_EQ((*records)[0].name, "bad\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ((*records)[0].kind, EntryKind::file);
 }
 
 TEST(SearchFiles, WritesControlCharactersEscapedAndSendsPathsAsTheyAre) {
@@ -493,14 +544,13 @@ TEST(SearchFiles, WritesControlCharactersEscapedAndSendsPathsAsTheyAre) {
   EXPECT_EQ(lines,
             (std::vector<std::string>{dir / "odd", dir / "odd/back\\\\slash\\t", dir / "odd/x\\n",
                                       dir / "odd/x\\n/z\\nDone searching"}));
-  // The page gets the path itself.
+  // The page gets the path itself: one piece with the match, then the empty last piece.
   ASSERT_EQ(transcript.events.size(), 2u);
-  rapidjson::Document payload;
-  payload.Parse(transcript.events.back().c_str());
-  const auto records = parse_data(payload["data"]);
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].full_path, dir / "odd/x\n/z\nDone searching");
-  EXPECT_EQ(records[0].name, "z\nDone searching");
+  const auto records = read_compact_records(transcript.events.front().substr(1));
+  ASSERT_TRUE(records);
+  ASSERT_EQ(records->size(), 1u);
+  EXPECT_EQ((*records)[0].full_path, dir / "odd/x\n/z\nDone searching");
+  EXPECT_EQ((*records)[0].name, "z\nDone searching");
 }
 
 }  // namespace

@@ -69,10 +69,9 @@ TEST(SearchThreads, TwoSearchesAtOnceInterleaveWholeLines) {
   ASSERT_EQ(answers.size(), 2u);
   for (const auto& answer : answers) EXPECT_EQ(answer.json_value, "null");
   int finals = 0;
-  for (const auto& event : caller->emitter().events()) {
-    finals += event.payload_json.ends_with(R"("done":true})");
-  }
+  for (const auto& piece : caller->emitter().pieces()) finals += piece.last;
   EXPECT_EQ(finals, 2);
+  EXPECT_EQ(caller->emitter().streams(), 2u);
 }
 
 TEST(SearchThreads, ListingsRunBesideASearch) {

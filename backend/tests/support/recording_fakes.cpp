@@ -1,13 +1,92 @@
 #include "tests/support/recording_fakes.hpp"
 
+#include <gtest/gtest.h>
+
 namespace tarnwick::testing {
+
+// A stream of the recording emitter: ready once the page took every piece sent so far.
+class RecordingEmitter::Stream final : public EventStream {
+ public:
+  Stream(RecordingEmitter& emitter, std::string name) : emitter_(emitter), name_(std::move(name)) {}
+  bool ready() const override {
+    std::lock_guard guard(emitter_.lock_);
+    return emitter_.taken_ == emitter_.pieces_.size();
+  }
+  bool wait_until_ready(std::chrono::milliseconds) override {
+    {
+      std::lock_guard guard(emitter_.lock_);
+      ++emitter_.waits_;
+      if (emitter_.takes_when_waited_for_) emitter_.taken_ = emitter_.pieces_.size();
+    }
+    return ready();
+  }
+  std::optional<std::string> send(PageValue piece, bool last) override {
+    std::lock_guard guard(emitter_.lock_);
+    if (auto failure = emitter_.failure()) return failure;
+    emitter_.pieces_.push_back({name_, std::move(piece), last});
+    if (!emitter_.held_) emitter_.taken_ = emitter_.pieces_.size();
+    return std::nullopt;
+  }
+
+ private:
+  RecordingEmitter& emitter_;
+  std::string name_;
+};
+
+std::optional<std::string> RecordingEmitter::failure() {
+  if (fail_index_ && sends_ >= *fail_index_) return fail_text_;
+  ++sends_;
+  return std::nullopt;
+}
 
 std::optional<std::string> RecordingEmitter::emit_all(std::string_view name,
                                                       std::string_view payload_json) {
   std::lock_guard guard(lock_);
-  if (fail_index_ && events_.size() >= *fail_index_) return fail_text_;
+  if (auto failure = this->failure()) return failure;
   events_.push_back({std::string(name), std::string(payload_json)});
   return std::nullopt;
+}
+
+std::unique_ptr<EventStream> RecordingEmitter::open_stream(std::string_view name,
+                                                           std::string members_json) {
+  std::lock_guard guard(lock_);
+  stream_members_.push_back(std::move(members_json));
+  return std::make_unique<Stream>(*this, std::string(name));
+}
+
+void RecordingEmitter::hold_pieces(bool held) {
+  std::lock_guard guard(lock_);
+  held_ = held;
+}
+
+void RecordingEmitter::take_when_waited_for(bool takes) {
+  std::lock_guard guard(lock_);
+  takes_when_waited_for_ = takes;
+}
+
+std::size_t RecordingEmitter::waits() const {
+  std::lock_guard guard(lock_);
+  return waits_;
+}
+
+void RecordingEmitter::take_pieces() {
+  std::lock_guard guard(lock_);
+  taken_ = pieces_.size();
+}
+
+std::vector<SentPiece> RecordingEmitter::pieces() const {
+  std::lock_guard guard(lock_);
+  return pieces_;
+}
+
+std::size_t RecordingEmitter::streams() const {
+  std::lock_guard guard(lock_);
+  return stream_members_.size();
+}
+
+std::vector<std::string> RecordingEmitter::stream_members() const {
+  std::lock_guard guard(lock_);
+  return stream_members_;
 }
 
 void RecordingEmitter::fail_from(std::size_t index, std::string text) {
@@ -21,9 +100,9 @@ std::vector<EmittedEvent> RecordingEmitter::events() const {
   return events_;
 }
 
-void RecordingCaller::answer(std::uint32_t callback_id, std::string json_value) {
+void RecordingCaller::answer(std::uint32_t callback_id, PageValue value) {
   std::lock_guard guard(lock_);
-  answers_.push_back({callback_id, std::move(json_value)});
+  answers_.push_back({callback_id, std::move(value.text), value.form});
 }
 
 std::vector<RecordedAnswer> RecordingCaller::answers() const {
@@ -55,10 +134,46 @@ CommandCall make_call(std::string name, std::string_view args_json,
   return CommandCall{std::move(name), std::move(args), std::move(caller), std::move(reply)};
 }
 
-std::string payload_json(const std::vector<FileData>& data, bool done) {
-  PayloadText payload;
-  for (const FileData& record : data) payload.add(record);
-  return std::string(payload.closed(done));
+std::vector<FileData> joined_records(const std::vector<SentPiece>& pieces) {
+  std::vector<FileData> joined;
+  for (const SentPiece& sent : pieces) {
+    EXPECT_EQ(sent.piece.form, ValueForm::compact_records);
+    const auto records = read_compact_records(sent.piece.text);
+    EXPECT_TRUE(records) << sent.piece.text;
+    if (records) joined.insert(joined.end(), records->begin(), records->end());
+  }
+  return joined;
+}
+
+const std::vector<FileData>& awkward_records() {
+  static const std::vector<FileData> records = {
+      {"notes.txt", "/home/ann/notes.txt", EntryKind::file, false},
+      {".profile", "/home/ann/.profile", EntryKind::file, true},
+      {"docs", "/home/ann/docs", EntryKind::dir, false},
+      {".cache", "/home/ann/.cache", EntryKind::dir, true},
+      {"pipe", "/home/ann/docs/pipe", EntryKind::unknown, false},
+      {".sock", "/home/ann/docs/.sock", EntryKind::unknown, true},
+      {"back home", "/home/ann/back home", EntryKind::file, false},
+      {"ERROR", "ERROR", EntryKind::unknown, false},
+      {"", "/home/ann/trailing/", EntryKind::dir, false},
+      {"it's \"q\" \\ \n\r\t\x01\x1F</script>", "/x/it's \"q\" \\ \n\r\t\x01\x1F</script>",
+       EntryKind::file, false},
+      {"caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+       "/x/caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+       EntryKind::file, false},
+      {"a/b", "/elsewhere/entirely", EntryKind::file, false},
+      {"ann", "/home/ann", EntryKind::dir, false},
+  };
+  return records;
+}
+
+std::string records_json(const std::vector<FileData>& records) {
+  std::string json = "[";
+  for (const FileData& record : records) {
+    if (json.size() > 1) json += ',';
+    append_json(json, record);
+  }
+  return json + "]";
 }
 
 std::string record_json(const FileData& record) {

@@ -11,6 +11,7 @@
 
 #include "core/command_call.hpp"
 #include "core/records.hpp"
+#include "tests/support/compact_reader.hpp"
 
 namespace tarnwick::testing {
 
@@ -20,19 +21,55 @@ struct EmittedEvent {
   std::string payload_json;
 };
 
-/// An emitter that records events and can be told to fail the n-th emit.
+/// One piece of a stream that the fake emitter was asked to send.
+struct SentPiece {
+  std::string name;
+  PageValue piece;
+  bool last = false;
+};
+
+/// An emitter that records events and the pieces of its streams, and can be told to fail the
+/// n-th send. Its page takes every piece at once unless told to hold them.
 class RecordingEmitter : public EventEmitter {
  public:
   std::optional<std::string> emit_all(std::string_view name,
                                       std::string_view payload_json) override;
-  /// Makes the emit with this zero-based index, and every later one, fail with `text`.
+  std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                           std::string members_json) override;
+  /// Makes the send with this zero-based index (events and pieces counted together), and every
+  /// later one, fail with `text`.
   void fail_from(std::size_t index, std::string text);
+  /// Whether the page holds pieces untaken (and the streams stay busy) until take_pieces().
+  void hold_pieces(bool held);
+  /// Whether a page that holds pieces takes them when a stream waits for it (a slow page),
+  /// rather than never (a page reloaded meanwhile).
+  void take_when_waited_for(bool takes);
+  /// How many times a stream waited for the page.
+  std::size_t waits() const;
+  /// The page takes every piece sent so far.
+  void take_pieces();
   /// The events emitted so far.
   std::vector<EmittedEvent> events() const;
+  /// The pieces sent so far, of every stream.
+  std::vector<SentPiece> pieces() const;
+  /// How many streams were opened.
+  std::size_t streams() const;
+  /// The payload members each stream was opened with, in order of opening.
+  std::vector<std::string> stream_members() const;
 
  private:
+  class Stream;
+  std::optional<std::string> failure();
+
   mutable std::mutex lock_;
   std::vector<EmittedEvent> events_;
+  std::vector<SentPiece> pieces_;
+  std::size_t sends_ = 0;
+  std::vector<std::string> stream_members_;
+  std::size_t taken_ = 0;  // pieces taken, of all streams
+  bool held_ = false;
+  bool takes_when_waited_for_ = false;
+  std::size_t waits_ = 0;
   std::optional<std::size_t> fail_index_;
   std::string fail_text_;
 };
@@ -40,16 +77,18 @@ class RecordingEmitter : public EventEmitter {
 /// One answer sent to a page callback.
 struct RecordedAnswer {
   std::uint32_t callback_id;
-  std::string json_value;
+  std::string json_value;  // the value's text
+  ValueForm form = ValueForm::json;
 };
 
 /// A caller that records answers instead of evaluating scripts.
 class RecordingCaller : public Caller {
  public:
   RecordingCaller() : emitter_(std::make_shared<RecordingEmitter>()) {}
-  void answer(std::uint32_t callback_id, std::string json_value) override;
+  void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return emitter_; }
   void watch_folder(std::string path) override;
+  RunningSearches& searches() override { return searches_; }
 
   /// The fake emitter behind this caller.
   RecordingEmitter& emitter() { return *emitter_; }
@@ -63,6 +102,7 @@ class RecordingCaller : public Caller {
   mutable std::mutex lock_;
   std::vector<RecordedAnswer> answers_;
   std::vector<std::string> watched_;
+  RunningSearches searches_;
 };
 
 /// A task runtime that keeps spawned tasks until the test runs them.
@@ -86,8 +126,18 @@ inline constexpr std::uint32_t kFailureId = 22;
 CommandCall make_call(std::string name, std::string_view args_json,
                       std::shared_ptr<RecordingCaller> caller);
 
-/// The body of an "incoming-data" event holding `data`, as a search writes it.
-std::string payload_json(const std::vector<FileData>& data, bool done);
+/// The records of pieces in the compact form, joined in order; fails the test for a piece in
+/// any other form.
+std::vector<FileData> joined_records(const std::vector<SentPiece>& pieces);
+
+/// Records that the compact form must carry exactly: every kind with and without the dot flag,
+/// texts that need escapes (quotes, backslashes, control characters, U+2028 and U+2029, text
+/// beyond Latin-1), a listing's "ERROR" row, the empty name of a start path ending in "/", a
+/// parent that comes back after another, and a full path that does not end in its name.
+const std::vector<FileData>& awkward_records();
+
+/// The plain JSON of a list of records.
+std::string records_json(const std::vector<FileData>& records);
 
 /// The JSON text of one record.
 std::string record_json(const FileData& record);

@@ -31,8 +31,10 @@ const EVENT_MODULE = "Event";
 /**
  * The payload of an "incoming-data" event sent by a running search.
  * @typedef {object} Payload
- * @property {FileData[]} data every match found so far, in the order found
- * @property {boolean} done whether the search is over; the final event repeats every match
+ * @property {FileData[]} data every match found so far, in the order found;
+ *   read-only: every listener of an update gets the same array, and the final
+ *   event the same array as the update before it
+ * @property {boolean} done whether the search is over
  */
 
 /**

@@ -18,6 +18,12 @@ describe("visibleEntries", () => {
     expect(visibleEntries(files, true)).toEqual(files);
   });
 
+  it("hands back a list without dot files itself, not a copy", () => {
+    const plain = [entry("notes.txt", false), entry("report.md", false)];
+    expect(visibleEntries(plain, false)).toBe(plain);
+    expect(visibleEntries(files, true)).toBe(files);
+  });
+
   it("goes by the flag, not by the name", () => {
     const flagged = [entry("plain", true), entry(".named", false)];
     expect(visibleEntries(flagged, false).map((file) => file.name)).toEqual([".named"]);

@@ -1,0 +1,99 @@
+#include "tests/support/compact_reader.hpp"
+
+#include <rapidjson/document.h>
+
+#include <string>
+
+namespace tarnwick::testing {
+
+namespace {
+
+std::string text_of(const rapidjson::Value& value) {
+  return std::string(value.GetString(), value.GetStringLength());
+}
+
+std::optional<std::vector<FileData>> read_records(const rapidjson::Value& compact) {
+  if (!compact.IsObject()) return std::nullopt;
+  const auto member = [&](const char* key) -> const rapidjson::Value* {
+    const auto found = compact.FindMember(key);
+    return found == compact.MemberEnd() ? nullptr : &found->value;
+  };
+  const rapidjson::Value* names = member("names");
+  const rapidjson::Value* kinds = member("kinds");
+  const rapidjson::Value* parents = member("parents");
+  const rapidjson::Value* runs = member("runs");
+  const rapidjson::Value* paths = member("paths");
+  if (names == nullptr || !names->IsArray() || kinds == nullptr || !kinds->IsString() ||
+      parents == nullptr || !parents->IsArray() || runs == nullptr || !runs->IsArray() ||
+      runs->Size() % 2 != 0 || paths == nullptr || !paths->IsArray() || paths->Size() % 2 != 0 ||
+      kinds->GetStringLength() != names->Size()) {
+    return std::nullopt;
+  }
+  const std::string letters = text_of(*kinds);
+  std::vector<FileData> records;
+  for (rapidjson::SizeType run = 0; run < runs->Size(); run += 2) {
+    const rapidjson::Value& parent = (*runs)[run];
+    const rapidjson::Value& length = (*runs)[run + 1];
+    if (!parent.IsUint() || parent.GetUint() >= parents->Size() || !length.IsUint() ||
+        records.size() + length.GetUint() > names->Size()) {
+      return std::nullopt;
+    }
+    const std::string parent_text = text_of((*parents)[parent.GetUint()]);
+    for (unsigned i = 0; i < length.GetUint(); ++i) {
+      const std::size_t at = records.size();
+      const char letter = letters[at];
+      FileData record;
+      record.name = text_of((*names)[static_cast<rapidjson::SizeType>(at)]);
+      record.full_path = parent_text + record.name;
+      switch (letter | 0x20) {
+        case 'f':
+          record.kind = EntryKind::file;
+          break;
+        case 'd':
+          record.kind = EntryKind::dir;
+          break;
+        case 'u':
+          record.kind = EntryKind::unknown;
+          break;
+        default:
+          return std::nullopt;
+      }
+      record.is_dot_file = letter < 'a';
+      records.push_back(std::move(record));
+    }
+  }
+  if (records.size() != names->Size()) return std::nullopt;
+  for (rapidjson::SizeType i = 0; i < paths->Size(); i += 2) {
+    const rapidjson::Value& index = (*paths)[i];
+    if (!index.IsUint() || index.GetUint() >= records.size() || !(*paths)[i + 1].IsString()) {
+      return std::nullopt;
+    }
+    records[index.GetUint()].full_path = text_of((*paths)[i + 1]);
+  }
+  return records;
+}
+
+}  // namespace
+
+std::optional<std::vector<FileData>> read_compact_records(std::string_view text) {
+  rapidjson::Document document;
+  document.Parse(text.data(), text.size());
+  if (document.HasParseError()) return std::nullopt;
+  return read_records(document);
+}
+
+std::optional<OpenDirReturn> read_compact_listing(std::string_view text) {
+  rapidjson::Document document;
+  document.Parse(text.data(), text.size());
+  if (document.HasParseError() || !document.IsObject()) return std::nullopt;
+  const auto path = document.FindMember("current_path");
+  const auto data = document.FindMember("file_data");
+  if (path == document.MemberEnd() || !path->value.IsString() || data == document.MemberEnd()) {
+    return std::nullopt;
+  }
+  auto records = read_records(data->value);
+  if (!records) return std::nullopt;
+  return OpenDirReturn{text_of(path->value), std::move(*records)};
+}
+
+}  // namespace tarnwick::testing

@@ -1,0 +1,113 @@
+"""Floods of matches in the real window: a search of tens of thousands of matches reaches the
+page in pieces that its dispatcher joins, in walk order, into the list every listener sees, each
+match once; and two searches at once build two separate lists."""
+
+import os
+import shutil
+
+import pytest
+
+from conftest import start_app, wait_until
+from hardening_helpers import (
+    LIST_LENGTH,
+    list_length,
+    scratch_folder,
+    submit_search,
+    walk_order,
+)
+from page_calls import run_in_page
+from page_helpers import go_to, login_home, wait_for_folder
+
+FOLDERS, FILES_PER_FOLDER = 40, 1000
+
+
+def make_flood_tree(tree, tag):
+    """FOLDERS folders of FILES_PER_FOLDER empty files: far more matches for the empty query
+    than one piece of a search's stream carries."""
+    tree.mkdir(parents=True)
+    for folder_index in range(FOLDERS):
+        folder = tree / f"{tag}-folder-{folder_index:02}"
+        folder.mkdir()
+        descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for file_index in range(FILES_PER_FOLDER):
+                os.close(os.open(f"{tag}-{file_index:04}.txt", os.O_CREAT | os.O_WRONLY, 0o644,
+                                 dir_fd=descriptor))
+        finally:
+            os.close(descriptor)
+
+
+@pytest.fixture(scope="module")
+def flood():
+    workspace = scratch_folder("tarnwick-flood-")
+    home = workspace / "home"
+    home.mkdir()
+    trees = [workspace / "first", workspace / "second"]
+    for tree, tag in zip(trees, ("first", "second")):
+        make_flood_tree(tree, tag)
+    app = start_app(home, workspace / "output")
+    try:
+        wait_for_folder(app.driver, login_home())
+        yield app, trees
+    finally:
+        app.shutdown()
+        shutil.rmtree(workspace, ignore_errors=True)
+
+
+# Keeps, for every event a listener gets, whether it is the final one and how many matches it
+# holds, and for the final one their paths.
+RECORD_EVENTS = """
+window.__flood = [];
+return listen("incoming-data", ({ payload }) => window.__flood.push([payload.done,
+  payload.data.length, payload.done ? payload.data.map((entry) => entry.full_path) : null]));
+"""
+
+
+def test_a_flood_typed_into_the_search_box_ends_with_the_whole_walk_in_order(flood):
+    app, (tree, _) = flood
+    driver = app.driver
+    go_to(driver, tree)
+    run_in_page(driver, RECORD_EVENTS)
+    driver.execute_script(LIST_LENGTH)
+    walked = walk_order(tree)
+    assert len(walked) == 1 + FOLDERS * (1 + FILES_PER_FOLDER)
+
+    submit_search(driver, "")
+    events = wait_until(lambda: (events := driver.execute_script("return window.__flood"))
+                        and events[-1][0] and events, timeout=120, message="the final event")
+    updates = [length for done, length, _ in events if not done]
+    print(f"\nflood of {len(walked)} matches: {len(updates)} updates of the list, {updates}")
+    # The list grew in several updates, never shrinking, and ended with every match.
+    assert len(updates) >= 2
+    assert updates == sorted(set(updates))
+    assert updates[-1] == len(walked)
+    done = [paths for finished, _, paths in events if finished]
+    assert len(done) == 1
+    assert done[0] == walked
+    wait_until(lambda: list_length(driver) == len(walked), message="the whole list on the page")
+
+
+# Two searches at once, through the bridge beside the page; resolves with the final lists.
+TWO_SEARCHES = """
+const [first, second] = arguments;
+const lists = [];
+let finish;
+const finished = new Promise((resolve) => { finish = resolve; });
+const eventId = await succeeded(listen("incoming-data", ({ payload }) => {
+  if (payload.done) lists.push(payload.data.map((entry) => entry.full_path));
+  if (lists.length === 2) finish();
+}));
+const answers = await Promise.all([call("search_files", { q: "", path: first }),
+                                   call("search_files", { q: "", path: second })]);
+await finished;
+await unlisten("incoming-data", eventId);
+return { answers, lists };
+"""
+
+
+def test_two_searches_at_once_build_two_separate_lists(flood):
+    app, trees = flood
+    result = run_in_page(app.driver, TWO_SEARCHES, *map(str, trees), timeout=120)
+    assert result["answers"] == [["resolved", None], ["resolved", None]]
+    walks = [walk_order(tree) for tree in trees]
+    assert sorted(result["lists"]) == sorted(walks)
