@@ -71,11 +71,13 @@ std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json);
 
 /// Where a piece of a stream belongs: the stream, the piece's number in it (from 0), and
-/// whether it ends the stream.
+/// whether it ends the stream; a first piece may also carry the members, as a JSON object,
+/// that every payload of its stream holds after `data` and `done`.
 struct StreamPlace {
   std::uint64_t stream = 0;
   std::uint64_t piece = 0;
   bool last = false;
+  std::string_view members;  // empty: none
 };
 
 /// The script that hands one piece of a stream of events to the page's dispatcher, if it
