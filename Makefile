@@ -3,7 +3,7 @@ BUILD := build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all setup page backend run install uninstall package test test-layers test-unit test-page test-e2e test-install test-sanitizers test-fuzz bench fuzz fuzz-build clean
+.PHONY: all setup page backend run install uninstall package test test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz bench fuzz fuzz-build clean
 
 all: backend
 
@@ -59,6 +59,10 @@ package: backend
 test-layers:
 	scripts/check-layers.sh
 
+# Every repository path that ARCHITECTURE.md and PORTING.md name exists.
+test-docs:
+	scripts/check-doc-paths.sh
+
 test-unit: backend
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
@@ -103,7 +107,7 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	backend/fuzz/run.sh $(FUZZ_BUILD) 60
 
-test: test-layers test-unit test-page test-e2e test-install test-sanitizers test-fuzz
+test: test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz
 
 bench: backend
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi

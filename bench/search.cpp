@@ -77,7 +77,7 @@ class MeasuringEmitter : public tarnwick::EventEmitter {
   std::optional<std::string> emit_all(std::string_view, std::string_view) override {
     return "a search sends pieces only";
   }
-  std::unique_ptr<tarnwick::EventStream> open_stream(std::string_view) override {
+  std::unique_ptr<tarnwick::EventStream> open_stream(std::string_view, std::string) override {
     return std::make_unique<Stream>(*this);
   }
 

@@ -247,10 +247,15 @@ std::string event_script(const BridgeNames& names, std::string_view event_json,
 
 PageScript piece_script(const BridgeNames& names, std::string_view event_json,
                         std::string_view window_label_json, const StreamPlace& place,
-                        PageValue piece) {
-  const std::string extra = ",stream:{id:" + std::to_string(place.stream) +
-                            ",piece:" + std::to_string(place.piece) +
-                            ",last:" + (place.last ? "true" : "false") + "}";
+                        PageValue piece, std::string_view members) {
+  std::string extra = ",stream:{id:" + std::to_string(place.stream) +
+                      ",piece:" + std::to_string(place.piece) +
+                      ",last:" + (place.last ? "true" : "false");
+  if (!members.empty()) {
+    extra += ",members:";
+    append_json_value(extra, members);
+  }
+  extra += "}";
   std::optional<std::string> text;
   const std::size_t bytes = piece.text.size() <= kLargeAnswerBytes ? piece.text.size() : 0;
   std::string source = event_source(

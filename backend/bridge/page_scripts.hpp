@@ -81,10 +81,11 @@ struct StreamPlace {
 /// The script that hands one piece of a stream of events to the page's dispatcher, if it
 /// exists, which joins the pieces of each stream and calls the listeners; the event and label
 /// are JSON texts as for event_script(), the piece is a list of records written like an
-/// answer's value.
+/// answer's value. `members`, a JSON object text or empty, goes with a stream's first piece:
+/// every payload of the stream then holds its members after `data` and `done`.
 PageScript piece_script(const BridgeNames& names, std::string_view event_json,
                         std::string_view window_label_json, const StreamPlace& place,
-                        PageValue piece);
+                        PageValue piece, std::string_view members = {});
 
 /// One listener as the page's table holds it; names have passed the event-name rule.
 struct ListenerSpec {

@@ -21,10 +21,11 @@ bool run_script(Page& page, PageScript script) {
 // A stream of one broadcaster: each piece is numbered and counted in the broadcaster's flow.
 class BroadcastStream final : public EventStream {
  public:
-  BroadcastStream(EventBroadcaster& broadcaster, std::string name, std::uint64_t number,
-                  std::shared_ptr<EventBroadcaster::Flow> flow)
+  BroadcastStream(EventBroadcaster& broadcaster, std::string name, std::string members_json,
+                  std::uint64_t number, std::shared_ptr<EventBroadcaster::Flow> flow)
       : broadcaster_(broadcaster),
         name_(std::move(name)),
+        members_json_(std::move(members_json)),
         number_(number),
         flow_(std::move(flow)) {}
   ~BroadcastStream() override { broadcaster_.close_stream(number_); }
@@ -40,12 +41,15 @@ class BroadcastStream final : public EventStream {
     const std::uint64_t number = flow_->sent.load();
     // Counted before it is queued, so that a page taking it at once is never ignored.
     flow_->sent.store(number + 1);
-    return broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece));
+    // The page keeps the stream's members from its first piece.
+    const std::string_view members = number == 0 ? std::string_view(members_json_) : "";
+    return broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece), members);
   }
 
  private:
   EventBroadcaster& broadcaster_;
   std::string name_;
+  std::string members_json_;
   std::uint64_t number_;
   std::shared_ptr<EventBroadcaster::Flow> flow_;
 };
@@ -64,7 +68,8 @@ std::optional<std::string> EventBroadcaster::emit_all(std::string_view name,
   return std::nullopt;
 }
 
-std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name) {
+std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name,
+                                                           std::string members_json) {
   auto flow = std::make_shared<Flow>();
   std::uint64_t number;
   {
@@ -72,7 +77,8 @@ std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name
     number = next_stream_++;
     streams_.emplace(number, flow);
   }
-  return std::make_unique<BroadcastStream>(*this, std::string(name), number, std::move(flow));
+  return std::make_unique<BroadcastStream>(*this, std::string(name), std::move(members_json),
+                                           number, std::move(flow));
 }
 
 void EventBroadcaster::piece_taken(std::uint64_t stream, std::uint64_t piece) {
@@ -87,10 +93,12 @@ void EventBroadcaster::piece_taken(std::uint64_t stream, std::uint64_t piece) {
 }
 
 std::optional<std::string> EventBroadcaster::send_piece(std::string_view name,
-                                                        const StreamPlace& place, PageValue piece) {
+                                                        const StreamPlace& place, PageValue piece,
+                                                        std::string_view members) {
   if (!is_valid_event_name(name)) return invalid_name_error(name);
   // Written once for all pages: the last page takes it, the others a copy.
-  PageScript script = piece_script(names_, json_string(name), "null", place, std::move(piece));
+  PageScript script =
+      piece_script(names_, json_string(name), "null", place, std::move(piece), members);
   for (std::size_t i = 0; i < pages_.size(); ++i) {
     Page& page = *pages_[i];
     const bool queued =

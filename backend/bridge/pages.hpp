@@ -48,9 +48,11 @@ class EventBroadcaster final : public EventEmitter {
                                       std::string_view payload_json) override;
 
   /// Opens a stream whose pieces go to every page as piece scripts, numbered from 0 under a
-  /// stream number unique in this run; it is ready again once a page has taken its latest
-  /// piece (piece_taken()). The stream must not outlive the broadcaster.
-  std::unique_ptr<EventStream> open_stream(std::string_view name) override;
+  /// stream number unique in this run, the first with `members_json`; it is ready again once a
+  /// page has taken its latest piece (piece_taken()). The stream must not outlive the
+  /// broadcaster.
+  std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                           std::string members_json) override;
 
   /// Notes that a page has handed piece `piece` of stream `stream` to its listeners; a stream
   /// that has ended, or a piece not sent yet, changes nothing.
@@ -72,7 +74,7 @@ class EventBroadcaster final : public EventEmitter {
   };
 
   std::optional<std::string> send_piece(std::string_view name, const StreamPlace& place,
-                                        PageValue piece);
+                                        PageValue piece, std::string_view members);
   std::optional<std::string> closed_error(std::string_view name, const Page& page) const;
   void close_stream(std::uint64_t stream);
 
@@ -95,6 +97,7 @@ class PageCaller final : public Caller {
   void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return events_; }
   void watch_folder(std::string path) override;
+  RunningSearches& searches() override { return searches_; }
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
@@ -111,6 +114,7 @@ class PageCaller final : public Caller {
   std::shared_ptr<Page> page_;
   std::shared_ptr<EventBroadcaster> events_;
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
+  RunningSearches searches_;                // only this page can stop its searches
 };
 
 }  // namespace tarnwick

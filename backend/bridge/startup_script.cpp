@@ -140,8 +140,11 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
   // Updates run as tasks, pieces that arrive before one runs are merged into it, and an update
   // waits, after the one before it, as long as that one took (with the listeners' own
   // rendering), so that copying a long list never takes most of the page's time. The last
-  // piece is handed on at once, followed by {data: the same array, done: true}.
+  // piece is handed on at once, followed by {data: the same array, done: true}. Members that
+  // the first piece carries follow data and done in every payload of the stream.
   const streams = new Map();
+  const payload = (stream, done) =>
+    stream.members === null ? { data: stream.data, done } : { data: stream.data, done, ...stream.members };
   const update = (id) => {
     const stream = streams.get(id);
     if (stream === undefined) return;
@@ -150,7 +153,7 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     if (stream.list.length > stream.data.length) {
       const started = performance.now();
       stream.data = [...stream.list];
-      deliver({ event, windowLabel, payload: { data: stream.data, done: false } });
+      deliver({ event, windowLabel, payload: payload(stream, false) });
       // Listeners render in microtasks queued meanwhile; this one runs after them.
       queueMicrotask(() => {
         stream.ended = performance.now();
@@ -159,7 +162,7 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     }
     if (stream.done) {
       streams.delete(id);
-      deliver({ event, windowLabel, payload: { data: stream.data, done: true } });
+      deliver({ event, windowLabel, payload: payload(stream, true) });
     }
   };
   const updateLater = (id, stream) => {
@@ -171,12 +174,12 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     }
   };
   const receive = (event) => {
-    const { id, piece, last } = event.stream;
+    const { id, piece, last, members = null } = event.stream;
     let stream = streams.get(id);
     if (stream === undefined) {
       // A page loaded after a stream began never sees it whole.
       if (piece !== 0) return;
-      stream = { event: event.event, windowLabel: event.windowLabel, list: [], data: [], done: false, scheduled: false, ended: 0, cost: 0 };
+      stream = { event: event.event, windowLabel: event.windowLabel, members, list: [], data: [], done: false, scheduled: false, ended: 0, cost: 0 };
       streams.set(id, stream);
     }
     const records = event.payload;

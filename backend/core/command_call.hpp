@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/records.hpp"
+#include "core/running_searches.hpp"
 
 namespace tarnwick {
 
@@ -39,8 +40,10 @@ class EventEmitter {
   virtual std::optional<std::string> emit_all(std::string_view name,
                                               std::string_view payload_json) = 0;
   /// Opens a stream of events named `name`; each piece reaches the page's listeners as a
-  /// `Payload` holding every record of the stream so far.
-  virtual std::unique_ptr<EventStream> open_stream(std::string_view name) = 0;
+  /// `Payload` holding every record of the stream so far, followed by the members of
+  /// `members_json`, a JSON object (or the empty text for none).
+  virtual std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                                   std::string members_json) = 0;
 };
 
 /// The page that sent a call, as commands see it; the bridge supplies the real one.
@@ -55,6 +58,8 @@ class Caller {
   /// vanish or are renamed, instead of the folder watched so far; the empty path stops
   /// watching. From any thread, without waiting.
   virtual void watch_folder(std::string path) = 0;
+  /// The searches this page runs, by the identifiers it gave them.
+  virtual RunningSearches& searches() = 0;
 };
 
 /// Runs detached tasks off the window's thread; the bridge supplies the real one.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <memory>
+#include <optional>
 
 #include "core/launcher.hpp"
 #include "core/listing.hpp"
@@ -120,13 +121,51 @@ void run_watch(CommandCall& call) {
   std::move(call.reply).resolve("null");
 }
 
-void run_search(CommandCall& call) {
+// The optional string argument `key`: nothing when the call has no such member.
+Result<std::optional<std::string>> read_optional_string_argument(const rapidjson::Value& args,
+                                                                 std::string_view command,
+                                                                 std::string_view key) {
+  using Read = Result<std::optional<std::string>>;
+  if (find_member(args, key) == nullptr) return Read::success(std::nullopt);
+  auto value = read_string_argument(args, command, key);
+  if (!value.ok()) return Read::failure(value.error());
+  return Read::success(std::move(value).value());
+}
+
+// Reads the arguments and runs the walk, on the task's thread.
+Result<NoValue> run_search_call(CommandCall& call, const StopFlag* stop) {
   auto query = read_string_argument(call.args, "search_files", "q");
-  if (!query.ok()) return std::move(call.reply).reject(json_string(query.error()));
+  if (!query.ok()) return Result<NoValue>::failure(query.error());
   auto path = read_string_argument(call.args, "search_files", "path");
-  if (!path.ok()) return std::move(call.reply).reject(json_string(path.error()));
+  if (!path.ok()) return Result<NoValue>::failure(path.error());
+  auto search_id = read_optional_string_argument(call.args, "search_files", "searchId");
+  if (!search_id.ok()) return Result<NoValue>::failure(search_id.error());
   auto emitter = call.caller->events();
-  answer(std::move(call.reply), search_files(query.value(), path.value(), *emitter));
+  return run_search(query.value(), path.value(),
+                    {*emitter, standard_search_output(), stop, std::move(search_id).value()});
+}
+
+// A named search is registered here, on the window's thread, so that any later message of the
+// page that asks to stop it finds it; it is forgotten once it has ended, before its answer.
+void start_search(CommandCall call, TaskSpawner& tasks) {
+  std::shared_ptr<StopFlag> stop;
+  if (const auto search_id = string_member(call.args, "searchId")) {
+    stop = call.caller->searches().add(std::string(*search_id));
+  }
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  tasks.spawn([owned, stop] {
+    auto result = run_search_call(*owned, stop.get());
+    if (stop) owned->caller->searches().remove(stop);
+    answer(std::move(owned->reply), result);
+  });
+}
+
+// Stopping is answered at once, whether or not a search of that name still runs.
+void run_stop(CommandCall& call) {
+  auto search_id = read_string_argument(call.args, "stop_search", "searchId");
+  if (!search_id.ok()) return std::move(call.reply).reject(json_string(search_id.error()));
+  call.caller->searches().stop(search_id.value());
+  std::move(call.reply).resolve("null");
 }
 
 }  // namespace
@@ -148,7 +187,9 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     // watches must be set in the order the page asked for them.
     return run_watch(call);
   } else if (call.name == "search_files") {
-    run = run_search;
+    return start_search(std::move(call), tasks);
+  } else if (call.name == "stop_search") {
+    return run_stop(call);
   } else {
     return std::move(call.reply).reject(json_string("command " + call.name + " not found"));
   }

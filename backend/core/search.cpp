@@ -38,15 +38,21 @@ FileData search_record(std::string_view path_text, mode_t kind) {
 class SearchVisitor : public WalkVisitor {
  public:
   SearchVisitor(std::string_view query, SearchContext& context)
-      : query_(query), output_(context.output), events_(context.emitter) {
+      : query_(query),
+        output_(context.output),
+        stop_(context.stop),
+        events_(context.emitter, context.search_id) {
     block_.reserve(kOutputBlockBytes + 4096);
   }
 
+  // A stopped search lets the next entry through, to end the walk there.
   EntryFilter filter(const WalkEntry& entry) override {
+    if (stopped()) return EntryFilter::produce;
     return is_pruned(entry.name) ? EntryFilter::prune : EntryFilter::produce;
   }
 
   WalkStep visit_entry(const WalkEntry& entry) override {
+    if (stopped()) return WalkStep::stop;
     std::string lossy;
     std::string_view text = entry.path;
     if (!is_valid_utf8(text)) {
@@ -61,6 +67,7 @@ class SearchVisitor : public WalkVisitor {
   }
 
   WalkStep visit_error(const OsError& error) override {
+    if (stopped()) return WalkStep::stop;
     // Keep the two streams in order for a reader watching both.
     flush_lines();
     output_.write_error(walk_error_line(error));
@@ -79,6 +86,8 @@ class SearchVisitor : public WalkVisitor {
   }
 
  private:
+  bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+
   // A path holding a line break or another control character cannot pass for more lines.
   void write_line(std::string_view line) {
     append_escaped_line(block_, line);
@@ -93,6 +102,7 @@ class SearchVisitor : public WalkVisitor {
 
   std::string_view query_;
   SearchOutput& output_;
+  const StopFlag* stop_;
   SearchEvents events_;
   std::string block_;
   std::optional<std::string> emit_failure_;
@@ -128,11 +138,6 @@ Result<NoValue> run_search(const std::string& query, const std::string& path,
   walk_directory_tree(path, visitor);
   if (auto failure = visitor.finish()) return Result<NoValue>::failure(emit_error_text(*failure));
   return Result<NoValue>::success(NoValue{});
-}
-
-Result<NoValue> search_files(const std::string& query, const std::string& path,
-                             EventEmitter& emitter) {
-  return run_search(query, path, {emitter, standard_search_output()});
 }
 
 }  // namespace tarnwick

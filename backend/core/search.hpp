@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/command_call.hpp"
+#include "core/running_searches.hpp"
 #include "core/search_events.hpp"
 #include "util/result.hpp"
 
@@ -35,21 +37,22 @@ class SearchOutput {
 /// The process's standard output and standard error, shared by every search.
 SearchOutput& standard_search_output();
 
-/// What a search reaches outside itself: the emitter and its line output.
+/// What a search reaches outside itself: the emitter, its line output, the flag that stops it
+/// and the name its page gave it.
 struct SearchContext {
   EventEmitter& emitter;
   SearchOutput& output;
+  const StopFlag* stop = nullptr;                       // none: the search always runs to its end
+  std::optional<std::string> search_id = std::nullopt;  // carried by every payload when set
 };
 
 /// Runs one search to its end: walks `path`, writes every produced path as a line (control
 /// characters and backslashes escaped), sends the entries whose path text contains `query` as
-/// "incoming-data" events, then writes "Done searching". Fails with "Error getting data: " and
-/// the emitter's text when an emit fails.
+/// "incoming-data" events, then writes "Done searching". Once the stop flag is set the walk
+/// ends at its next item and the search ends as if the walk were over: the last events carry
+/// the matches found so far. Fails with "Error getting data: " and the emitter's text when an
+/// emit fails.
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context);
-
-/// The search_files command: run_search on the standard streams, on the calling worker thread.
-Result<NoValue> search_files(const std::string& query, const std::string& path,
-                             EventEmitter& emitter);
 
 }  // namespace tarnwick

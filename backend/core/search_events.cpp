@@ -2,10 +2,20 @@
 
 #include <utility>
 
+#include "util/json.hpp"
+
 namespace tarnwick {
 
-SearchEvents::SearchEvents(EventEmitter& emitter)
-    : stream_(emitter.open_stream(kSearchEventName)) {}
+namespace {
+
+std::string payload_members(const std::optional<std::string>& search_id) {
+  return search_id ? "{\"searchId\":" + json_string(*search_id) + "}" : std::string();
+}
+
+}  // namespace
+
+SearchEvents::SearchEvents(EventEmitter& emitter, const std::optional<std::string>& search_id)
+    : stream_(emitter.open_stream(kSearchEventName, payload_members(search_id))) {}
 
 std::optional<std::string> SearchEvents::add_match(const FileData& record) {
   open_.add(record);

@@ -33,8 +33,10 @@ inline constexpr std::chrono::milliseconds kPagePatience{3000};
 /// follow one by one as the page takes them, and the last piece ends the stream.
 class SearchEvents {
  public:
-  /// Opens the search's stream on `emitter`.
-  explicit SearchEvents(EventEmitter& emitter);
+  /// Opens the search's stream on `emitter`; when the page named the search, every payload
+  /// carries that name as its member "searchId".
+  explicit SearchEvents(EventEmitter& emitter,
+                        const std::optional<std::string>& search_id = std::nullopt);
 
   /// Adds a match and sends a piece when the page is ready; returns the emitter's error text.
   std::optional<std::string> add_match(const FileData& record);

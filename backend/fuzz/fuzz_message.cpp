@@ -179,18 +179,30 @@ void check_event_service(const std::vector<RecordedScript>& scripts, const IpcMe
   }
 }
 
-// Runs a held search when it cannot leave the tree, then checks its events and its answer.
+// Runs a held search when it cannot leave the tree, then checks its events and its answer; a
+// search with arguments it cannot use is refused at once.
 void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessage& message) {
-  require(tasks.tasks.size() == 1 && page.scripts().empty(),
-          "a search is handed to the task runtime unanswered");
   std::optional<std::string> query, path;
+  bool usable_name = true;
   if (message.args.IsObject()) {
     const auto q = message.args.FindMember("q");
     const auto p = message.args.FindMember("path");
+    const auto id = message.args.FindMember("searchId");
     if (q != message.args.MemberEnd() && q->value.IsString()) query = string_of(q->value);
     if (p != message.args.MemberEnd() && p->value.IsString()) path = string_of(p->value);
+    usable_name = id == message.args.MemberEnd() || id->value.IsString();
   }
-  if (path && !search_stays_in_tree(*path)) return;
+  if (!query || !path || !usable_name) {
+    const auto scripts = read_scripts(page);
+    const auto answer = only_answer(scripts, message);
+    require(tasks.tasks.empty() && answer.has_value() && scripts.size() == 1,
+            "a search without usable arguments is only refused, at once");
+    check_rejection_text(*answer, message);
+    return;
+  }
+  require(tasks.tasks.size() == 1 && page.scripts().empty(),
+          "a search is handed to the task runtime unanswered");
+  if (!search_stays_in_tree(*path)) return;
   tasks.tasks.front()();
 
   const auto scripts = read_scripts(page);

@@ -177,10 +177,11 @@ def tooltip_of(driver, name):
         "return tip && [tip.textContent, tip.children.length]", row), message="the tooltip")
 
 
-def assert_rows_are_text(rows, expected_names):
-    """Every row shows exactly its name as text beside its one icon, in list order."""
+def assert_rows_are_text(rows, expected_names, folders=False):
+    """Every row shows exactly its name as text beside its one icon, in list order; with
+    `folders`, search matches below the folder searched also show that folder in a span."""
     assert [name for name, _ in rows] == expected_names
-    assert {tags for _, tags in rows} == {("svg",)}
+    assert {tags for _, tags in rows} <= ({("svg",), ("svg", "span")} if folders else {("svg",)})
 
 
 @pytest.mark.parametrize("size", ["small", "large"])
@@ -230,8 +231,12 @@ def test_hostile_names_are_shown_as_their_text_in_search_results(hostile):
 
     expected = [lossy(os.path.basename(path)) for path in walked]
     rows = read_whole_list(driver)
-    assert_rows_are_text(rows, expected)
+    assert_rows_are_text(rows, expected, folders=True)
     assert expected.count("bad-\ufffd\ufffd-bytes") == 2 * len(INVALID_NAMES)
+    # Each match's folder is text too, whatever markup its names spell.
+    assert driver.execute_script(
+        "return [...document.querySelectorAll('.result-folder')]"
+        ".every((folder) => folder.children.length === 0)")
 
     # A path spelling out "</script>" is shown whole in the tooltip, as text.
     script_path = next(path for path in walked if os.path.basename(path) == SCRIPT_FILE)

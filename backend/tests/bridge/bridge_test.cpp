@@ -254,8 +254,8 @@ TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
 TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {
   auto page = std::make_shared<RecordingPage>();
   EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  auto first = events.open_stream("incoming-data");
-  auto second = events.open_stream("incoming-data");
+  auto first = events.open_stream("incoming-data", "");
+  auto second = events.open_stream("incoming-data", "");
   const PageValue piece{R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[]})",
                         ValueForm::compact_records};
   EXPECT_TRUE(first->ready());
@@ -284,10 +284,32 @@ TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {
   events.piece_taken(1, 2);
 }
 
+TEST(EventBroadcasterTest, OnlyTheFirstPieceCarriesTheStreamsMembers) {
+  auto page = std::make_shared<RecordingPage>();
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
+  const std::string members = "{\"searchId\":\"it's \u2028\"}";
+  auto stream = events.open_stream("incoming-data", members);
+  ASSERT_FALSE(stream->send({"[]"}, false));
+  events.piece_taken(1, 0);
+  ASSERT_FALSE(stream->send({"[]"}, true));
+  const auto scripts = page->scripts();
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], piece_script(events.names(), R"("incoming-data")", "null", {1, 0, false},
+                                     {"[]"}, members)
+                            .source);
+  // Written as a script literal: the line separator escaped, the quote left alone.
+  EXPECT_NE(scripts[0].find(R"(,last:false,members:{"searchId":"it's \u2028"}})"),
+            std::string::npos)
+      << scripts[0];
+  EXPECT_EQ(
+      scripts[1],
+      piece_script(events.names(), R"("incoming-data")", "null", {1, 1, true}, {"[]"}).source);
+}
+
 TEST(EventBroadcasterTest, AWaitForThePageEndsWhenItTakesThePieceOrPatienceRunsOut) {
   auto page = std::make_shared<RecordingPage>();
   EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  auto stream = events.open_stream("incoming-data");
+  auto stream = events.open_stream("incoming-data", "");
   EXPECT_TRUE(stream->wait_until_ready(std::chrono::milliseconds(0)));
   ASSERT_FALSE(stream->send({"[]"}, false));
   EXPECT_FALSE(stream->wait_until_ready(std::chrono::milliseconds(20)));
@@ -307,7 +329,7 @@ TEST(EventBroadcasterTest, LargePiecesGoAsTheArgumentOfAFunctionToEveryPage) {
   while (records.size() < 2000) records.add({"name", "/parent/name", EntryKind::file, false});
   const PageValue piece{records.take(), ValueForm::compact_records};
   ASSERT_GT(piece.text.size(), kLargeAnswerBytes);
-  auto stream = events.open_stream("incoming-data");
+  auto stream = events.open_stream("incoming-data", "");
   EXPECT_FALSE(stream->send(piece, true));
   const PageScript script =
       piece_script(events.names(), R"("incoming-data")", "null", {1, 0, true}, piece);
@@ -322,17 +344,17 @@ TEST(EventBroadcasterTest, LargePiecesGoAsTheArgumentOfAFunctionToEveryPage) {
 TEST(EventBroadcasterTest, APieceForAClosedPageOrUnderAnInvalidNameFails) {
   auto page = std::make_shared<RecordingPage>();
   EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  auto bad = events.open_stream("bad name");
+  auto bad = events.open_stream("bad name", "");
   EXPECT_EQ(bad->send({"[]"}, true),
             "cannot emit event `bad name`: event names and window labels may only hold letters, "
             "digits, \"-\", \"/\", \":\" and \"_\"");
   page->close();
-  EXPECT_EQ(events.open_stream("incoming-data")->send({"[]"}, false),
+  EXPECT_EQ(events.open_stream("incoming-data", "")->send({"[]"}, false),
             "cannot emit event `incoming-data`: window `main` is closed");
 }
 
 TEST_F(BridgeTest, ThePieceTakenNoticeReadiesTheStreamAndIsNeverAnswered) {
-  auto stream = events_->open_stream("incoming-data");
+  auto stream = events_->open_stream("incoming-data", "");
   ASSERT_FALSE(stream->send({"[]"}, false));
   const std::size_t scripts = page_->scripts().size();
   for (const char* notice : {

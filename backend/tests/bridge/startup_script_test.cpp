@@ -316,7 +316,9 @@ class StreamPage {
       : page_(std::make_shared<RecordingPage>()),
         events_(kNames, std::vector<std::shared_ptr<Page>>{page_}) {}
 
-  std::unique_ptr<EventStream> open() { return events_.open_stream("incoming-data"); }
+  std::unique_ptr<EventStream> open(std::string members_json = "") {
+    return events_.open_stream("incoming-data", std::move(members_json));
+  }
 
   // The scripts of `stream`'s next piece, holding `records`.
   std::string piece(EventStream& stream, const std::vector<FileData>& records, bool last = false) {
@@ -421,6 +423,31 @@ TEST_F(PageScriptsTest, TwoInterleavedStreamsBuildTwoLists) {
             R"([3,"notes.txtb0","docsb2",false],[3,"notes.txta0","docsa2",false],)"
             R"([4,"notes.txta0",".cachea3",false],[4,"notes.txta0",".cachea3",true],)"
             R"([4,"notes.txtb0",".cacheb3",false],[4,"notes.txtb0",".cacheb3",true]])"
+            "\n");
+}
+
+// A stream opened with members hands them to the listeners after data and done in every
+// payload, its updates and its end alike; a stream without them keeps the two members.
+TEST_F(PageScriptsTest, AStreamsMembersFollowDataAndDoneInEveryPayload) {
+  StreamPage page;
+  auto named = page.open(R"({"searchId":"s-1"})");
+  auto plain = page.open();
+  const auto records = many_records(3, "n");
+  std::string script =
+      "const seen = [];\n"
+      "window._1 = (event) => seen.push([Object.keys(event.payload).join(), "
+      "event.payload.searchId, event.payload.data.length, event.payload.done]);\n" +
+      listen_script(kNames, {"incoming-data", std::nullopt, 11, 1}) + ";\n";
+  script += page.piece(*named, {records[0]});
+  script += page.piece(*plain, {records[1]});
+  script += "runTasks();\n";
+  script += page.piece(*named, {records[2]}, true);
+  script += page.piece(*plain, {}, true);
+  script += "print(seen);\n";
+  EXPECT_EQ(run_page(script),
+            R"([["data,done,searchId","s-1",1,false],["data,done",null,1,false],)"
+            R"(["data,done,searchId","s-1",2,false],["data,done,searchId","s-1",2,true],)"
+            R"(["data,done",null,1,true]])"
             "\n");
 }
 

@@ -94,7 +94,27 @@ INSTANTIATE_TEST_SUITE_P(
             R"("invalid args `path` for command `search_files`: command search_files missing required key path")"},
         DispatchRow{
             "search_query_checked_first", "search_files", R"({"q":7,"path":3})", kFailureId,
-            R"("invalid args `q` for command `search_files`: invalid type: integer `7`, expected a string")"}),
+            R"("invalid args `q` for command `search_files`: invalid type: integer `7`, expected a string")"},
+        DispatchRow{
+            "search_name_is_a_number", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","searchId":5})", kFailureId,
+            R"("invalid args `searchId` for command `search_files`: invalid type: integer `5`, expected a string")"},
+        DispatchRow{
+            "search_name_is_null", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","searchId":null})", kFailureId,
+            R"("invalid args `searchId` for command `search_files`: invalid type: null, expected a string")"},
+        DispatchRow{
+            "search_path_checked_before_the_name", "search_files", R"({"q":"x","searchId":[]})",
+            kFailureId,
+            R"("invalid args `path` for command `search_files`: command search_files missing required key path")"},
+        DispatchRow{
+            "stop_without_a_name", "stop_search", "{}", kFailureId,
+            R"("invalid args `searchId` for command `stop_search`: command stop_search missing required key searchId")"},
+        DispatchRow{
+            "stop_name_is_a_number", "stop_search", R"({"searchId":1})", kFailureId,
+            R"("invalid args `searchId` for command `stop_search`: invalid type: integer `1`, expected a string")"},
+        DispatchRow{"stop_of_no_running_search_answers_null", "stop_search",
+                    R"({"searchId":"never started"})", kSuccessId, "null"}),
     RowName());
 
 TEST(DispatchWatch, HandsTheFolderToTheCallerAndTheEmptyPathStops) {
@@ -119,6 +139,46 @@ TEST(DispatchSearch, RunsOnlyInsideTheSpawnedTask) {
   tasks.run_all();
   EXPECT_EQ(caller->answers().size(), 1u);
   EXPECT_TRUE(caller->emitter().pieces().empty());
+}
+
+TEST(DispatchSearch, AStopIsAnsweredAtOnceAndANamedSearchIsKnownUntilItEnds) {
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  dispatch_command(make_call("search_files",
+                             R"({"q":"x","path":"/nonexistent-tarnwick","searchId":"s1"})", caller),
+                   tasks);
+  dispatch_command(make_call("search_files", R"({"q":"x","path":"/nonexistent-tarnwick"})", caller),
+                   tasks);
+  EXPECT_EQ(caller->searches().size(), 1u) << "only a named search can be stopped";
+  dispatch_command(make_call("stop_search", R"({"searchId":"s1"})", caller), tasks);
+  ASSERT_EQ(caller->answers().size(), 1u);
+  EXPECT_EQ(caller->answers()[0].json_value, "null");
+  EXPECT_EQ(tasks.pending(), 2u) << "stopping runs no task";
+
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  tasks.run_all();
+  ::testing::internal::GetCapturedStderr();
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  // The stopped search walked nothing (its start would have been an error line) and ended as
+  // a finished one does; the other ran to its end.
+  EXPECT_EQ(out, "Done searching\nDone searching\n");
+  EXPECT_EQ(caller->searches().size(), 0u);
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 3u);
+  for (const auto& answer : answers) EXPECT_EQ(answer.json_value, "null");
+  EXPECT_EQ(caller->emitter().stream_members(),
+            (std::vector<std::string>{R"({"searchId":"s1"})", ""}));
+}
+
+TEST(DispatchSearch, ARefusedNameIsForgottenToo) {
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  dispatch_command(make_call("search_files", R"({"searchId":"s1"})", caller), tasks);
+  tasks.run_all();
+  EXPECT_EQ(caller->searches().size(), 0u);
+  ASSERT_EQ(caller->answers().size(), 1u);
+  EXPECT_EQ(caller->answers()[0].callback_id, kFailureId);
 }
 
 }  // namespace

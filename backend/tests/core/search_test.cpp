@@ -390,6 +390,89 @@ TEST(SearchFiles, WritesWholeLineBlocksNotALinePerCall) {
   EXPECT_EQ(joined_records(pieces).size(), 3001u);
 }
 
+// An emitter whose page takes every piece at once and that sets `stop` as it sends piece
+// number `stop_at` (from 1), as a page asking to stop in the middle of a search would.
+class StoppingEmitter : public EventEmitter {
+ public:
+  StoppingEmitter(StopFlag& stop, std::size_t stop_at) : stop_(stop), stop_at_(stop_at) {}
+  std::optional<std::string> emit_all(std::string_view name,
+                                      std::string_view payload_json) override {
+    return recorder.emit_all(name, payload_json);
+  }
+  std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                           std::string members_json) override {
+    return std::make_unique<Stream>(*this, recorder.open_stream(name, std::move(members_json)));
+  }
+
+  RecordingEmitter recorder;
+
+ private:
+  class Stream : public EventStream {
+   public:
+    Stream(StoppingEmitter& owner, std::unique_ptr<EventStream> inner)
+        : owner_(owner), inner_(std::move(inner)) {}
+    bool ready() const override { return inner_->ready(); }
+    bool wait_until_ready(std::chrono::milliseconds patience) override {
+      return inner_->wait_until_ready(patience);
+    }
+    std::optional<std::string> send(PageValue piece, bool last) override {
+      if (++owner_.sent_ == owner_.stop_at_) owner_.stop_.store(true);
+      return inner_->send(std::move(piece), last);
+    }
+
+   private:
+    StoppingEmitter& owner_;
+    std::unique_ptr<EventStream> inner_;
+  };
+
+  StopFlag& stop_;
+  std::size_t stop_at_;
+  std::size_t sent_ = 0;
+};
+
+TEST(SearchFiles, AStoppedSearchEndsAtTheNextEntryAsAFinishedOneDoes) {
+  TempDir dir;
+  for (int index = 0; index < 200; ++index)
+    make_file(dir / ("many/sub/file-" + std::to_string(index)));
+  for (const std::size_t stop_at : {1u, 3u, 50u}) {
+    StopFlag stop{false};
+    StoppingEmitter emitter(stop, stop_at);
+    RecordingOutput output;
+    const auto result =
+        run_search("", dir / "many", {emitter, output, &stop, std::string("named")});
+    ASSERT_TRUE(result.ok());
+    // Every entry matches and goes out at once: the walk wrote the entries it sent and not
+    // one more, then the last piece (with nothing new) and "Done searching" followed.
+    ASSERT_EQ(output.log.size(), stop_at + 1) << stop_at;
+    EXPECT_EQ(output.log.back(), "Done searching");
+    const auto pieces = emitter.recorder.pieces();
+    ASSERT_EQ(pieces.size(), stop_at + 1);
+    EXPECT_TRUE(pieces.back().last);
+    const auto records = joined_records(pieces);
+    ASSERT_EQ(records.size(), stop_at);
+    for (std::size_t i = 0; i < stop_at; ++i) EXPECT_EQ(records[i].full_path, output.log[i]);
+    EXPECT_EQ(emitter.recorder.stream_members(),
+              (std::vector<std::string>{R"({"searchId":"named"})"}));
+  }
+}
+
+TEST(SearchFiles, AStopBeforeTheWalkProducesNothingNotEvenAnError) {
+  TempDir dir;
+  make_search_tree(dir.path());
+  for (const std::string& start : {dir / "docs", dir / "gone"}) {
+    StopFlag stop{true};
+    RecordingEmitter emitter;
+    RecordingOutput output;
+    ASSERT_TRUE(run_search("", start, {emitter, output, &stop}).ok());
+    EXPECT_EQ(output.log, (std::vector<std::string>{"Done searching"})) << start;
+    const auto pieces = emitter.pieces();
+    ASSERT_EQ(pieces.size(), 1u);
+    EXPECT_TRUE(pieces[0].last);
+    EXPECT_TRUE(joined_records(pieces).empty());
+    EXPECT_EQ(emitter.stream_members(), (std::vector<std::string>{""}));
+  }
+}
+
 TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
   TempDir dir;
   make_search_tree(dir.path());

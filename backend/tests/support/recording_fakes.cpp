@@ -47,9 +47,10 @@ std::optional<std::string> RecordingEmitter::emit_all(std::string_view name,
   return std::nullopt;
 }
 
-std::unique_ptr<EventStream> RecordingEmitter::open_stream(std::string_view name) {
+std::unique_ptr<EventStream> RecordingEmitter::open_stream(std::string_view name,
+                                                           std::string members_json) {
   std::lock_guard guard(lock_);
-  ++streams_;
+  stream_members_.push_back(std::move(members_json));
   return std::make_unique<Stream>(*this, std::string(name));
 }
 
@@ -80,7 +81,12 @@ std::vector<SentPiece> RecordingEmitter::pieces() const {
 
 std::size_t RecordingEmitter::streams() const {
   std::lock_guard guard(lock_);
-  return streams_;
+  return stream_members_.size();
+}
+
+std::vector<std::string> RecordingEmitter::stream_members() const {
+  std::lock_guard guard(lock_);
+  return stream_members_;
 }
 
 void RecordingEmitter::fail_from(std::size_t index, std::string text) {

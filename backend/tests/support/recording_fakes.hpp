@@ -34,7 +34,8 @@ class RecordingEmitter : public EventEmitter {
  public:
   std::optional<std::string> emit_all(std::string_view name,
                                       std::string_view payload_json) override;
-  std::unique_ptr<EventStream> open_stream(std::string_view name) override;
+  std::unique_ptr<EventStream> open_stream(std::string_view name,
+                                           std::string members_json) override;
   /// Makes the send with this zero-based index (events and pieces counted together), and every
   /// later one, fail with `text`.
   void fail_from(std::size_t index, std::string text);
@@ -53,6 +54,8 @@ class RecordingEmitter : public EventEmitter {
   std::vector<SentPiece> pieces() const;
   /// How many streams were opened.
   std::size_t streams() const;
+  /// The payload members each stream was opened with, in order of opening.
+  std::vector<std::string> stream_members() const;
 
  private:
   class Stream;
@@ -62,7 +65,7 @@ class RecordingEmitter : public EventEmitter {
   std::vector<EmittedEvent> events_;
   std::vector<SentPiece> pieces_;
   std::size_t sends_ = 0;
-  std::size_t streams_ = 0;
+  std::vector<std::string> stream_members_;
   std::size_t taken_ = 0;  // pieces taken, of all streams
   bool held_ = false;
   bool takes_when_waited_for_ = false;
@@ -85,6 +88,7 @@ class RecordingCaller : public Caller {
   void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return emitter_; }
   void watch_folder(std::string path) override;
+  RunningSearches& searches() override { return searches_; }
 
   /// The fake emitter behind this caller.
   RecordingEmitter& emitter() { return *emitter_; }
@@ -98,6 +102,7 @@ class RecordingCaller : public Caller {
   mutable std::mutex lock_;
   std::vector<RecordedAnswer> answers_;
   std::vector<std::string> watched_;
+  RunningSearches searches_;
 };
 
 /// A task runtime that keeps spawned tasks until the test runs them.

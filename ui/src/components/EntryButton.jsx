@@ -8,13 +8,16 @@ const TOOLTIP_DELAY_MS = 500;
 
 const KIND_WORDS = { dir: "folder", file: "file" };
 
-/** Returns the accessible name of a row: its kind in words, then its name. */
-function rowName(data) {
-  return `${KIND_WORDS[data.file_type] ?? "unknown"} ${data.name}`;
+/** Returns the accessible name of a row: its kind in words, its name, and the folder it is in. */
+function rowName(data, folder) {
+  const name = `${KIND_WORDS[data.file_type] ?? "unknown"} ${data.name}`;
+  return folder === "" ? name : `${name} in ${folder}`;
 }
 
 /**
- * One row of the list, an option of the listbox: a click opens it through
+ * One row of the list, an option of the listbox, showing its icon, its name
+ * and, for a search match below the folder searched, that `folder`, dimmed and
+ * cut short with an ellipsis when it does not fit: a click opens it through
  * `openEntry` (the second click of a double-click is ignored), the context
  * menu event (a right-click, or the menu key) hands `showMenu` the point to
  * open the row's menu at, and the tooltip shows after the pointer has rested
@@ -22,6 +25,7 @@ function rowName(data) {
  */
 export const EntryButton = memo(function EntryButton({
   data,
+  folder = "",
   index,
   count,
   focused,
@@ -59,7 +63,7 @@ export const EntryButton = memo(function EntryButton({
   return (
     <button
       role="option"
-      aria-label={rowName(data)}
+      aria-label={rowName(data, folder)}
       aria-selected={focused ? "true" : "false"}
       aria-posinset={index + 2}
       aria-setsize={count + 1}
@@ -74,6 +78,7 @@ export const EntryButton = memo(function EntryButton({
       {hovered && <EntryTooltip data={data} />}
       <EntryIcon fileType={data.file_type} />
       {data.name}
+      {folder !== "" && <span class="result-folder">{folder}</span>}
     </button>
   );
 });

@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
+import { resultFolder } from "../lib/resultFolder.js";
 import { RowHeights, rowRange, spacerHeight } from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
 import { Spacer } from "./Spacer.jsx";
@@ -29,6 +30,8 @@ function visibleBand() {
  * every row were there. Rows are drawn in the same frame as the scroll that
  * brings them into view. A new `navigation` starts the list at its top; a new
  * `focusTicket` scrolls the focused row into view and puts the focus on it.
+ * Search matches (while `searchStart` names the folder searched) show where
+ * each one is below that folder.
  */
 export function EntryList({
   entries,
@@ -36,6 +39,7 @@ export function EntryList({
   focusIndex,
   focusTicket,
   navigation,
+  searchStart,
   goHome,
   openEntry,
   focusRow,
@@ -148,6 +152,7 @@ export function EntryList({
       <EntryButton
         key={entry.full_path}
         data={entry}
+        folder={searchStart === null ? "" : resultFolder(searchStart, entry)}
         index={index}
         count={entries.length}
         focused={index === focusIndex}

@@ -33,6 +33,7 @@ export function ExplorerView() {
         focusIndex={explorer.focusIndex}
         focusTicket={explorer.focusTicket}
         navigation={explorer.navigation}
+        searchStart={explorer.searchStart}
         goHome={explorer.goHome}
         openEntry={explorer.openEntry}
         focusRow={explorer.focusRow}

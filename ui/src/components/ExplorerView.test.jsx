@@ -37,8 +37,14 @@ async function answer(message, value, outcome = "resolve") {
 
 const fileWrapper = () => container.querySelector(".file-wrapper");
 const listed = () => [...fileWrapper().children].map((button) => button.textContent);
+// A row's name is its own text, without its icon, tooltip or folder.
+const rowName = (button) =>
+  [...button.childNodes]
+    .filter((node) => node.nodeType === Node.TEXT_NODE)
+    .map((node) => node.data)
+    .join("");
 const entryButton = (name) =>
-  [...fileWrapper().children].find((button) => button.lastChild?.textContent === name);
+  [...fileWrapper().children].find((button) => rowName(button) === name);
 const pathBar = () =>
   [...container.querySelector(".breadcrumb-wrapper").children].map((item) => item.textContent);
 const toggle = () => container.querySelector(".dotfile-toggle");
@@ -426,24 +432,28 @@ describe("search box", () => {
 
     await answer(subscription, 12);
     const [search] = bridge.sent("search_files");
-    expect(Object.keys(search)).toEqual(["cmd", "callback", "error", "q", "path"]);
+    expect(Object.keys(search)).toEqual(["cmd", "callback", "error", "q", "path", "searchId"]);
     expect(search).toMatchObject({ q: "not", path: "/Users/ann" });
+    expect(search.searchId).toEqual(expect.any(String));
   });
 
-  it("replaces the list with each event's matches until the last event, which only logs", async () => {
+  it("replaces the list with each event's matches; the last event ends the search", async () => {
     await showHome();
     await submit("o");
     const [subscription] = bridge.subscriptions("incoming-data");
     await answer(subscription, 12);
+    const { searchId } = bridge.sent("search_files")[0];
 
     const found = [entry("docs", "dir"), entry("notes.txt", "file")];
-    await act(() => bridge.deliver(subscription, { data: found.slice(0, 1), done: false }));
+    await act(() =>
+      bridge.deliver(subscription, { data: found.slice(0, 1), done: false, searchId }),
+    );
     expect(listed()).toEqual(["..", "docs"]);
-    await act(() => bridge.deliver(subscription, { data: found, done: false }));
+    await act(() => bridge.deliver(subscription, { data: found, done: false, searchId }));
     expect(listed()).toEqual(["..", "docs", "notes.txt"]);
     expect(log).not.toHaveBeenCalled();
 
-    await act(() => bridge.deliver(subscription, { data: [], done: true }));
+    await act(() => bridge.deliver(subscription, { data: found, done: true, searchId }));
     expect(log).toHaveBeenCalledWith("Done searching");
     expect(listed()).toEqual(["..", "docs", "notes.txt"]);
     expect(pathBar()).toEqual(["/", "Users-", "ann"]);
@@ -463,7 +473,8 @@ describe("search box", () => {
     await answer(bridge.subscriptions("incoming-data")[0], 12);
     await answer(bridge.sent("search_files")[0], "Error searching: gone", "reject");
     expect(log).not.toHaveBeenCalled();
-    expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+    expect(listed()).toEqual([".."]);
+    expect(status()).toBe("Searching below /Users/ann\u2026 0 matches");
   });
 
   it("searches from the empty path before any listing has arrived", async () => {
@@ -479,6 +490,224 @@ describe("search box", () => {
     await submit("ann");
     await answer(bridge.subscriptions("incoming-data")[0], 12);
     expect(bridge.sent("search_files")[0]).toMatchObject({ q: "ann", path: "/Users/" });
+  });
+});
+
+describe("search as a mode", () => {
+  const input = () => container.querySelector("input");
+  const deep = {
+    name: "index.js",
+    full_path: "/Users/ann/docs/old/index.js",
+    file_type: "file",
+    is_dot_file: false,
+  };
+  const docs = entry("docs", "dir");
+  const press = async (key, target = document.activeElement || document.body) => {
+    const event = new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true });
+    await act(() => target.dispatchEvent(event));
+    await settle();
+    return event;
+  };
+
+  // Types `text` and presses Enter; the subscription is answered and the search sent. Returns
+  // the subscription, the search's name and a function that delivers one of its events.
+  async function startSearch(text) {
+    input().value = text;
+    await act(() => input().dispatchEvent(new Event("input", { bubbles: true })));
+    await act(() =>
+      container
+        .querySelector("form")
+        .dispatchEvent(new Event("submit", { bubbles: true, cancelable: true })),
+    );
+    await settle();
+    const subscription = bridge.subscriptions("incoming-data").at(-1);
+    await answer(subscription, 40 + bridge.subscriptions("incoming-data").length);
+    const { searchId } = bridge.sent("search_files").at(-1);
+    const send = (data, done = false, id = searchId) =>
+      act(() => bridge.deliver(subscription, { data, done, searchId: id }));
+    return { subscription, searchId, send };
+  }
+  const stops = () => bridge.sent("stop_search").map((message) => message.searchId);
+
+  beforeEach(showHome);
+
+  it("gives every search a name of its own and shows its progress, then its outcome", async () => {
+    const first = await startSearch("o");
+    expect(listed()).toEqual([".."]);
+    expect(fileWrapper().getAttribute("aria-label")).toBe("Search results");
+    expect(status()).toBe("Searching below /Users/ann\u2026 0 matches");
+    const statusLine = container.querySelector(".status-line");
+    expect(statusLine.getAttribute("aria-live")).toBe("polite");
+    await first.send([docs]);
+    expect(status()).toBe("Searching below /Users/ann\u2026 1 match");
+    const many = Array.from({ length: 1234 }, (_, i) => entry(`n${i}`, "file"));
+    await first.send(many);
+    expect(status()).toBe("Searching below /Users/ann\u2026 1,234 matches");
+    await first.send(many, true);
+    expect(status()).toBe("1,234 matches");
+
+    const second = await startSearch("o");
+    expect(second.searchId).not.toBe(first.searchId);
+    await second.send([docs], true);
+    expect(status()).toBe("1 match");
+    expect(stops()).toEqual([]); // both had ended
+  });
+
+  it("shows nothing of an older search: a new one that finds nothing shows no rows", async () => {
+    const first = await startSearch("locale");
+    await first.send([docs, entry("notes.txt", "file")]);
+    const second = await startSearch("zzzqqq");
+    expect(stops()).toEqual([first.searchId]);
+    expect(listed()).toEqual([".."]);
+    // The older search goes on sending until it hears of the stop; nothing of it shows.
+    await first.send([docs, entry("notes.txt", "file"), entry("socket", "unknown")]);
+    await first.send([docs, entry("notes.txt", "file"), entry("socket", "unknown")], true);
+    expect(listed()).toEqual([".."]);
+    expect(status()).toBe("Searching below /Users/ann\u2026 0 matches");
+    await second.send([], true);
+    expect(listed()).toEqual([".."]);
+    expect(status()).toBe("No matches");
+    // Each listener logs each end it hears of (here each search's own listener hears its own).
+    expect(log.mock.calls.filter(([line]) => line === "Done searching")).toHaveLength(2);
+  });
+
+  it("ignores events of searches the page did not name", async () => {
+    const { subscription } = await startSearch("o");
+    await act(() => bridge.deliver(subscription, { data: [docs], done: false }));
+    await act(() => bridge.deliver(subscription, { data: [docs], done: false, searchId: "x" }));
+    expect(listed()).toEqual([".."]);
+  });
+
+  it("stops following a search when the user goes to a folder, whatever the way", async () => {
+    const ways = [
+      ["a folder among the matches", () => click(entryButton("docs"))],
+      ["'..'", () => click(fileWrapper().firstElementChild)],
+      ["a path item", () => click(container.querySelectorAll(".breadcrumb-item")[1])],
+      ["Backspace", () => press("Backspace", fileWrapper())],
+      [
+        "Alt+Up",
+        async () => {
+          const event = new KeyboardEvent("keydown", {
+            key: "ArrowUp",
+            altKey: true,
+            bubbles: true,
+          });
+          await act(() => fileWrapper().dispatchEvent(event));
+          await settle();
+        },
+      ],
+    ];
+    for (const [way, go] of ways) {
+      const search = await startSearch("o");
+      await search.send([docs]);
+      const listings = bridge.messages.filter((m) => m.cmd === "open_dir" || m.cmd === "open_root");
+      await go();
+      expect(stops().at(-1), way).toBe(search.searchId);
+      const asked = bridge.messages.filter((m) => m.cmd === "open_dir" || m.cmd === "open_root");
+      expect(asked.length, way).toBe(listings.length + 1);
+      // Until the listing comes, the matches stay; the search's later events change nothing.
+      await search.send([docs, entry("notes.txt", "file")]);
+      expect(listed(), way).toEqual(["..", "docs"]);
+      await answer(asked.at(-1), home);
+      expect(listed(), way).toEqual(["..", "docs", "notes.txt", "socket"]);
+      expect(status(), way).toBe("");
+      await search.send([docs, entry("notes.txt", "file"), entry("socket", "unknown")], true);
+      expect(listed(), way).toEqual(["..", "docs", "notes.txt", "socket"]);
+      expect(fileWrapper().getAttribute("aria-label"), way).toBe("Folder /Users/ann");
+    }
+  });
+
+  it("sends no search the user left before its subscription was in place", async () => {
+    input().value = "slow";
+    await act(() => input().dispatchEvent(new Event("input", { bubbles: true })));
+    await act(() =>
+      container.querySelector("form").dispatchEvent(new Event("submit", { cancelable: true })),
+    );
+    await settle();
+    await click(fileWrapper().firstElementChild);
+    await answer(bridge.subscriptions("incoming-data")[0], 7);
+    expect(bridge.sent("search_files")).toEqual([]);
+  });
+
+  it("drops a listing asked for before the search began", async () => {
+    await click(entryButton("docs"));
+    const [late] = bridge.sent("open_dir");
+    const search = await startSearch("o");
+    await answer(late, { current_path: "/Users/ann/docs", file_data: [] });
+    await search.send([docs]);
+    expect(listed()).toEqual(["..", "docs"]);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+  });
+
+  it("leaves the matches with Escape in the field or on the list, reading the folder again", async () => {
+    for (const target of [() => input(), () => fileWrapper().querySelector("[data-index]")]) {
+      const search = await startSearch("notes");
+      await search.send([entry("notes.txt", "file")]);
+      const element = target();
+      element.focus();
+      const event = await press("Escape", element);
+      expect(event.defaultPrevented).toBe(true);
+      expect(stops().at(-1)).toBe(search.searchId);
+      const reread = bridge.sent("open_dir").at(-1);
+      expect(reread.fullPath).toBe("/Users/ann");
+      await search.send([entry("notes.txt", "file"), docs]);
+      await answer(reread, home);
+      expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+      expect(status()).toBe("");
+      expect(input().value).toBe("notes");
+      expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+    }
+    expect(bridge.sent("open_dir")).toHaveLength(2);
+    // With a folder shown, Escape on the list asks nothing.
+    await press("Escape", fileWrapper().querySelector("[data-index]"));
+    expect(bridge.sent("open_dir")).toHaveLength(2);
+  });
+
+  it("sends no stop for a search that had ended", async () => {
+    const search = await startSearch("o");
+    await search.send([docs], true);
+    await press("Escape", input());
+    expect(stops()).toEqual([]);
+    expect(bridge.sent("open_dir")).toHaveLength(1);
+  });
+
+  it("shows each match's folder below the folder searched, dimmed in its own span", async () => {
+    const search = await startSearch("i");
+    await search.send([deep, entry("notes.txt", "file")], true);
+    const row = entryButton("index.js");
+    const folder = row.querySelector(".result-folder");
+    expect(folder.textContent).toBe("docs/old");
+    expect(row.getAttribute("aria-label")).toBe("file index.js in docs/old");
+    expect(entryButton("notes.txt").querySelector(".result-folder")).toBeNull();
+    expect(entryButton("notes.txt").getAttribute("aria-label")).toBe("file notes.txt");
+
+    // The tooltip still names the full path and the kind.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      await act(() => row.dispatchEvent(new MouseEvent("mouseenter")));
+      await act(() => vi.advanceTimersByTime(600));
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(row.querySelector(".tooltip")?.textContent).toBe(
+      "/Users/ann/docs/old/index.js, type: file",
+    );
+
+    // Clicking opens as before; a listing shows no folders.
+    await click(row);
+    expect(bridge.sent("open_file").at(-1).path).toBe("/Users/ann/docs/old/index.js");
+    await press("Escape", input());
+    await answer(bridge.sent("open_dir").at(-1), home);
+    expect(container.querySelector(".result-folder")).toBeNull();
+  });
+
+  it("reads the folder again with F5 while matches are shown", async () => {
+    const search = await startSearch("o");
+    await search.send([docs]);
+    await press("F5", fileWrapper());
+    expect(stops()).toEqual([search.searchId]);
+    await answer(bridge.sent("open_dir").at(-1), home);
+    expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
   });
 });
 
@@ -708,7 +937,10 @@ describe("live folder", () => {
     await settle();
     const [matches] = bridge.subscriptions("incoming-data");
     await answer(matches, 4);
-    await act(() => bridge.deliver(matches, { data: [entry("docs", "dir")], done: false }));
+    const { searchId } = bridge.sent("search_files")[0];
+    await act(() =>
+      bridge.deliver(matches, { data: [entry("docs", "dir")], done: false, searchId }),
+    );
     await act(() => bridge.deliver(changes, { path: "/Users/ann" }));
     expect(bridge.sent("open_dir")).toHaveLength(0);
     expect(listed()).toEqual(["..", "docs"]);
@@ -756,7 +988,8 @@ describe("sort toggle", () => {
     const [matches] = bridge.subscriptions("incoming-data");
     await answer(matches, 4);
     const found = [entry("zz", "file"), entry("aa", "dir"), entry("mm", "file")];
-    await act(() => bridge.deliver(matches, { data: found, done: false }));
+    const { searchId } = bridge.sent("search_files")[0];
+    await act(() => bridge.deliver(matches, { data: found, done: false, searchId }));
     expect(listed()).toEqual(["..", "zz", "aa", "mm"]);
     expect(field).toBeDefined();
   });

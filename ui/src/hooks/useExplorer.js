@@ -1,16 +1,19 @@
 // The explorer's state and every backend call the page makes. Components get
 // the state and a set of intents. Every navigation carries a token and only
 // the answer to the latest one is shown; failures go to the console and, in
-// plain words, to the status line for a few seconds.
+// plain words, to the status line for a few seconds. A search is a mode: the
+// list shows the newest search's matches until the user goes to a folder or
+// presses Escape, and a search the list no longer follows is stopped.
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
 import { breadcrumbPath, parentPath } from "../lib/breadcrumbPath.js";
 import { visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
-import { failureText, unknownEntryText } from "../lib/failureText.js";
 import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
 import { keyCommand, typeAheadIndex } from "../lib/keys.js";
+import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
 import { foldName, orderEntries } from "../lib/sortEntries.js";
+import { failureText, searchStatusText, unknownEntryText } from "../lib/statusText.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 /** @typedef {import("../bridge/ipc.js").OpenDirReturn} OpenDirReturn */
@@ -22,6 +25,8 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
  * @property {FileData[]} entries the rows of the list, in the order shown
  * @property {string[]} currentPath the listed directory's path split at every "/"
  * @property {boolean} showingMatches whether the list shows search matches
+ * @property {string | null} searchStart the folder the shown matches were searched
+ *   below, as the search was given it; null while a folder is shown
  * @property {boolean} showDotFiles whether dot files are shown
  * @property {"directory" | "name"} order the order listings are shown in
  * @property {number} focusIndex the row with the focus ring
@@ -30,8 +35,8 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
  * @property {number} searchTicket changes whenever the caret must go into the search field
  * @property {RowMenuState | null} rowMenu the row menu that is open, if any
  * @property {{ text: string, failure: boolean }} status what the status line says: a
- *   failure while one is shown, otherwise nothing (a lasting state text, such as a search's
- *   progress, would take this place)
+ *   failure while one is shown, otherwise the progress or outcome of the search whose
+ *   matches are shown, otherwise nothing
  * @property {() => void} goHome lists the home directory and shows it
  * @property {(index: number) => void} openPathItem opens the folder of path-bar item `index`
  * @property {(entry: FileData) => void} openEntry opens a row as a click does
@@ -40,7 +45,8 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
  * @property {(entry: FileData, x: number, y: number) => void} showRowMenu opens the menu of
  *   `entry`'s row at point (`x`, `y`) of the window
  * @property {() => void} closeRowMenu closes the row menu
- * @property {(q: string) => void} search streams the matches of `q` below the listed directory
+ * @property {(q: string) => void} search streams the matches of `q` below the listed directory,
+ *   in place of the matches of any search before it, which stops
  * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
  * @property {() => void} toggleOrder switches between directory order and name order
  */
@@ -48,6 +54,12 @@ import { foldName, orderEntries } from "../lib/sortEntries.js";
 /**
  * An open row menu: the row's entry and the point of the window it opened at.
  * @typedef {{ entry: FileData, x: number, y: number }} RowMenuState
+ */
+
+/**
+ * The search whose matches the list shows: its name, the folder it walks, the
+ * matches so far and whether it still runs.
+ * @typedef {{ id: string, folder: string, matches: FileData[], running: boolean }} SearchState
  */
 
 const NOTHING = [];
@@ -86,6 +98,17 @@ function copyPath(path) {
   }
 }
 
+// Names this page's searches: a random prefix drawn once per page and a count,
+// so that no two searches of this page, or of a page loaded before it, share one.
+const SEARCH_PREFIX = Array.from(window.crypto.getRandomValues(new Uint32Array(2)), (word) =>
+  word.toString(36),
+).join("");
+let searchCount = 0;
+function newSearchId() {
+  searchCount += 1;
+  return `${SEARCH_PREFIX}-${searchCount}`;
+}
+
 function typedIntoField(target) {
   return (
     target instanceof HTMLElement &&
@@ -105,6 +128,11 @@ function ringIndex(entries, focus) {
   return found >= 0 ? found : Math.min(focus.index, entries.length - 1);
 }
 
+// What the status line needs of a search.
+function statusOf(search) {
+  return { folder: search.folder, count: search.matches.length, running: search.running };
+}
+
 /**
  * Owns the explorer's view state, lists the home directory once on mount,
  * follows the keyboard, the mouse's back and forward buttons and the shown
@@ -113,7 +141,9 @@ function ringIndex(entries, focus) {
  * @returns {Explorer}
  */
 export function useExplorer() {
-  const [listing, setListing] = useState({ files: NOTHING, path: "", source: "listing" });
+  const [listing, setListing] = useState({ files: NOTHING, path: "" });
+  /** @type {[SearchState | null, (next: any) => void]} */
+  const [searching, setSearching] = useState(null);
   const [showDotFiles, setShowDotFiles] = useState(false);
   const [order, setOrder] = useState(readOrder);
   const [focus, setFocus] = useState({ index: 0, path: null, ticket: 0 });
@@ -129,20 +159,22 @@ export function useExplorer() {
   const pending = useRef(null);
   const failureTimer = useRef(0);
   const typed = useRef({ text: "", at: 0 });
+  // The name of the search whose events the list takes, if any, and whether that search
+  // may still be walking (so that leaving it stops it).
+  const followed = useRef({ id: null, walking: false });
 
   const entries = useMemo(
     () =>
-      orderEntries(
-        visibleEntries(listing.files, showDotFiles),
-        listing.source === "listing" ? order : "directory",
-      ),
-    [listing, showDotFiles, order],
+      searching === null
+        ? orderEntries(visibleEntries(listing.files, showDotFiles), order)
+        : visibleEntries(searching.matches, showDotFiles),
+    [listing, searching, showDotFiles, order],
   );
   const focusIndex = ringIndex(entries, focus);
 
   // The handlers below are made once; they read the latest state from here.
   const now = useRef(null);
-  now.current = { listing, entries, focusIndex };
+  now.current = { listing, searching, entries, focusIndex };
 
   const intents = useMemo(() => {
     const showFailure = (text) => {
@@ -158,12 +190,25 @@ export function useExplorer() {
     /** @param {OpenDirReturn} answer */
     const showListing = (answer) => {
       timeDraw("listing");
-      setListing({ files: answer.file_data, path: answer.current_path, source: "listing" });
+      setListing({ files: answer.file_data, path: answer.current_path });
+      setSearching(null);
+    };
+
+    // Stops following the search the list shows: none of its events change the
+    // list any more, and a search still walking is told to stop. Its matches
+    // stay until a listing takes their place.
+    const leaveSearch = () => {
+      const { id, walking } = followed.current;
+      if (id === null) return;
+      followed.current = { id: null, walking: false };
+      if (walking) invoke("stop_search", { searchId: id }).catch((refusal) => console.log(refusal));
+      setSearching((old) => (old && old.running ? { ...old, running: false } : old));
     };
 
     // Lists a folder as a navigation: shown from its top with the focus on its
     // first row, recorded in the history by `record`, and watched.
     const navigate = (attempt, command, args, record, historyIndex = null) => {
+      leaveSearch();
       const token = ++latest.current;
       pending.current = { path: args.fullPath ?? null, historyIndex };
       invoke(command, args).then(
@@ -193,14 +238,40 @@ export function useExplorer() {
       navigate({ action: "folder", path: fullPath }, "open_dir", { fullPath }, visit);
 
     // Reads the shown folder again in place: not a navigation, so the
-    // history, the scroll position and the focused entry stay.
+    // history, the scroll position and the focused entry stay. While search
+    // matches are shown, the folder searched takes their place.
     const reread = () => {
       const { path } = now.current.listing;
       if (path === "" || pending.current !== null) return;
+      if (now.current.searching !== null) return showFolderAgain();
       const token = ++latest.current;
       invoke("open_dir", { fullPath: path }).then(
         (answer) => {
           if (token === latest.current) showListing(answer);
+        },
+        (answer) => {
+          if (token === latest.current) logAndShow({ action: "folder", path })(answer);
+          else console.log(answer);
+        },
+      );
+    };
+
+    // Leaves search matches for the folder searched, read again and shown from
+    // its top, without a step in the history; with `moveFocus` the focus goes
+    // onto its first row.
+    const showFolderAgain = (moveFocus = false) => {
+      if (now.current.searching === null) return;
+      const { path } = now.current.listing;
+      leaveSearch();
+      if (path === "") return;
+      const token = ++latest.current;
+      pending.current = null;
+      invoke("open_dir", { fullPath: path }).then(
+        (answer) => {
+          if (token !== latest.current) return;
+          showListing(answer);
+          setNavigation((count) => count + 1);
+          setFocus((old) => ({ index: 0, path: null, ticket: old.ticket + (moveFocus ? 1 : 0) }));
         },
         (answer) => {
           if (token === latest.current) logAndShow({ action: "folder", path })(answer);
@@ -297,7 +368,10 @@ export function useExplorer() {
         case "focusSearch":
           return setSearchTicket((count) => count + 1);
         case "focusList":
+          if (now.current.searching !== null) return showFolderAgain(true);
           return focusRow(current, true);
+        case "leaveSearch":
+          return showFolderAgain();
         default:
           return typeAhead(command.typeAhead, timeStamp);
       }
@@ -328,18 +402,19 @@ export function useExplorer() {
 
     /** @param {DeliveredEvent} event */
     const onFolderChanged = ({ payload }) => {
-      const shown = now.current.listing;
-      if (shown.source === "listing" && payload.path === shown.path) reread();
+      const { listing: shown, searching } = now.current;
+      if (searching === null && payload.path === shown.path) reread();
     };
 
     /** @param {DeliveredEvent} event */
     const showMatches = ({ payload }) => {
-      if (payload.done) {
-        console.log("Done searching");
-        return;
-      }
-      timeDraw("search");
-      setListing((old) => ({ files: payload.data, path: old.path, source: "search" }));
+      if (payload.done) console.log("Done searching");
+      if (!searchEventApplies(payload, followed.current.id)) return;
+      if (payload.done) followed.current = { ...followed.current, walking: false };
+      else timeDraw("search");
+      setSearching((old) =>
+        old && old.id === payload.searchId ? withSearchEvent(old, payload) : old,
+      );
     };
 
     return {
@@ -352,13 +427,26 @@ export function useExplorer() {
       },
       openEntry,
       focusRow,
-      // The command is sent only once the subscription to its events is in
-      // place, so no event of the search is missed. Each search adds one more
-      // subscription, kept for the life of the page.
+      // The list shows the new search's matches at once (none yet), in place
+      // of the folder or of an older search, which stops. The command is sent
+      // only once the subscription to its events is in place, so no event of
+      // the search is missed, and not at all when the list has stopped
+      // following it meanwhile. Each search adds one more subscription, kept
+      // for the life of the page.
       searchBelow(q, path) {
+        leaveSearch();
+        const searchId = newSearchId();
+        followed.current = { id: searchId, walking: true };
+        // An older listing still on its way would cover the matches.
+        latest.current += 1;
+        pending.current = null;
+        setSearching({ id: searchId, folder: path, matches: NOTHING, running: true });
+        setNavigation((count) => count + 1);
+        setFocus((old) => ({ index: 0, path: null, ticket: old.ticket }));
         listen("incoming-data", showMatches).then(() => {
+          if (followed.current.id !== searchId) return;
           // The search's own answer carries nothing the page shows.
-          invoke("search_files", { q, path }).catch(() => {});
+          invoke("search_files", { q, path, searchId }).catch(() => {});
         }, console.log);
       },
       onKey,
@@ -413,7 +501,8 @@ export function useExplorer() {
   return {
     entries,
     currentPath,
-    showingMatches: listing.source === "search",
+    showingMatches: searching !== null,
+    searchStart: searching === null ? null : searching.folder,
     showDotFiles,
     order,
     focusIndex,
@@ -421,7 +510,10 @@ export function useExplorer() {
     navigation,
     searchTicket,
     rowMenu,
-    status: { text: failure ?? "", failure: failure !== null },
+    status:
+      failure !== null
+        ? { text: failure, failure: true }
+        : { text: searching === null ? "" : searchStatusText(statusOf(searching)), failure: false },
     goHome,
     openPathItem: intents.openPathItem,
     openEntry: intents.openEntry,

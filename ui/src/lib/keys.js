@@ -9,7 +9,8 @@
  *   "parent"        open the folder holding the shown one
  *   "back" "forward" move through the visited folders
  *   "focusSearch"   put the caret into the search field
- *   "focusList"     put the focus back on the list
+ *   "focusList"     put the focus back on the list, leaving search results
+ *   "leaveSearch"   leave search results for the folder searched
  *   "reload"        read the shown folder again
  *   { typeAhead }   move to the next row whose name starts with the typed text
  * @typedef {string | { typeAhead: string }} KeyCommand
@@ -63,6 +64,7 @@ export function keyCommand(press, inField) {
   const { key, altKey, ctrlKey, metaKey } = press;
   if (altKey || ctrlKey || metaKey) return null;
   if (inField) return key === "Escape" ? "focusList" : null;
+  if (key === "Escape") return "leaveSearch";
   if (MOVES[key] && !press.shiftKey) return MOVES[key];
   if (key === "Enter") return "open";
   if (key === "Backspace") return "parent";

@@ -28,6 +28,7 @@ describe("keyCommand in the list", () => {
     [press("D", { shiftKey: true }), { typeAhead: "D" }],
     [press("é"), { typeAhead: "é" }],
     [press("3"), { typeAhead: "3" }],
+    [press("Escape"), "leaveSearch"],
   ])("%j asks %j", (key, expected) => {
     expect(keyCommand(key, false)).toEqual(expected);
   });
@@ -35,7 +36,7 @@ describe("keyCommand in the list", () => {
   it.each([
     press(" "),
     press("Tab"),
-    press("Escape"),
+    press("Escape", { ctrlKey: true }),
     press("ArrowLeft"),
     press("ArrowDown", { shiftKey: true }),
     press("a", { ctrlKey: true }),

@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { failureReason, failureText, unknownEntryText } from "./failureText.js";
+import {
+  failureReason,
+  failureText,
+  matchesText,
+  searchStatusText,
+  unknownEntryText,
+} from "./statusText.js";
 
 describe("failureText", () => {
   it.each([
@@ -51,5 +57,31 @@ describe("failureText", () => {
 
   it("says why an entry of unknown kind cannot be opened", () => {
     expect(unknownEntryText("pipe")).toBe("Cannot open pipe: it is neither a file nor a folder");
+  });
+});
+
+describe("searchStatusText", () => {
+  it.each([
+    [{ folder: "/home/ann", count: 0, running: true }, "Searching below /home/ann\u2026 0 matches"],
+    [{ folder: "/home/ann", count: 1, running: true }, "Searching below /home/ann\u2026 1 match"],
+    [{ folder: "/", count: 2, running: true }, "Searching below /\u2026 2 matches"],
+    [{ folder: "/usr/", count: 5800, running: true }, "Searching below /usr/\u2026 5,800 matches"],
+    [{ folder: "/", count: 0, running: false }, "No matches"],
+    [{ folder: "/", count: 1, running: false }, "1 match"],
+    [{ folder: "/", count: 999, running: false }, "999 matches"],
+    [{ folder: "/", count: 1000, running: false }, "1,000 matches"],
+    [{ folder: "/", count: 1234567, running: false }, "1,234,567 matches"],
+  ])("%j reads %j", (search, text) => {
+    expect(searchStatusText(search)).toBe(text);
+  });
+
+  it("writes the ellipsis as the one character U+2026", () => {
+    const text = searchStatusText({ folder: "/a", count: 3, running: true });
+    expect(text).toContain("/a\u2026 3");
+    expect(text).not.toContain("...");
+  });
+
+  it("counts the same whatever the page's language", () => {
+    expect(matchesText(10000)).toBe("10,000 matches");
   });
 });

@@ -1,7 +1,8 @@
-// The status line's words for a command that failed. The backend's error
-// texts put a fixed context in front of the system's own text ("Error reading
-// directory Permission denied (os error 13)"); the status line names what the
-// user tried instead and keeps the system's text.
+// Every text the status line shows. For a command that failed: the backend's
+// error texts put a fixed context in front of the system's own text ("Error
+// reading directory Permission denied (os error 13)"); the status line names
+// what the user tried instead and keeps the system's text. For a search: its
+// progress while it runs and its outcome once it ended.
 
 // Contexts the backend puts in front of a listing's or an opening's failure.
 const CONTEXTS = [
@@ -57,4 +58,29 @@ export function failureText(attempt, failure) {
  */
 export function unknownEntryText(name) {
   return `Cannot open ${name}: it is neither a file nor a folder`;
+}
+
+// Numbers are written the same way whatever the desktop's language, with "," between thousands.
+const NUMBERS = new Intl.NumberFormat("en-US");
+
+/**
+ * Returns the number of matches in words: "1 match", "0 matches", "12,345 matches".
+ * @param {number} count
+ * @returns {string}
+ */
+export function matchesText(count) {
+  return count === 1 ? "1 match" : `${NUMBERS.format(count)} matches`;
+}
+
+/**
+ * Returns the status text of a search below `folder` (the path as the path bar
+ * shows it) with `count` matches so far:
+ *   running   "Searching below FOLDER… N matches"
+ *   ended     "N matches", or "No matches" when it found nothing
+ * @param {{ folder: string, count: number, running: boolean }} search
+ * @returns {string}
+ */
+export function searchStatusText({ folder, count, running }) {
+  if (running) return `Searching below ${folder}\u2026 ${matchesText(count)}`;
+  return count === 0 ? "No matches" : matchesText(count);
 }

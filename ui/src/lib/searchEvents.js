@@ -1,0 +1,33 @@
+// Which search events the list takes. Every search the page starts has a name
+// of its own ("searchId"), and the backend puts that name into each of the
+// search's events; the list follows one search at a time, the newest, and
+// only until the user goes to a folder.
+
+/**
+ * Returns whether a search event changes the list: only an event of the search
+ * the list follows (`followed`, its name, or null when it follows none). An
+ * event without a name comes from a search the page did not start and never
+ * applies.
+ * @param {{ searchId?: string }} payload the event's payload
+ * @param {string | null} followed
+ * @returns {boolean}
+ */
+export function searchEventApplies(payload, followed) {
+  return followed !== null && typeof payload.searchId === "string" && payload.searchId === followed;
+}
+
+/**
+ * Returns the search state after an event that applies: the event's matches,
+ * and the search no longer running once the event is its last. The state is
+ * returned unchanged when the event brings nothing new, as when several
+ * listeners hand on the same event.
+ * @template {{ matches: unknown[], running: boolean }} S
+ * @param {S} search
+ * @param {{ data: unknown[], done: boolean }} payload
+ * @returns {S}
+ */
+export function withSearchEvent(search, payload) {
+  const running = !payload.done;
+  if (search.matches === payload.data && search.running === running) return search;
+  return { ...search, matches: payload.data, running };
+}
