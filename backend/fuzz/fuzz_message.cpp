@@ -180,7 +180,7 @@ void check_event_service(const std::vector<RecordedScript>& scripts, const IpcMe
 }
 
 // Runs a held search when it cannot leave the tree, then checks its events and its answer; a
-// search with arguments it cannot use is refused at once.
+// search with arguments it cannot use is refused by its task, with nothing else.
 void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessage& message) {
   std::optional<std::string> query, path;
   bool usable_name = true;
@@ -192,16 +192,17 @@ void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessa
     if (p != message.args.MemberEnd() && p->value.IsString()) path = string_of(p->value);
     usable_name = id == message.args.MemberEnd() || id->value.IsString();
   }
+  require(tasks.tasks.size() == 1 && page.scripts().empty(),
+          "a search is handed to the task runtime unanswered");
   if (!query || !path || !usable_name) {
+    tasks.tasks.front()();
     const auto scripts = read_scripts(page);
     const auto answer = only_answer(scripts, message);
-    require(tasks.tasks.empty() && answer.has_value() && scripts.size() == 1,
-            "a search without usable arguments is only refused, at once");
+    require(answer.has_value() && scripts.size() == 1 && !resolved(*answer, message),
+            "a search without usable arguments is only refused");
     check_rejection_text(*answer, message);
     return;
   }
-  require(tasks.tasks.size() == 1 && page.scripts().empty(),
-          "a search is handed to the task runtime unanswered");
   if (!search_stays_in_tree(*path)) return;
   tasks.tasks.front()();
 

@@ -140,52 +140,67 @@ std::optional<std::uint64_t> number_after(std::string_view& text, std::string_vi
   return number;
 }
 
-// A piece's place, read from its script's end: ",stream:{id:N,piece:M,last:B}})}})()".
-std::optional<StreamPlace> read_place(std::string_view script) {
-  const std::size_t at = script.rfind(",stream:{id:");
-  if (at == std::string_view::npos) return std::nullopt;
+constexpr std::string_view kPlaceStart = ",stream:{id:";
+
+// A piece's place and the members its payloads carry (the empty text for none), read from the
+// script's end, which starts at `at`: ",stream:{id:N,piece:M,last:B}})}})()" or
+// ",stream:{id:N,piece:M,last:B,members:{...}}})}})()".
+std::optional<std::pair<StreamPlace, std::string>> read_place(std::string_view script,
+                                                              std::size_t at) {
   std::string_view rest = script.substr(at);
   StreamPlace place;
-  const auto stream = number_after(rest, ",stream:{id:");
+  const auto stream = number_after(rest, kPlaceStart);
   const auto piece = stream ? number_after(rest, ",piece:") : std::nullopt;
   if (!piece) return std::nullopt;
   place.stream = *stream;
   place.piece = *piece;
   if (rest.starts_with(",last:true")) {
     place.last = true;
-  } else if (!rest.starts_with(",last:false")) {
+    rest.remove_prefix(std::string_view(",last:true").size());
+  } else if (rest.starts_with(",last:false")) {
+    rest.remove_prefix(std::string_view(",last:false").size());
+  } else {
     return std::nullopt;
   }
-  return place;
+  constexpr std::string_view kTail = "}})}})()";
+  if (const auto members = between(rest, ",members:", kTail)) {
+    return std::pair{place, std::string(*members)};
+  }
+  return std::pair{place, std::string()};
 }
 
 // A piece script, evaluated or called with its text; the event name and label are those of a
-// search, the only sender of pieces.
+// search, the only sender of pieces. The place's opening may also stand inside the records or
+// the members, so each one is tried until writing what it gives back makes the same script.
 RecordedScript read_piece(const BridgeNames& names, const std::string& script) {
   const auto call = split_call(script);
   if (!call) return {};
   const auto& [source, text] = *call;
-  const auto place = read_place(source);
-  if (!place) return {};
   constexpr std::string_view kEvent = "\"incoming-data\"";
-  std::string value;
-  if (text) {
-    value = *text;
-  } else {
-    // The records' literal sits between the reader's call and the place.
-    const std::string head = "\"records\",";
-    const std::size_t from = source.find(head);
-    const std::size_t to = source.rfind("),stream:{id:");
-    if (from == std::string::npos || to == std::string::npos || to < from + head.size()) return {};
-    value = source.substr(from + head.size(), to - from - head.size());
+  constexpr std::string_view kRecordsHead = "\"records\",";
+  for (std::size_t at = source.find(kPlaceStart); at != std::string::npos;
+       at = source.find(kPlaceStart, at + 1)) {
+    const auto place_and_members = read_place(source, at);
+    if (!place_and_members) continue;
+    const auto& [place, members] = *place_and_members;
+    std::string value;
+    if (text) {
+      value = *text;
+    } else {
+      // The records' literal sits between the reader's call and the place.
+      const std::size_t from = source.find(kRecordsHead);
+      if (from == std::string::npos || at < from + kRecordsHead.size() + 1) continue;
+      value = source.substr(from + kRecordsHead.size(), at - 1 - from - kRecordsHead.size());
+    }
+    const PageScript written =
+        piece_script(names, kEvent, "null", place, {value, ValueForm::compact_records}, members);
+    if (written.source != source || written.text != text) continue;
+    RecordedScript read{ScriptKind::piece, 0, std::move(value), {}};
+    read.place = place;
+    read.form = ValueForm::compact_records;
+    return read;
   }
-  const PageScript written =
-      piece_script(names, kEvent, "null", *place, {value, ValueForm::compact_records});
-  if (written.source != source || written.text != text) return {};
-  RecordedScript read{ScriptKind::piece, 0, std::move(value), {}};
-  read.place = *place;
-  read.form = ValueForm::compact_records;
-  return read;
+  return {};
 }
 
 RecordedScript read_event(const BridgeNames& names, const std::string& script) {
@@ -223,7 +238,7 @@ RecordedScript read_script(const BridgeNames& names, const std::string& script) 
     read.kind = ScriptKind::listen;
   } else if (script.starts_with(kUnlistenStart)) {
     read.kind = ScriptKind::unlisten;
-  } else if (source.find(",stream:{id:") != std::string_view::npos) {
+  } else if (source.find(kPlaceStart) != std::string_view::npos) {
     read = read_piece(names, script);
   } else {
     read = read_event(names, script);
