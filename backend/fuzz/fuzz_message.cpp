@@ -103,6 +103,10 @@ std::vector<RecordedScript> read_scripts(const testing::RecordingPage& page) {
     require(recorded.kind != ScriptKind::unknown, "a script has a known shape", script);
     if (recorded.kind == ScriptKind::answer) {
       require(parse_json(recorded.value).has_value(), "an answer's value is JSON", script);
+      if (recorded.form == ValueForm::compact_listing) {
+        require(testing::read_compact_listing(recorded.value).has_value(),
+                "a compact listing reads back", script);
+      }
     }
     if (recorded.kind == ScriptKind::console_error) {
       require(is_json_string(recorded.value), "a console error shows a JSON string", script);
@@ -176,7 +180,7 @@ void check_event_service(const std::vector<RecordedScript>& scripts, const IpcMe
 }
 
 // Runs a held search when it cannot leave the tree, then checks its events and its answer; a
-// search with arguments it cannot use is refused at once.
+// search with arguments it cannot use is refused by its task, with nothing else.
 void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessage& message) {
   std::optional<std::string> query, path;
   bool usable_name = true;
@@ -188,16 +192,17 @@ void check_search(testing::RecordingPage& page, HeldTasks& tasks, const IpcMessa
     if (p != message.args.MemberEnd() && p->value.IsString()) path = string_of(p->value);
     usable_name = id == message.args.MemberEnd() || id->value.IsString();
   }
+  require(tasks.tasks.size() == 1 && page.scripts().empty(),
+          "a search is handed to the task runtime unanswered");
   if (!query || !path || !usable_name) {
+    tasks.tasks.front()();
     const auto scripts = read_scripts(page);
     const auto answer = only_answer(scripts, message);
-    require(tasks.tasks.empty() && answer.has_value() && scripts.size() == 1,
-            "a search without usable arguments is only refused, at once");
+    require(answer.has_value() && scripts.size() == 1 && !resolved(*answer, message),
+            "a search without usable arguments is only refused");
     check_rejection_text(*answer, message);
     return;
   }
-  require(tasks.tasks.size() == 1 && page.scripts().empty(),
-          "a search is handed to the task runtime unanswered");
   if (!search_stays_in_tree(*path)) return;
   tasks.tasks.front()();
 

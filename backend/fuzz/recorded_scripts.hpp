@@ -15,12 +15,13 @@ enum class ScriptKind { answer, console_error, listen, unlisten, event, piece, u
 struct RecordedScript {
   ScriptKind kind = ScriptKind::unknown;
   std::uint32_t callback_id = 0;  // answer: the callback it calls
-  // answer: the JSON value the callback receives; console_error: the JSON argument; event: the
-  // JSON payload; piece: the records in their compact form. Each as written into the script,
-  // U+2028 and U+2029 as escapes, or as the text a function is called with.
+  // answer: the value the callback receives, as JSON or in a compact form; console_error: the JSON
+  // argument; event: the JSON payload; piece: the records in their compact form. Each as written
+  // into the script, U+2028 and U+2029 as escapes, or as the text a function is called with.
   std::string value;
-  StreamPlace place;   // piece: where it belongs
-  std::string script;  // the whole script
+  StreamPlace place;                 // piece: where it belongs
+  ValueForm form = ValueForm::json;  // answer, piece: the form `value` is written in
+  std::string script;                // the whole script
 };
 
 /// Reads a script back, a function call as a recording page writes it. An answer, event or
