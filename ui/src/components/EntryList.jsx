@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 import { resultFolder } from "../lib/resultFolder.js";
+import { extendsList } from "../lib/listGrowth.js";
 import { RowHeights, rowRange, spacerHeight } from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
 import { Spacer } from "./Spacer.jsx";
@@ -57,19 +58,35 @@ export function EntryList({
   const handledTicket = useRef(-1);
   const focusTries = useRef(0);
 
+  const shownEntries = useRef(entries);
+  const kept = useRef(null);
+
+  // A list that grew at its end (a search's, with every update) keeps the
+  // pitches of its rows and gains rows for the entries appended; any other
+  // list starts over, with the pitches measured for its paths before.
   const heights = useMemo(() => {
+    let made = kept.current;
     if (shownNavigation.current !== navigation) {
       shownNavigation.current = navigation;
       measured.current.clear();
       window.scrollTo(0, 0);
+      made = null;
     }
-    const made = new RowHeights(entries.length, estimate.current);
+    const grows =
+      made !== null &&
+      made.estimate === estimate.current &&
+      extendsList(shownEntries.current, entries);
+    const from = grows ? made.count : 0;
+    if (grows) made.grow(entries.length);
+    else made = new RowHeights(entries.length, estimate.current);
     if (measured.current.size > 0) {
-      entries.forEach((entry, index) => {
-        const pitch = measured.current.get(entry.full_path);
+      for (let index = from; index < entries.length; index++) {
+        const pitch = measured.current.get(entries[index].full_path);
         if (pitch !== undefined) made.set(index, pitch);
-      });
+      }
     }
+    shownEntries.current = entries;
+    kept.current = made;
     return made;
   }, [entries, navigation]);
 

@@ -7,7 +7,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
 import { breadcrumbPath, parentPath } from "../lib/breadcrumbPath.js";
-import { visibleEntries } from "../lib/dotFiles.js";
+import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
 import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
 import { keyCommand, typeAheadIndex } from "../lib/keys.js";
@@ -163,13 +163,14 @@ export function useExplorer() {
   // may still be walking (so that leaving it stops it).
   const followed = useRef({ id: null, walking: false });
 
-  const entries = useMemo(
-    () =>
-      searching === null
-        ? orderEntries(visibleEntries(listing.files, showDotFiles), order)
-        : visibleEntries(searching.matches, showDotFiles),
-    [listing, searching, showDotFiles, order],
-  );
+  // The matches without dot files, carried from one update of a search to the next.
+  const hiddenDots = useRef(null);
+  const entries = useMemo(() => {
+    if (searching === null) return orderEntries(visibleEntries(listing.files, showDotFiles), order);
+    if (showDotFiles) return searching.matches;
+    hiddenDots.current = hideDotFiles(searching.matches, hiddenDots.current);
+    return hiddenDots.current.visible;
+  }, [listing, searching, showDotFiles, order]);
   const focusIndex = ringIndex(entries, focus);
 
   // The handlers below are made once; they read the latest state from here.

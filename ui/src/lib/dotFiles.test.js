@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { visibleEntries } from "./dotFiles.js";
+import { hideDotFiles, visibleEntries } from "./dotFiles.js";
 
 const entry = (name, is_dot_file) => ({
   name,
@@ -27,5 +27,40 @@ describe("visibleEntries", () => {
   it("goes by the flag, not by the name", () => {
     const flagged = [entry("plain", true), entry(".named", false)];
     expect(visibleEntries(flagged, false).map((file) => file.name)).toEqual([".named"]);
+  });
+});
+
+describe("hideDotFiles", () => {
+  const names = (hidden) => hidden.visible.map((file) => file.name);
+  const plain = [entry("a", false), entry("b", false)];
+  const more = [entry(".c", true), entry("d", false)];
+
+  it("hides the dot files of a list met for the first time", () => {
+    expect(names(hideDotFiles(files, null))).toEqual(["notes.txt"]);
+    expect(hideDotFiles(plain, null).visible).toBe(plain);
+  });
+
+  it("follows a list growing at its end, dot files appended or not", () => {
+    const first = hideDotFiles(plain, null);
+    const grown = [...plain, ...more];
+    const second = hideDotFiles(grown, first);
+    expect(names(second)).toEqual(["a", "b", "d"]);
+    const third = hideDotFiles([...grown, entry("e", false), entry(".f", true)], second);
+    expect(names(third)).toEqual(["a", "b", "d", "e"]);
+    // The same entries handed over again, as a copy.
+    expect(hideDotFiles([...third.files], third).visible).toBe(third.visible);
+  });
+
+  it("hands back a grown list without dot files itself", () => {
+    const grown = [...plain, entry("e", false)];
+    expect(hideDotFiles(grown, hideDotFiles(plain, null)).visible).toBe(grown);
+  });
+
+  it("looks at every entry again when the list was replaced or shrank", () => {
+    const first = hideDotFiles([...plain, ...more], null);
+    const other = [entry(".x", true), entry("y", false), entry("z", false)];
+    expect(names(hideDotFiles(other, first))).toEqual(["y", "z"]);
+    expect(names(hideDotFiles([plain[0], more[0]], first))).toEqual(["a"]);
+    expect(hideDotFiles([], first).visible).toEqual([]);
   });
 });

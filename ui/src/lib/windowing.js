@@ -13,17 +13,45 @@ export class RowHeights {
    * @param {number} estimate the pitch assumed for a row not yet measured (> 0)
    */
   constructor(count, estimate) {
-    this.count = count;
+    this.count = 0;
     this.estimate = estimate;
-    this.pitches = new Float64Array(count).fill(estimate);
-    this.measured = new Uint8Array(count);
-    // tree[i] holds the sum of the pitches of rows (i - (i & -i), i]; built in O(n).
-    this.tree = new Float64Array(count + 1);
-    for (let i = 1; i <= count; i++) {
-      this.tree[i] += estimate;
-      const parent = i + (i & -i);
-      if (parent <= count) this.tree[parent] += this.tree[i];
+    this.pitches = new Float64Array(0);
+    this.measured = new Uint8Array(0);
+    // tree[i] holds the sum of the pitches of rows (i - (i & -i), i].
+    this.tree = new Float64Array(1);
+    this.grow(count);
+  }
+
+  /**
+   * Adds rows at the end, each with the estimated pitch, until there are
+   * `count`; the rows already there keep their pitches. Takes time in
+   * proportion to the rows added (the arrays grow by doubling).
+   */
+  grow(count) {
+    const known = this.count;
+    if (count <= known) return;
+    if (count > this.pitches.length) {
+      const capacity = Math.max(count, 2 * this.pitches.length);
+      const pitches = new Float64Array(capacity);
+      pitches.set(this.pitches.subarray(0, known));
+      const measured = new Uint8Array(capacity);
+      measured.set(this.measured.subarray(0, known));
+      const tree = new Float64Array(capacity + 1);
+      tree.set(this.tree.subarray(0, known + 1));
+      this.pitches = pitches;
+      this.measured = measured;
+      this.tree = tree;
     }
+    this.pitches.fill(this.estimate, known, count);
+    // A node's sum is its own row's pitch and the sums of its children,
+    // i - 1, i - 2, i - 4, ... down to the lowest bit of i; all lie before it.
+    for (let i = known + 1; i <= count; i++) {
+      let sum = this.estimate;
+      const lowest = i & -i;
+      for (let child = 1; child < lowest; child <<= 1) sum += this.tree[i - child];
+      this.tree[i] = sum;
+    }
+    this.count = count;
   }
 
   /** The pitch of row `index`. */

@@ -57,6 +57,59 @@ describe("RowHeights", () => {
     expect(heights.total()).toBe(0);
     expect(heights.indexAt(100)).toBe(0);
   });
+
+  it("grows at its end in steps, keeping measured rows, and agrees with plain sums", () => {
+    // Steps across powers of two, from nothing, of one row and of many.
+    const heights = new RowHeights(0, 28);
+    const pitches = [];
+    let seed = 7;
+    for (const count of [1, 2, 3, 5, 8, 9, 31, 32, 33, 100, 100, 257, 1000]) {
+      heights.grow(count);
+      while (pitches.length < count) pitches.push(28);
+      for (let step = 0; step < 20; step++) {
+        seed = (seed * 1103515245 + 12345) % 2147483648;
+        const index = seed % count;
+        const pitch = 28 + (seed % 5) * 24;
+        heights.set(index, pitch);
+        pitches[index] = pitch;
+      }
+      expect(heights.count).toBe(count);
+      for (let index = 0; index <= count; index++) {
+        expect(heights.offsetOf(index)).toBe(naiveOffset(pitches, index));
+      }
+      for (let index = 0; index < count; index++) {
+        expect(heights.pitch(index)).toBe(pitches[index]);
+        expect(heights.indexAt(naiveOffset(pitches, index))).toBe(index);
+      }
+    }
+  });
+
+  it("gives grown rows the estimate and keeps which rows were measured", () => {
+    const heights = new RowHeights(3, 28);
+    heights.set(1, 52);
+    heights.set(2, 28);
+    heights.grow(6);
+    expect([0, 1, 2, 3, 4, 5].map((index) => heights.isMeasured(index))).toEqual([
+      false,
+      true,
+      true,
+      false,
+      false,
+      false,
+    ]);
+    expect(heights.total()).toBe(28 + 52 + 28 + 3 * 28);
+    expect(heights.indexAt(28 + 52 + 28 + 28)).toBe(4);
+    heights.set(5, 76);
+    expect(heights.total()).toBe(28 + 52 + 28 + 2 * 28 + 76);
+  });
+
+  it("ignores a count that is not larger", () => {
+    const heights = new RowHeights(4, 28);
+    heights.set(3, 52);
+    heights.grow(2);
+    expect(heights.count).toBe(4);
+    expect(heights.total()).toBe(3 * 28 + 52);
+  });
 });
 
 describe("rowRange", () => {
