@@ -34,7 +34,8 @@ function visibleBand() {
  * per entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows within a screen of the viewport are in the
  * document; spacers stand in for the others, sized from each row's measured
  * height (an estimate until it has been drawn), so the page scrolls as if
- * every row were there. Rows are drawn in the same frame as the scroll that
+ * every row were there; a list taller than the document may be is scrolled
+ * through proportionally (see `scrollMap`). Rows are drawn in the same frame as the scroll that
  * brings them into view. A new `navigation` starts the list at its top; a new
  * `focusTicket` scrolls the focused row into view and puts the focus on it.
  * Search matches (while `searchStart` names the folder searched) show where
