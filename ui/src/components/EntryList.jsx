@@ -1,7 +1,13 @@
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 import { resultFolder } from "../lib/resultFolder.js";
 import { extendsList } from "../lib/listGrowth.js";
-import { RowHeights, rowRange, spacerHeight } from "../lib/windowing.js";
+import {
+  RowHeights,
+  listLayout,
+  scrollMap,
+  scrollOffsetAt,
+  scrollToShow,
+} from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
 import { Spacer } from "./Spacer.jsx";
 
@@ -14,13 +20,13 @@ function readViewport() {
 }
 
 // The band of the window that rows can be seen in: below the sticky toolbar
-// and above the path bar, as offsets in the document.
+// and above the path bar, as offsets from the viewport's top.
 function visibleBand() {
   const toolbar = document.querySelector(".toolbar");
   const bar = document.querySelector(".breadcrumb-wrapper");
   const top = toolbar ? toolbar.getBoundingClientRect().bottom : 0;
   const bottom = bar ? bar.getBoundingClientRect().top : window.innerHeight;
-  return { top: window.scrollY + top, bottom: window.scrollY + bottom };
+  return { top, bottom };
 }
 
 /**
@@ -28,7 +34,8 @@ function visibleBand() {
  * per entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows within a screen of the viewport are in the
  * document; spacers stand in for the others, sized from each row's measured
  * height (an estimate until it has been drawn), so the page scrolls as if
- * every row were there. Rows are drawn in the same frame as the scroll that
+ * every row were there; a list taller than the document may be is scrolled
+ * through proportionally (see `scrollMap`). Rows are drawn in the same frame as the scroll that
  * brings them into view. A new `navigation` starts the list at its top; a new
  * `focusTicket` scrolls the focused row into view and puts the focus on it.
  * Search matches (while `searchStart` names the folder searched) show where
@@ -104,9 +111,13 @@ export function EntryList({
 
   // A screen of rows beyond each edge, so that fast scrolling finds them drawn.
   const margin = viewport.height;
-  const from = viewport.top - listTop.current - margin;
-  const to = viewport.top + viewport.height - listTop.current + margin;
-  const { start, end } = rowRange(heights, from, to);
+  const { start, end, shift, before, after } = listLayout(
+    heights,
+    viewport.top - listTop.current,
+    viewport.height,
+    margin,
+    gap.current,
+  );
 
   useLayoutEffect(() => {
     const home = wrapper.current.firstElementChild;
@@ -123,7 +134,7 @@ export function EntryList({
       const index = Number(row.dataset.index);
       const pitch = row.offsetHeight + gap.current;
       if (row.offsetHeight === 0) continue;
-      const top = listTop.current + heights.offsetOf(index);
+      const top = listTop.current + heights.offsetOf(index) + shift;
       const change = heights.set(index, pitch);
       measured.current.set(entries[index].full_path, pitch);
       if (change !== 0) {
@@ -133,16 +144,30 @@ export function EntryList({
       estimate.current = measuredAny.current ? Math.min(pitch, estimate.current) : pitch;
       measuredAny.current = true;
     }
-    if (shiftAbove !== 0 && viewTop > 0) window.scrollBy(0, shiftAbove);
+    if (shiftAbove !== 0 && viewTop > 0) {
+      // Keep the rows on screen in place: the list scrolls by the change in
+      // the rows above them, scaled as a long list's scrolling is.
+      const offset = viewTop - listTop.current;
+      const map = scrollMap(heights.total(), window.innerHeight);
+      const target = Math.round(scrollOffsetAt(map, offset - shift + shiftAbove));
+      window.scrollBy(0, map.scale === 1 ? shiftAbove : target - offset);
+    }
 
     // Bring the focused row into view, then put the focus on it once drawn.
     if (handledTicket.current === focusTicket) focusTries.current = 0;
     if (handledTicket.current !== focusTicket && entries.length > 0) {
       const band = visibleBand();
-      const rowTop = listTop.current + heights.offsetOf(focusIndex);
-      const rowBottom = rowTop + heights.pitch(focusIndex) - gap.current;
-      if (rowTop < band.top) window.scrollBy(0, rowTop - band.top);
-      else if (rowBottom > band.bottom) window.scrollBy(0, rowBottom - band.bottom);
+      const offset = window.scrollY - listTop.current;
+      const rowTop = heights.offsetOf(focusIndex);
+      const target = scrollToShow(
+        scrollMap(heights.total(), window.innerHeight),
+        offset - shift,
+        rowTop,
+        rowTop + heights.pitch(focusIndex) - gap.current,
+        band.top,
+        band.bottom,
+      );
+      if (target !== null) window.scrollBy(0, target - offset);
       const row = wrapper.current.querySelector(`:scope > button[data-index="${focusIndex}"]`);
       if (row) {
         handledTicket.current = focusTicket;
@@ -179,8 +204,6 @@ export function EntryList({
       />,
     );
   }
-  const before = spacerHeight(0, heights.offsetOf(start), gap.current);
-  const after = spacerHeight(heights.offsetOf(end), heights.total(), gap.current);
   const home = (event) => {
     if (event.detail > 1) return;
     goHome();

@@ -141,3 +141,91 @@ export function rowRange(heights, from, to) {
 export function spacerHeight(from, to, gap) {
   return to > from ? to - from - gap : 0;
 }
+
+/**
+ * The tallest the list may make the document. The software painter keeps
+ * coordinates in 24.8 fixed point, which ends at 8,388,607 px; rows placed
+ * beyond that are painted at wrong places, so a longer list is drawn into a
+ * document of this height with its scroll position scaled onto the rows.
+ */
+export const MAX_LIST_HEIGHT = 4_000_000;
+
+/**
+ * Returns how the list's scroll offsets (document offsets from the start of
+ * the first row) map onto its rows' offsets for a list `total` pixels tall
+ * seen through a viewport `view` pixels high. The document holds `height`
+ * pixels of list. Near both ends, within `edge` pixels, one pixel scrolled is
+ * one pixel of rows, so the first and last rows sit as in an unscaled list;
+ * between, `scale` pixels of rows pass per pixel scrolled.
+ * @param {number} total
+ * @param {number} view
+ * @param {number} [cap]
+ * @returns {{ total: number, height: number, edge: number, scale: number }}
+ */
+export function scrollMap(total, view, cap = MAX_LIST_HEIGHT) {
+  const edge = 2 * Math.max(0, view);
+  if (total <= cap || cap <= 2 * edge) return { total, height: total, edge: 0, scale: 1 };
+  return { total, height: cap, edge, scale: (total - 2 * edge) / (cap - 2 * edge) };
+}
+
+/** Returns the row offset shown at scroll offset `offset` under `map`. */
+export function rowOffsetAt(map, offset) {
+  if (map.scale === 1 || offset <= map.edge) return offset;
+  if (offset >= map.height - map.edge) return offset + map.total - map.height;
+  return map.edge + (offset - map.edge) * map.scale;
+}
+
+/** Returns the scroll offset at which row offset `offset` is shown under `map`. */
+export function scrollOffsetAt(map, offset) {
+  if (map.scale === 1 || offset <= map.edge) return offset;
+  if (offset >= map.total - map.edge) return offset - map.total + map.height;
+  return map.edge + (offset - map.edge) / map.scale;
+}
+
+/**
+ * Returns what the list draws at scroll offset `top` (from the start of the
+ * first row) with a viewport `view` pixels high and `margin` pixels of rows
+ * drawn beyond each edge: the rows [start, end), the heights of the spacers
+ * before and after them, and `shift`, which added to a row's offset gives its
+ * place in the document while this is drawn.
+ * @param {RowHeights} heights
+ * @param {number} top
+ * @param {number} view
+ * @param {number} margin
+ * @param {number} gap
+ */
+export function listLayout(heights, top, view, margin, gap) {
+  const map = scrollMap(heights.total(), view);
+  const shift = top - rowOffsetAt(map, top);
+  const from = top - shift - margin;
+  let { start, end } = rowRange(heights, from, from + view + 2 * margin);
+  // Rows that would start above the document's top are left out; they are
+  // part of the margin, never of the viewport.
+  while (start < end - 1 && heights.offsetOf(start) + shift < 0) start++;
+  return {
+    start,
+    end,
+    shift,
+    before: spacerHeight(0, heights.offsetOf(start) + shift, gap),
+    after: spacerHeight(heights.offsetOf(end) + shift, map.height, gap),
+  };
+}
+
+/**
+ * Returns the scroll offset that brings the row from `rowTop` to `rowBottom`
+ * (row offsets) inside the band from `bandTop` to `bandBottom` (pixels from
+ * the viewport's top) when the list shows row offset `shown` at the viewport's
+ * top, or null when it is inside already.
+ * @param {{ total: number, height: number, edge: number, scale: number }} map
+ */
+export function scrollToShow(map, shown, rowTop, rowBottom, bandTop, bandBottom) {
+  let target;
+  if (rowTop < shown + bandTop) target = rowTop - bandTop;
+  else if (rowBottom > shown + bandBottom) target = rowBottom - bandBottom;
+  else return null;
+  const offset = scrollOffsetAt(map, target);
+  if (map.scale === 1) return offset;
+  // Scroll positions are whole pixels, each worth `scale` pixels of rows:
+  // round towards the side that keeps the row's near edge in the band.
+  return target < shown ? Math.floor(offset) : Math.ceil(offset);
+}

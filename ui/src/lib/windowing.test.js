@@ -1,5 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { RowHeights, rowRange, spacerHeight } from "./windowing.js";
+import {
+  MAX_LIST_HEIGHT,
+  RowHeights,
+  listLayout,
+  rowOffsetAt,
+  rowRange,
+  scrollMap,
+  scrollOffsetAt,
+  scrollToShow,
+  spacerHeight,
+} from "./windowing.js";
 
 // A plain model to check the tree against: offsets by summing every pitch.
 function naiveOffset(pitches, index) {
@@ -157,5 +167,130 @@ describe("spacerHeight", () => {
 
   it("is empty for no rows", () => {
     expect(spacerHeight(100, 100, 4)).toBe(0);
+  });
+});
+
+describe("long lists", () => {
+  const view = 800;
+  const gap = 4;
+  // The bench's million-entry search: far taller than the document may be.
+  const million = () => new RowHeights(1_004_105, 25);
+  // A list just past the cap whose rows have many heights.
+  const mixed = () => {
+    const heights = new RowHeights(170_000, 24);
+    for (let index = 0; index < heights.count; index += 5)
+      heights.set(index, 24 + (index % 9) * 20);
+    return heights;
+  };
+
+  it("maps scroll one to one for lists up to the cap and draws them as before", () => {
+    for (const total of [0, 5000, MAX_LIST_HEIGHT]) {
+      const map = scrollMap(total, view);
+      expect(map).toEqual({ total, height: total, edge: 0, scale: 1 });
+      for (const offset of [-200, 0, 1234.5, total])
+        expect([rowOffsetAt(map, offset), scrollOffsetAt(map, offset)]).toEqual([offset, offset]);
+    }
+    const heights = new RowHeights(1000, 20);
+    for (let index = 0; index < 1000; index += 7) heights.set(index, 20 + (index % 4) * 30);
+    for (const top of [-150, 0, 333, 9000, heights.total() - view, heights.total() + 500]) {
+      const { start, end } = rowRange(heights, top - view, top + 2 * view);
+      expect(listLayout(heights, top, view, view, gap)).toEqual({
+        start,
+        end,
+        shift: 0,
+        before: spacerHeight(0, heights.offsetOf(start), gap),
+        after: spacerHeight(heights.offsetOf(end), heights.total(), gap),
+      });
+    }
+  });
+
+  it.each([
+    ["the million", million],
+    ["rows of many heights", mixed],
+  ])("keeps the document at the cap and reaches the first and last rows (%s)", (_, make) => {
+    const heights = make();
+    const total = heights.total();
+    expect(total).toBeGreaterThan(MAX_LIST_HEIGHT);
+    const map = scrollMap(total, view);
+    expect(map.height).toBe(MAX_LIST_HEIGHT);
+    expect(rowOffsetAt(map, 0)).toBe(0);
+    expect(rowOffsetAt(map, map.height - view)).toBe(total - view);
+
+    const first = listLayout(heights, 0, view, view, gap);
+    expect([first.start, first.shift, first.before]).toEqual([0, 0, 0]);
+    const last = listLayout(heights, map.height - view, view, view, gap);
+    expect([last.end, last.after]).toEqual([heights.count, 0]);
+    expect(heights.offsetOf(last.end) + last.shift).toBe(map.height);
+
+    // Everywhere between, the rows in the viewport are drawn, none above the
+    // document's top, and the document stays as tall as the cap.
+    for (let top = 0; top <= map.height - view; top += 9973) {
+      const layout = listLayout(heights, top, view, view, gap);
+      const shown = top - layout.shift;
+      expect(shown).toBe(rowOffsetAt(map, top));
+      expect(layout.start).toBeLessThanOrEqual(heights.indexAt(shown));
+      expect(layout.end).toBeGreaterThan(heights.indexAt(shown + view));
+      expect(heights.offsetOf(layout.start) + layout.shift).toBeGreaterThanOrEqual(0);
+      if (layout.before > 0 && layout.after > 0) {
+        const rows = heights.offsetOf(layout.end) - heights.offsetOf(layout.start);
+        expect(layout.before + gap + rows + layout.after + gap).toBeCloseTo(map.height, 3);
+      }
+    }
+  });
+
+  it("maps scroll offsets onto row offsets in order and back", () => {
+    const map = scrollMap(million().total(), view);
+    let previous = -Infinity;
+    for (let offset = -100; offset <= map.height + 100; offset += 997) {
+      const row = rowOffsetAt(map, offset);
+      expect(row).toBeGreaterThan(previous);
+      expect(scrollOffsetAt(map, row)).toBeCloseTo(offset, 6);
+      previous = row;
+    }
+    // Around the seams between the one-to-one ends and the scaled middle.
+    for (const seam of [map.edge, map.height - map.edge]) {
+      const rows = [seam - 1, seam, seam + 1].map((offset) => rowOffsetAt(map, offset));
+      expect(rows[0]).toBeLessThan(rows[1]);
+      expect(rows[1]).toBeLessThan(rows[2]);
+    }
+  });
+
+  it("scrolls a row brought into view by the keyboard inside the band", () => {
+    const band = { top: 90, bottom: 760 };
+    for (const make of [million, mixed]) {
+      const heights = make();
+      const map = scrollMap(heights.total(), view);
+      const last = heights.count - 1;
+      const cases = [
+        [0, last], // End from the top
+        [map.height - view, 0], // Home from the end
+        [0, 25], // Page Down just past the band
+        [1_500_000, 0],
+        [1_500_000, 60_000],
+        [2_000_000, Math.floor(heights.count / 2)],
+        [map.height - view, last - 30],
+      ];
+      for (const [top, index] of cases) {
+        const shown = rowOffsetAt(map, top);
+        const rowTop = heights.offsetOf(index);
+        const rowBottom = rowTop + heights.pitch(index) - gap;
+        const target = scrollToShow(map, shown, rowTop, rowBottom, band.top, band.bottom);
+        // The toolbar and the ".." row stand above the list, and the page below
+        // it leaves room for the path bar to uncover the last row.
+        const end = map.height + (view - band.bottom) - view;
+        const scroll = target === null ? top : Math.max(-band.top - 32, Math.min(end, target));
+        expect(Number.isInteger(scroll)).toBe(true);
+        const now = rowOffsetAt(map, scroll);
+        expect(rowTop).toBeGreaterThanOrEqual(now + band.top);
+        expect(rowBottom).toBeLessThanOrEqual(now + band.bottom);
+        const layout = listLayout(heights, scroll, view, view, gap);
+        expect(index >= layout.start && index < layout.end).toBe(true);
+      }
+    }
+  });
+
+  it("leaves a row already inside the band where it is", () => {
+    const map = scrollMap(million().total(), view);
+    expect(scrollToShow(map, 1000, 1200, 1224, 90, 760)).toBeNull();
   });
 });
