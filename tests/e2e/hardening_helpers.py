@@ -6,6 +6,7 @@ import os
 import shutil
 import tempfile
 import time
+from contextlib import contextmanager
 from pathlib import Path
 
 from selenium.common.exceptions import StaleElementReferenceException
@@ -18,9 +19,11 @@ from page_helpers import (
     ROW_NAME,
     bar_items,
     components,
+    login_home,
     next_frames,
     scroll_to_row,
     wait_for_bar,
+    wait_for_folder,
 )
 
 # Names the search leaves out, with everything below them; and names beginning with ".".
@@ -123,6 +126,37 @@ def scratch_folder(prefix, inodes=250_000):
     except OSError:
         pass
     return Path(tempfile.mkdtemp(prefix=prefix))
+
+
+def fill_folders(tree, folders, files_per_folder, folder_name, file_name):
+    """Makes `folders` folders under `tree`, named by `folder_name(i)`, each holding
+    `files_per_folder` empty files named by `file_name(j)`."""
+    tree.mkdir(parents=True)
+    for folder_index in range(folders):
+        folder = tree / folder_name(folder_index)
+        folder.mkdir()
+        descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for file_index in range(files_per_folder):
+                os.close(os.open(file_name(file_index), os.O_CREAT | os.O_WRONLY, 0o644,
+                                 dir_fd=descriptor))
+        finally:
+            os.close(descriptor)
+
+
+@contextmanager
+def app_at_home(workspace):
+    """Starts the program with an empty home in `workspace`, waits until it shows that home,
+    and afterwards ends it and deletes the whole workspace."""
+    home = workspace / "home"
+    home.mkdir()
+    app = start_app(home, workspace / "output")
+    try:
+        wait_for_folder(app.driver, login_home())
+        yield app
+    finally:
+        app.shutdown()
+        shutil.rmtree(workspace, ignore_errors=True)
 
 
 def capture_console(driver):

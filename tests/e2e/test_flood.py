@@ -2,56 +2,34 @@
 page in pieces that its dispatcher joins, in walk order, into the list every listener sees, each
 match once; and two searches at once build two separate lists."""
 
-import os
-import shutil
-
 import pytest
 
-from conftest import start_app, wait_until
+from conftest import wait_until
 from hardening_helpers import (
     LIST_LENGTH,
+    app_at_home,
+    fill_folders,
     list_length,
     scratch_folder,
     submit_search,
     walk_order,
 )
 from page_calls import run_in_page
-from page_helpers import go_to, login_home, wait_for_folder
+from page_helpers import go_to
 
 FOLDERS, FILES_PER_FOLDER = 40, 1000
-
-
-def make_flood_tree(tree, tag):
-    """FOLDERS folders of FILES_PER_FOLDER empty files: far more matches for the empty query
-    than one piece of a search's stream carries."""
-    tree.mkdir(parents=True)
-    for folder_index in range(FOLDERS):
-        folder = tree / f"{tag}-folder-{folder_index:02}"
-        folder.mkdir()
-        descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            for file_index in range(FILES_PER_FOLDER):
-                os.close(os.open(f"{tag}-{file_index:04}.txt", os.O_CREAT | os.O_WRONLY, 0o644,
-                                 dir_fd=descriptor))
-        finally:
-            os.close(descriptor)
 
 
 @pytest.fixture(scope="module")
 def flood():
     workspace = scratch_folder("tarnwick-flood-")
-    home = workspace / "home"
-    home.mkdir()
     trees = [workspace / "first", workspace / "second"]
+    # Far more matches for the empty query than one piece of a search's stream carries.
     for tree, tag in zip(trees, ("first", "second")):
-        make_flood_tree(tree, tag)
-    app = start_app(home, workspace / "output")
-    try:
-        wait_for_folder(app.driver, login_home())
+        fill_folders(tree, FOLDERS, FILES_PER_FOLDER, lambda i, tag=tag: f"{tag}-folder-{i:02}",
+                     lambda j, tag=tag: f"{tag}-{j:04}.txt")
+    with app_at_home(workspace) as app:
         yield app, trees
-    finally:
-        app.shutdown()
-        shutil.rmtree(workspace, ignore_errors=True)
 
 
 # Keeps, for every event a listener gets, whether it is the final one and how many matches it

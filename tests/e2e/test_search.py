@@ -3,15 +3,15 @@ list while the walk runs, "Done searching" reaches the page console and standard
 closing or reloading the window in the middle of a search harms nothing."""
 
 import os
-import shutil
 import time
 
 import pytest
 
-from conftest import start_app, wait_until
+from conftest import wait_until
 from hardening_helpers import (
     scratch_folder,
     LIST_LENGTH,
+    app_at_home,
     capture_console,
     console_entries,
     list_length,
@@ -59,16 +59,10 @@ def make_search_tree(tree):
 @pytest.fixture(scope="module")
 def journey():
     workspace = scratch_folder("tarnwick-search-")
-    tree, home = workspace / "journey", workspace / "home"
+    tree = workspace / "journey"
     make_search_tree(tree)
-    home.mkdir()
-    app = start_app(home, workspace / "output")
-    try:
-        wait_for_folder(app.driver, login_home())
+    with app_at_home(workspace) as app:
         yield app, tree
-    finally:
-        app.shutdown()
-        shutil.rmtree(workspace, ignore_errors=True)
 
 
 def test_a_search_fills_the_list_while_it_walks_then_says_done(journey):

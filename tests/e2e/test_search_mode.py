@@ -10,14 +10,13 @@ import time
 
 import pytest
 
-from conftest import start_app, wait_until
+from conftest import wait_until
 from desktop_helpers import SCREENSHOTS, capture_screen, click_element, needs_xdotool, press, type_text
-from hardening_helpers import LIST_LENGTH, list_length, scratch_folder, stdout_size
+from hardening_helpers import LIST_LENGTH, app_at_home, list_length, scratch_folder, stdout_size
 from page_helpers import (
     FIND_ROW,
     drawn_rows,
     go_to,
-    login_home,
     next_frames,
     shown_folder,
     status_text,
@@ -143,16 +142,9 @@ class Journey:
 def journey():
     workspace = scratch_folder("tarnwick-search-mode-", inodes=400_000)
     big, small = make_tree(workspace / "tree")
-    home = workspace / "home"
-    home.mkdir()
-    app = start_app(home, workspace / "output")
-    try:
-        wait_for_folder(app.driver, login_home())
+    with app_at_home(workspace) as app:
         app.driver.execute_script(LIST_LENGTH)
         yield Journey(app, big, small)
-    finally:
-        app.shutdown()
-        shutil.rmtree(workspace, ignore_errors=True)
 
 
 # Keeps the moment each stop_search message is posted, beside posting it, and the moment the

@@ -2,16 +2,21 @@
 painter can place rows at, keeps the document below that height and still shows each part of
 the list where the scroll position says, with the keyboard reaching its first and last rows."""
 
-import os
-import shutil
 import time
 
 import pytest
 
-from conftest import start_app, wait_until
+from conftest import wait_until
 from desktop_helpers import press
-from hardening_helpers import list_length, scratch_folder, stdout_tail, submit_search
-from page_helpers import go_to, login_home, wait_for_folder
+from hardening_helpers import (
+    app_at_home,
+    fill_folders,
+    list_length,
+    scratch_folder,
+    stdout_tail,
+    submit_search,
+)
+from page_helpers import go_to
 
 FOLDERS, FILES_PER_FOLDER = 170, 1000
 # The page's cap on the list's height, with room for what stands above and below the list.
@@ -37,31 +42,14 @@ return {
 """
 
 
-def make_tall_tree(tree):
-    tree.mkdir(parents=True)
-    for folder_index in range(FOLDERS):
-        folder = tree / f"folder-{folder_index:03}"
-        folder.mkdir()
-        descriptor = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            for file_index in range(FILES_PER_FOLDER):
-                os.close(os.open(f"file-{file_index:04}.txt", os.O_CREAT | os.O_WRONLY, 0o644,
-                                 dir_fd=descriptor))
-        finally:
-            os.close(descriptor)
-
-
 @pytest.fixture(scope="module")
 def tall():
     workspace = scratch_folder("tarnwick-tall-")
-    home = workspace / "home"
-    home.mkdir()
     tree = workspace / "tree"
-    make_tall_tree(tree)
-    app = start_app(home, workspace / "output")
-    try:
+    fill_folders(tree, FOLDERS, FILES_PER_FOLDER, lambda i: f"folder-{i:03}",
+                 lambda j: f"file-{j:04}.txt")
+    with app_at_home(workspace) as app:
         driver = app.driver
-        wait_for_folder(driver, login_home())
         go_to(driver, tree)
         submit_search(driver, "")
         wait_until(lambda: "Done searching" in stdout_tail(app), timeout=300,
@@ -69,9 +57,6 @@ def tall():
         wait_until(lambda: list_length(driver) >= FOLDERS * (FILES_PER_FOLDER + 1), timeout=120,
                    message="every match to be listed")
         yield app
-    finally:
-        app.shutdown()
-        shutil.rmtree(workspace, ignore_errors=True)
 
 
 def view_after(driver, settle=lambda view: True, timeout=30):
