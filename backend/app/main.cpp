@@ -1,5 +1,6 @@
-// The program's entry point: tune the allocator, hand the window layer the compiled-in
-// settings and the one command handler, and run it until the window closes.
+// The program's entry point: make sure the standard streams are open, tune the allocator, hand
+// the window layer the compiled-in settings and the one command handler, and run it until the
+// window closes.
 #include <string>
 
 #include "app/configuration.hpp"
@@ -9,10 +10,12 @@
 
 int main(int argc, char** argv) {
   using namespace tarnwick;
+  // Before anything opens a descriptor: a closed standard stream would be handed out next.
+  open_missing_standard_streams();
   keep_freed_memory_for_reuse();
   ApplicationSettings settings = compiled_settings(embedded_assets());
   settings.command_handler = dispatch_command;
   const RunError failure = run_application(std::move(settings), automation_requested(argc, argv));
   write_error_line(std::string(kRunFailedMessage) + ": " + failure.description);
-  return 101;
+  flush_and_exit(101);
 }

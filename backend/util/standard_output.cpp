@@ -1,42 +1,121 @@
 #include "util/standard_output.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include "util/line_writer.hpp"
 
 namespace tarnwick {
 
 namespace {
 
-// The stream's lock is held while the block is written and flushed, so a block of lines is
-// never split by another thread's block, nor cut short by flush_and_exit.
-void write_block(std::FILE* stream, std::string_view block) {
-  flockfile(stream);
-  fwrite_unlocked(block.data(), 1, block.size(), stream);
-  fflush_unlocked(stream);
-  funlockfile(stream);
-}
-
 bool needs_escape(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F || byte == '\\';
 }
 
-}  // namespace
-
-void write_output_line(std::string_view line) {
-  std::string block(line);
-  block += '\n';
-  write_block(stdout, block);
+// Whether descriptors `a` and `b` lead to the same file, pipe or terminal.
+bool same_destination(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
-void write_error_line(std::string_view line) {
-  std::string block(line);
-  block += '\n';
-  write_block(stderr, block);
+// The writers of the two streams. When both lead to the same place (`2>&1`, one terminal) one
+// writer takes both, so that their lines keep the order they were written in and never mix.
+// They live as long as the process: a thread may write until the very end.
+struct StandardStreams {
+  LineWriter* output;
+  LineWriter* error;
+};
+
+void finish_at_exit();
+
+StandardStreams& standard_streams() {
+  static StandardStreams streams = [] {
+    auto* output = new LineWriter(STDOUT_FILENO, kStandardStreamCapacity, "standard output");
+    auto* error = same_destination(STDOUT_FILENO, STDERR_FILENO)
+                      ? output
+                      : new LineWriter(STDERR_FILENO, kStandardStreamCapacity, "standard error");
+    std::atexit(finish_at_exit);
+    return StandardStreams{output, error};
+  }();
+  return streams;
+}
+
+// Waits, within kExitPatience in all, for other writers of stdio (GLib's messages) and for both
+// streams' writers; the stdio flush runs on a thread of its own because it may block for good.
+void finish_standard_streams() {
+  const auto deadline = std::chrono::steady_clock::now() + kExitPatience;
+  struct Flush {
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool done = false;
+  };
+  auto flush = std::make_shared<Flush>();
+  try {
+    std::thread([flush] {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::lock_guard lock(flush->mutex);
+      flush->done = true;
+      flush->done_signal.notify_all();
+    }).detach();
+    std::unique_lock lock(flush->mutex);
+    flush->done_signal.wait_until(lock, deadline, [&] { return flush->done; });
+  } catch (const std::system_error&) {
+    // No thread to flush with: stdio's buffers are left as they are.
+  }
+  StandardStreams& streams = standard_streams();
+  streams.output->finish(deadline);
+  if (streams.error != streams.output) streams.error->finish(deadline);
+}
+
+void finish_at_exit() {
+  finish_standard_streams();
+}
+
+std::string escaped_line(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  append_escaped_line(line, text);
+  return line;
+}
+
+}  // namespace
+
+void open_missing_standard_streams() {
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one: the ones below it are open by now.
+    const int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != descriptor) {
+      dup2(opened, descriptor);
+      close(opened);
+    }
+  }
+}
+
+void write_output_line(std::string_view text) {
+  standard_streams().output->write(escaped_line(text));
+}
+
+void write_error_line(std::string_view text) {
+  standard_streams().error->write(escaped_line(text));
 }
 
 void write_output_lines(std::string_view lines) {
-  write_block(stdout, lines);
+  standard_streams().output->write(lines);
 }
 
 void append_escaped_line(std::string& lines, std::string_view text) {
@@ -71,10 +150,7 @@ void append_escaped_line(std::string& lines, std::string_view text) {
 }
 
 void flush_and_exit(int status) {
-  flockfile(stdout);
-  flockfile(stderr);
-  fflush_unlocked(stdout);
-  fflush_unlocked(stderr);
+  finish_standard_streams();
   std::_Exit(status);
 }
 

@@ -6,7 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -82,10 +85,17 @@ TEST(FlushAndExitTest, EndsWithStatusZeroAndCutsNoBlockOfLines) {
 
   ASSERT_FALSE(written.empty());
   ASSERT_EQ(written.back(), '\n');
-  // Every block is whole: each writer's lines run from 0 to 19999 without a gap.
+  // Every block is whole: each writer's lines run from 0 to 19999 without a gap. Blocks the
+  // reader was too slow for are dropped whole, and a line says how many lines went missing.
   std::istringstream lines(written);
   int expected[2] = {0, 0};
+  const std::regex count_line("[0-9]+ lines? dropped while standard output was not read");
   for (std::string line; std::getline(lines, line);) {
+    if (std::regex_match(line, count_line)) {
+      EXPECT_EQ(expected[0], 0);
+      EXPECT_EQ(expected[1], 0);
+      continue;
+    }
     const int writer = line[7] - '0';
     ASSERT_TRUE(line.starts_with("writer ") && (writer == 0 || writer == 1)) << line;
     ASSERT_EQ(line,
@@ -94,6 +104,52 @@ TEST(FlushAndExitTest, EndsWithStatusZeroAndCutsNoBlockOfLines) {
   }
   EXPECT_EQ(expected[0], 0);
   EXPECT_EQ(expected[1], 0);
+}
+
+// Waits for `child` to end, at most `patience` (a generous bound, so that a child that hangs
+// fails the test instead of holding it); kills it when it does not end.
+std::optional<int> wait_for_child(pid_t child, std::chrono::seconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return std::nullopt;
+}
+
+TEST(FlushAndExitTest, EndsWithStatusZeroWhenNobodyReadsEitherStream) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Standard output and standard error lead into one pipe that is never read.
+    dup2(output[1], STDOUT_FILENO);
+    dup2(output[1], STDERR_FILENO);
+    const std::string block(64 * 1024 - 1, 'x');
+    std::atomic<bool> writing = true;
+    std::thread writer([&] {
+      while (writing.load()) {
+        write_output_lines(block + "\n");
+        write_error_line("an error");
+      }
+    });
+    // The pipe is full and the writers are dropping lines.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    flush_and_exit(0);
+  }
+  const auto status = wait_for_child(child, std::chrono::seconds(60));
+  close(output[0]);
+  close(output[1]);
+  ASSERT_TRUE(status.has_value()) << "the child did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// Lines written to a descriptor by a thread of its own, so that nobody who hands over lines
+// ever waits for the descriptor's reader.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace tarnwick {
+
+/// Writes whole lines to one descriptor from its own thread. `write` only queues: when the
+/// queue already holds `capacity` bytes (the reader is stuck or far behind) the lines are
+/// dropped and counted, and once the queue has been written out the count goes out as one line
+/// of its own, where the lines were missing. The lock the callers share is never held while the
+/// thread writes.
+class LineWriter {
+ public:
+  /// Starts the thread that writes to `descriptor` (not owned: it stays open); `stream` names
+  /// it in the count line ("standard output").
+  LineWriter(int descriptor, std::size_t capacity, std::string stream);
+  /// Stops taking lines and waits for the thread to write what it holds: the reader must read
+  /// on, or be gone, for this to return.
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  /// Queues `lines`, whole lines each ending in a newline, or drops and counts them when the
+  /// queue is full or the writer is finished. Never waits for the descriptor.
+  void write(std::string_view lines);
+
+  /// Takes no more lines, and waits until what was queued (and a count of dropped lines) is
+  /// written, or until `deadline`; true when everything was written.
+  bool finish(std::chrono::steady_clock::time_point deadline);
+
+  /// Waits until what was queued so far is written, or until `deadline`, while still taking
+  /// lines; true when the queue was written out.
+  bool drain(std::chrono::steady_clock::time_point deadline);
+
+  /// The lines dropped so far, counted or not yet.
+  std::uint64_t dropped_lines() const;
+
+ private:
+  void run();
+  bool idle() const;  // with mutex_ held
+
+  const int descriptor_;
+  const std::size_t capacity_;
+  const std::string stream_;
+  mutable std::mutex mutex_;
+  std::condition_variable work_;     // lines queued, a count to write, or finishing
+  std::condition_variable written_;  // the thread is idle again
+  std::string queue_;                // whole lines, oldest first
+  std::uint64_t uncounted_ = 0;      // dropped since the last count line was queued
+  std::uint64_t dropped_total_ = 0;
+  bool writing_ = false;  // the thread holds a batch it took from the queue
+  bool finishing_ = false;
+  bool stopped_ = false;  // the thread has ended
+  std::thread thread_;
+};
+
+/// The line that says `count` lines meant for `stream` were dropped, with its newline:
+/// "N lines dropped while standard output was not read" ("1 line ..." for one).
+std::string dropped_lines_line(std::uint64_t count, std::string_view stream);
+
+}  // namespace tarnwick
