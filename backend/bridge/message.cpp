@@ -4,7 +4,6 @@
 #include <rapidjson/error/en.h>
 #include <wctype.h>
 
-#include "util/json.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick {
@@ -33,11 +32,17 @@ bool is_letter_or_digit(char32_t code_point) {
 
 }  // namespace
 
-Result<IpcMessage> parse_ipc_message(std::string_view text) {
+Result<IpcMessage> parse_ipc_message(std::string_view text, MessageWork* work) {
+  MessageWork done;
+  if (work == nullptr) work = &done;
+  if (text.size() > kMaxMessageBytes) {
+    return shape_error("longer than " + std::to_string(kMaxMessageBytes) + " bytes");
+  }
   IpcMessage message;
   rapidjson::Document& document = message.args;
   // The iterative parser keeps its nesting on the heap: a page can post JSON nested as deep as
   // its length allows, and recursion would run out of stack.
+  work->bytes += text.size();
   document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (document.HasParseError()) {
     return shape_error(std::string(rapidjson::GetParseError_En(document.GetParseError())) +
@@ -53,25 +58,44 @@ Result<IpcMessage> parse_ipc_message(std::string_view text) {
   }
   if (!document.IsObject()) return shape_error("not a JSON object");
 
-  const auto cmd = string_member(document, "cmd");
-  if (!cmd) return shape_error("member `cmd` must be a string");
-  message.cmd = std::string(*cmd);
-  const auto callback = uint32_member(document, "callback");
-  if (!callback) return shape_error("member `callback` must be an unsigned 32-bit integer");
-  const auto error = uint32_member(document, "error");
-  if (!error) return shape_error("member `error` must be an unsigned 32-bit integer");
-  message.callback = *callback;
-  message.error = *error;
-  if (const rapidjson::Value* module = find_member(document, kModuleKey)) {
+  // One pass over the members: the first of each reserved member is kept aside, every other
+  // member moves, in order, into the arguments. Erasing members one by one instead would move
+  // all those after each, which is quadratic in a message that repeats a member.
+  const rapidjson::Value* reserved[4] = {nullptr, nullptr, nullptr, nullptr};
+  constexpr std::string_view kReserved[4] = {"cmd", "callback", "error", kModuleKey};
+  auto& allocator = document.GetAllocator();
+  rapidjson::Value args(rapidjson::kObjectType);
+  for (auto& member : document.GetObject()) {
+    ++work->member_steps;
+    const std::string_view name(member.name.GetString(), member.name.GetStringLength());
+    bool is_reserved = false;
+    for (std::size_t i = 0; i < 4 && !is_reserved; ++i) {
+      if (name != kReserved[i]) continue;
+      is_reserved = true;
+      if (reserved[i] == nullptr) reserved[i] = &member.value;
+    }
+    if (!is_reserved) args.AddMember(std::move(member.name), std::move(member.value), allocator);
+  }
+
+  const rapidjson::Value* cmd = reserved[0];
+  if (cmd == nullptr || !cmd->IsString()) return shape_error("member `cmd` must be a string");
+  message.cmd.assign(cmd->GetString(), cmd->GetStringLength());
+  const rapidjson::Value* callback = reserved[1];
+  if (callback == nullptr || !callback->IsUint()) {
+    return shape_error("member `callback` must be an unsigned 32-bit integer");
+  }
+  const rapidjson::Value* error = reserved[2];
+  if (error == nullptr || !error->IsUint()) {
+    return shape_error("member `error` must be an unsigned 32-bit integer");
+  }
+  message.callback = callback->GetUint();
+  message.error = error->GetUint();
+  if (const rapidjson::Value* module = reserved[3]) {
     if (!module->IsString()) return shape_error("member `__module` must be a string");
     message.module.emplace(module->GetString(), module->GetStringLength());
   }
-
   // What remains are the arguments, members in the order the page wrote them.
-  for (const char* key : {"cmd", "callback", "error", "__module"}) {
-    while (document.EraseMember(key)) {
-    }
-  }
+  static_cast<rapidjson::Value&>(document).Swap(args);
   return Result<IpcMessage>::success(std::move(message));
 }
 

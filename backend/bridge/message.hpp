@@ -26,6 +26,9 @@ inline constexpr std::string_view kModuleKey = "__module";
 inline constexpr std::string_view kUnreadableMessage =
     "invalid message: the text holds a lone surrogate";
 
+/// The longest text a page may post as one message, in bytes; a longer one is refused unread.
+inline constexpr std::size_t kMaxMessageBytes = 4 * 1024 * 1024;
+
 /// One call message from the page, as the backend sees it.
 struct IpcMessage {
   std::string cmd;
@@ -35,9 +38,19 @@ struct IpcMessage {
   rapidjson::Document args;           // every other member, unchanged
 };
 
-/// Parses a posted text; the error text (shown on the page console) for text that is not a
-/// JSON object with a string `cmd` and unsigned 32-bit `callback` and `error`.
-Result<IpcMessage> parse_ipc_message(std::string_view text);
+/// What reading one message took, counted in steps that each take a bounded time: the bytes
+/// the JSON parser was handed, and each member of the message's object looked at or moved.
+struct MessageWork {
+  std::size_t bytes = 0;
+  std::size_t member_steps = 0;
+};
+
+/// Parses a posted text, in time linear in its length; the error text (shown on the page
+/// console) for text longer than kMaxMessageBytes ("invalid message: longer than N bytes"), or
+/// that is not a JSON object with a string `cmd` and unsigned 32-bit `callback` and `error`.
+/// Of a member given more than once, the first counts; all of them leave the arguments.
+/// `work`, when given, is added the work done.
+Result<IpcMessage> parse_ipc_message(std::string_view text, MessageWork* work = nullptr);
 
 /// What the bridge does with a parsed message.
 enum class MessageKind { page_loaded, piece_taken, service, plugin, command };

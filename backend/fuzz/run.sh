@@ -19,9 +19,10 @@ for target in "${targets[@]}"; do
   cp "$here/corpus/$target/"* "$corpus/"
   echo "== $target for ${seconds}s"
   status=0
-  # -timeout flags an input that runs for 10 s as a hang; leaks are checked after every input
-  # that allocated more than it freed.
-  "$build/$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # -timeout flags an input that runs for 3 s as a hang, so that work growing faster than the
+  # input (a quadratic parse of a repeated member) shows on the large seeds; leaks are checked
+  # after every input that allocated more than it freed.
+  "$build/$target" "$corpus" -max_total_time="$seconds" -timeout=3 -rss_limit_mb=2048 \
     -detect_leaks=1 -dict="$here/$target.dict" -artifact_prefix="$artifacts/$target-" \
     -print_final_stats=1 >"$log" 2>&1 || status=$?
   if ((status != 0)); then

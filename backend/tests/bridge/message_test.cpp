@@ -110,6 +110,64 @@ TEST(IpcMessageTest, TakesTheModuleSelectorOutOfTheArguments) {
   EXPECT_EQ(json_of(parsed.value().args), R"({"message":{"cmd":"listen"}})");
 }
 
+TEST(IpcMessageTest, TheFirstOfARepeatedReservedMemberCountsAndNoneIsAnArgument) {
+  const auto parsed = parse_ipc_message(
+      R"({"cmd":"__service","__module":"Event","x":1,"callback":1,"error":2,"__module":"Other",)"
+      R"("cmd":5,"x":2,"callback":"no","y":3,"error":[]})");
+  ASSERT_TRUE(parsed.ok());
+  EXPECT_EQ(parsed.value().cmd, "__service");
+  EXPECT_EQ(parsed.value().callback, 1u);
+  EXPECT_EQ(parsed.value().error, 2u);
+  EXPECT_EQ(parsed.value().module, "Event");
+  EXPECT_EQ(json_of(parsed.value().args), R"({"x":1,"x":2,"y":3})");
+
+  const auto refused = parse_ipc_message(R"({"cmd":7,"cmd":"open_root","callback":1,"error":2})");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "invalid message: member `cmd` must be a string");
+}
+
+// A message repeating the module selector `repeats` times before its arguments.
+std::string repeated_selector_message(std::size_t repeats) {
+  std::string text = R"({"cmd":"__service","callback":1,"error":2)";
+  for (std::size_t i = 0; i < repeats; ++i) text += R"(,"__module":"Event")";
+  return text + R"(,"message":{"cmd":"listen"}})";
+}
+
+// Reading a message takes work in proportion to its length, however often a member repeats:
+// twice the repeats, at most twice the work (counted in steps, not timed).
+TEST(IpcMessageTest, RepeatedMembersCostWorkInProportionToTheirNumber) {
+  for (const std::size_t repeats : {1'000u, 10'000u, 100'000u}) {
+    MessageWork once;
+    MessageWork twice;
+    const std::string text = repeated_selector_message(repeats);
+    const std::string doubled = repeated_selector_message(2 * repeats);
+    const auto parsed = parse_ipc_message(text, &once);
+    ASSERT_TRUE(parsed.ok());
+    ASSERT_TRUE(parse_ipc_message(doubled, &twice).ok());
+    EXPECT_EQ(json_of(parsed.value().args), R"({"message":{"cmd":"listen"}})");
+    EXPECT_EQ(parsed.value().module, "Event");
+    // Each member is looked at once; nothing else is counted against the members.
+    EXPECT_EQ(once.member_steps, repeats + 4);
+    EXPECT_EQ(once.bytes, text.size());
+    EXPECT_LE(twice.member_steps, 2 * once.member_steps);
+    EXPECT_LE(twice.bytes, 2 * once.bytes);
+  }
+}
+
+TEST(IpcMessageTest, RefusesATextLongerThanTheLimitUnread) {
+  const std::string head = R"({"cmd":"x","callback":1,"error":2,"pad":")";
+  std::string longest = head + std::string(kMaxMessageBytes - head.size() - 2, 'a') + "\"}";
+  ASSERT_EQ(longest.size(), kMaxMessageBytes);
+  EXPECT_TRUE(parse_ipc_message(longest).ok());
+
+  MessageWork work;
+  const auto refused = parse_ipc_message(longest + " ", &work);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "invalid message: longer than 4194304 bytes");
+  EXPECT_EQ(work.bytes, 0u);
+  EXPECT_EQ(work.member_steps, 0u);
+}
+
 TEST(IpcMessageTest, SortsMessagesInTheOrderOfTheChecks) {
   struct Row {
     std::string text;
