@@ -38,6 +38,27 @@ void exit_on_end_signals() {
   }
 }
 
+// GLib's, GTK's and WebKit's messages go to standard error through the program's own writer,
+// one line each, so that a standard error nobody reads never holds up the window's thread. A
+// fatal message is written by GLib's own writer, at once, before GLib ends the process.
+GLogWriterOutput write_log_message(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                   gpointer) {
+  if ((level & (G_LOG_FLAG_FATAL | G_LOG_LEVEL_ERROR)) != 0) {
+    return g_log_writer_default(level, fields, count, nullptr);
+  }
+  const char* domain = nullptr;
+  for (gsize i = 0; i < count; ++i) {
+    if (g_strcmp0(fields[i].key, "GLIB_DOMAIN") == 0 && fields[i].length < 0) {
+      domain = static_cast<const char*>(fields[i].value);
+    }
+  }
+  if (g_log_writer_default_would_drop(level, domain)) return G_LOG_WRITER_HANDLED;
+  gchar* line = g_log_writer_format_fields(level, fields, count, FALSE);
+  write_error_line(line);
+  g_free(line);
+  return G_LOG_WRITER_HANDLED;
+}
+
 // What a WebDriver session is handed: the one web view, and the product's name and version.
 struct AutomationTarget {
   WebKitWebView* view;
@@ -70,6 +91,7 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view, const Prod
 }  // namespace
 
 RunError run_application(ApplicationSettings settings, Automation automation) {
+  g_log_set_writer_func(write_log_message, nullptr, nullptr);
   gtk::apply_startup_quirks(automation);
   gtk::name_program(settings.product);
   // No arguments are handed to GTK: the program's behaviour never depends on them.

@@ -144,12 +144,13 @@ class App:
 
 
 def start_app(home, output_folder, path=None, cwd=None, arguments=("--automation",),
-              binary=None, attempts=3):
+              binary=None, attempts=3, **streams):
     """Starts the automation program and attaches a WebDriver session to its window. A port
-    taken by someone else between choosing and binding it only costs another attempt."""
+    taken by someone else between choosing and binding it only costs another attempt.
+    `streams` go to `launch_program`."""
     for attempt in range(1, attempts + 1):
         try:
-            return start_app_once(home, output_folder, path, cwd, arguments, binary)
+            return start_app_once(home, output_folder, path, cwd, arguments, binary, **streams)
         except PortTaken:
             if attempt == attempts:
                 raise
@@ -160,9 +161,11 @@ class PortTaken(RuntimeError):
 
 
 def launch_program(home, output_folder, path=None, cwd=None, arguments=("--automation",),
-                   binary=None, inspector_port=None):
+                   binary=None, inspector_port=None, stdout=None, closed=()):
     """Starts the program with its output captured in `output_folder`; WebKit's remote
-    inspector, through which WebKitWebDriver reaches the window, listens on `inspector_port`."""
+    inspector, through which WebKitWebDriver reaches the window, listens on `inspector_port`.
+    `stdout` (a descriptor or file) takes the place of the captured standard output; the
+    descriptors in `closed` are closed in the program from its start."""
     binary = binary or BUILD / "tarnwick-automation"
     environment = {
         key: value
@@ -176,16 +179,18 @@ def launch_program(home, output_folder, path=None, cwd=None, arguments=("--autom
     if inspector_port is not None:
         environment["WEBKIT_INSPECTOR_SERVER"] = f"127.0.0.1:{inspector_port}"
     output_folder.mkdir(parents=True, exist_ok=True)
-    with open(output_folder / "stdout.txt", "wb") as stdout, open(
+    with open(output_folder / "stdout.txt", "wb") as captured, open(
         output_folder / "stderr.txt", "wb"
     ) as stderr:
         return subprocess.Popen(
             [str(binary), *arguments],
             cwd=str(cwd or home),
             env=environment,
-            stdout=stdout,
+            stdout=captured if stdout is None else stdout,
             stderr=stderr,
             stdin=subprocess.DEVNULL,
+            preexec_fn=(lambda: [os.close(descriptor) for descriptor in closed]) if closed
+            else None,
         )
 
 
@@ -224,10 +229,11 @@ def attach_driver(process, inspector_port, driver_port, output_folder):
         raise
 
 
-def start_app_once(home, output_folder, path, cwd, arguments, binary):
+def start_app_once(home, output_folder, path, cwd, arguments, binary, **streams):
     inspector_port, driver_port = free_ports(2)
     started_at = time.monotonic()
-    process = launch_program(home, output_folder, path, cwd, arguments, binary, inspector_port)
+    process = launch_program(home, output_folder, path, cwd, arguments, binary, inspector_port,
+                             **streams)
     driver, driver_process = attach_driver(process, inspector_port, driver_port, output_folder)
     return App(process, driver, driver_process, output_folder, Path(home), started_at)
 

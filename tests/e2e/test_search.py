@@ -183,4 +183,5 @@ def test_a_reload_mid_search_warns_of_the_missing_callback_and_keeps_answering(l
 
     assert app.process.poll() is None
     assert app.invoke("open_dir", {"fullPath": str(app.home / "docs")})[0] == "resolved"
-    assert "Done searching" in app.stdout()
+    # Standard output has a writer thread of its own: the line may follow the answer.
+    wait_until(lambda: "Done searching" in app.stdout(), message='"Done searching"')
