@@ -68,7 +68,7 @@ void LineWriter::write(std::string_view lines) {
   if (lines.empty()) return;
   {
     std::lock_guard lock(mutex_);
-    if (!finishing_ && !stopped_ && queue_.size() + lines.size() <= capacity_) {
+    if (!finishing_ && !stopped_ && held_ + queue_.size() + lines.size() <= capacity_) {
       if (uncounted_ > 0) {
         queue_ += dropped_lines_line(uncounted_, stream_);
         uncounted_ = 0;
@@ -80,9 +80,14 @@ void LineWriter::write(std::string_view lines) {
   }
   // Dropped: counted without the lock, which the thread needs to get on.
   const std::uint64_t count = count_lines(lines);
-  std::lock_guard lock(mutex_);
-  dropped_total_ += count;
-  if (!finishing_ && !stopped_) uncounted_ += count;
+  {
+    std::lock_guard lock(mutex_);
+    dropped_total_ += count;
+    if (finishing_ || stopped_) return;
+    uncounted_ += count;
+  }
+  // The thread may have emptied the queue meanwhile, and then waits for a reason to write.
+  work_.notify_one();
 }
 
 bool LineWriter::idle() const {
@@ -114,6 +119,7 @@ void LineWriter::run() {
     {
       std::unique_lock lock(mutex_);
       writing_ = false;
+      held_ = 0;
       written_.notify_all();
       // Once the reader has taken everything queued, it hears what it missed.
       work_.wait(lock, [this] { return !queue_.empty() || uncounted_ > 0 || finishing_; });
@@ -129,6 +135,7 @@ void LineWriter::run() {
       batch.clear();
       batch.swap(queue_);
       writing_ = true;
+      held_ = batch.size();
     }
     std::size_t written = 0;
     const WriteEnd end = write_all(descriptor_, batch, written);
@@ -144,6 +151,7 @@ void LineWriter::run() {
         uncounted_ = 0;
         stopped_ = true;
         writing_ = false;
+        held_ = 0;
         written_.notify_all();
         return;
       }

@@ -14,7 +14,7 @@
 namespace tarnwick {
 
 /// Writes whole lines to one descriptor from its own thread. `write` only queues: when the
-/// queue already holds `capacity` bytes (the reader is stuck or far behind) the lines are
+/// writer already holds `capacity` bytes (the reader is stuck or far behind) the lines are
 /// dropped and counted, and once the queue has been written out the count goes out as one line
 /// of its own, where the lines were missing. The lock the callers share is never held while the
 /// thread writes.
@@ -58,6 +58,7 @@ class LineWriter {
   std::uint64_t uncounted_ = 0;      // dropped since the last count line was queued
   std::uint64_t dropped_total_ = 0;
   bool writing_ = false;  // the thread holds a batch it took from the queue
+  std::size_t held_ = 0;  // the bytes of that batch, which count against the capacity
   bool finishing_ = false;
   bool stopped_ = false;  // the thread has ended
   std::thread thread_;

@@ -13,6 +13,7 @@ import pytest
 
 from conftest import make_home, start_app, wait_until
 from hardening_helpers import (
+    SETPRIV,
     fill_folders,
     open_by_script,
     scratch_folder,
@@ -21,14 +22,14 @@ from hardening_helpers import (
     submit_search,
     walk_order,
 )
-from page_helpers import login_home, status_text, wait_for_folder
+from page_helpers import login_home, shown_folder, status_text, wait_for_folder
 
 F_SETPIPE_SZ = 1031
 COUNT_LINE = re.compile(r"(\d+) lines? dropped while standard output was not read")
 RECOVERY_LINE = "the page's web process ended (crashed); loading the page again"
 # Files in the tree below; with their long names, the paths the walk writes are far more than
 # a pipe and the program's own buffer for standard output (4 MiB) hold.
-FILES, NAME_PAD = 16_000, "x" * 220
+FILES, NAME_PAD = 20_000, "x" * 220
 
 
 def escaped(text):
@@ -113,17 +114,23 @@ def test_a_search_and_the_end_never_wait_for_an_unread_output(workspace, big_tre
         os.close(read_end)
 
 
-def read_until(descriptor, pattern, timeout=120):
-    """Reads from `descriptor` until the text read holds a line matching `pattern`."""
-    text = b""
+def read_until(descriptor, pattern=None, timeout=120):
+    """Reads from `descriptor` until the text read holds a match of `pattern`, or, without a
+    pattern, to its end."""
+    pattern = re.compile(pattern.pattern.encode()) if pattern else None
+    text, searched = bytearray(), 0
     deadline = time.monotonic() + timeout
-    while not pattern.search(text.decode(errors="replace")):
+    while pattern is None or not pattern.search(text, searched):
+        # Only the new bytes, and a line's worth before them, are searched again.
+        searched = max(0, len(text) - 512)
         remaining = deadline - time.monotonic()
-        assert remaining > 0, f"no line matching {pattern.pattern!r} in {len(text)} bytes"
+        assert remaining > 0, f"no end and no match of {pattern} in {len(text)} bytes"
         ready, _, _ = select.select([descriptor], [], [], remaining)
         if ready:
             chunk = os.read(descriptor, 1 << 20)
-            assert chunk, "the program's standard output ended"
+            if not chunk:
+                assert pattern is None, "the program's standard output ended"
+                break
             text += chunk
     return text.decode(errors="replace")
 
@@ -137,10 +144,14 @@ def test_lines_nobody_reads_are_dropped_and_counted_once_the_reader_is_back(work
         assert result["answer"] == ["resolved", None]
 
         # The reader is back: what the program kept comes, then how many lines it dropped.
-        text = read_until(read_end, re.compile(r"dropped while standard output was not read\n"))
+        text = read_until(read_end, COUNT_LINE)
+        # The rest, to the end: the end waits for a reader that reads.
+        app.process.send_signal(signal.SIGTERM)
+        text += read_until(read_end)
+        assert app.wait_for_exit(timeout=30) == 0
         lines = text.splitlines()
         counts = [int(match.group(1)) for match in map(COUNT_LINE.fullmatch, lines) if match]
-        assert len(counts) == 1 and counts[0] > 0
+        assert counts and min(counts) > 0
         kept = [line for line in lines if not COUNT_LINE.fullmatch(line)]
         users = [line for line in kept if line.startswith("user ")]
         walked = walk_order(big_tree)
@@ -149,9 +160,9 @@ def test_lines_nobody_reads_are_dropped_and_counted_once_the_reader_is_back(work
         paths = [line for line in kept if not line.startswith("user ") and
                  line != "Done searching"]
         assert set(paths) <= set(walked)
-        assert paths == sorted(paths, key=walked.index)
-        assert len(kept) + counts[0] == len(users) + len(walked) + 1
-        assert end_with_sigterm(app) == 0
+        position = {path: index for index, path in enumerate(walked)}
+        assert paths == sorted(paths, key=position.__getitem__)
+        assert len(kept) + sum(counts) == len(users) + len(walked) + 1
     finally:
         app.shutdown()
         os.close(read_end)
@@ -175,9 +186,13 @@ def test_paths_on_standard_error_cannot_forge_lines(workspace):
     closed_folder.mkdir(parents=True)
     (start / "open").mkdir()
     closed_folder.chmod(0)
+    if os.geteuid() == 0 and not os.access(SETPRIV, os.X_OK):
+        pytest.skip("setpriv (util-linux) is missing: no way to run the program unprivileged")
     app = start_unprivileged_app(workspace)
     try:
-        wait_for_folder(app.driver, login_home(), timeout=30)
+        # The unprivileged user's home ("/nonexistent") cannot be listed: the start fails.
+        wait_until(lambda: status_text(app.driver) or shown_folder(app.driver),
+                   message="the start listing or its failure")
         before = app.stderr()
         assert search(app.driver, "open", start)["answer"] == ["resolved", None]
         wait_until(lambda: new_error_lines(app, before), message="the walk error line")
