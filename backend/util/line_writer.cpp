@@ -44,8 +44,11 @@ std::string dropped_lines_line(std::uint64_t count, std::string_view stream) {
          std::string(stream) + " was not read\n";
 }
 
-LineWriter::LineWriter(int descriptor, std::size_t capacity, std::string stream)
-    : descriptor_(descriptor), capacity_(capacity), stream_(std::move(stream)) {
+LineWriter::LineWriter(std::vector<Target> targets, std::size_t capacity)
+    : targets_(std::move(targets)),
+      capacity_(capacity),
+      uncounted_(targets_.size(), 0),
+      gone_(targets_.size(), false) {
   // The thread takes no signal: they are for the threads that handle them, and a write to a
   // pipe without a reader then fails with EPIPE instead of ending the process.
   sigset_t all, previous;
@@ -54,6 +57,9 @@ LineWriter::LineWriter(int descriptor, std::size_t capacity, std::string stream)
   thread_ = std::thread([this] { run(); });
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
+
+LineWriter::LineWriter(int descriptor, std::size_t capacity, std::string stream)
+    : LineWriter(std::vector<Target>{{descriptor, std::move(stream)}}, capacity) {}
 
 LineWriter::~LineWriter() {
   {
@@ -64,16 +70,25 @@ LineWriter::~LineWriter() {
   thread_.join();
 }
 
-void LineWriter::write(std::string_view lines) {
-  if (lines.empty()) return;
+void LineWriter::append(std::size_t target, std::string_view lines) {
+  queue_.append(lines);
+  if (!segments_.empty() && segments_.back().target == target) {
+    segments_.back().end = queue_.size();
+  } else {
+    segments_.push_back({target, queue_.size()});
+  }
+}
+
+void LineWriter::write(std::string_view lines, std::size_t target) {
+  if (lines.empty() || target >= targets_.size()) return;
   {
     std::lock_guard lock(mutex_);
-    if (!finishing_ && !stopped_ && held_ + queue_.size() + lines.size() <= capacity_) {
-      if (uncounted_ > 0) {
-        queue_ += dropped_lines_line(uncounted_, stream_);
-        uncounted_ = 0;
+    if (!finishing_ && !gone_[target] && held_ + queue_.size() + lines.size() <= capacity_) {
+      if (uncounted_[target] > 0) {
+        append(target, dropped_lines_line(uncounted_[target], targets_[target].stream));
+        uncounted_[target] = 0;
       }
-      queue_.append(lines);
+      append(target, lines);
       work_.notify_one();
       return;
     }
@@ -83,15 +98,22 @@ void LineWriter::write(std::string_view lines) {
   {
     std::lock_guard lock(mutex_);
     dropped_total_ += count;
-    if (finishing_ || stopped_) return;
-    uncounted_ += count;
+    if (finishing_ || gone_[target]) return;
+    uncounted_[target] += count;
   }
   // The thread may have emptied the queue meanwhile, and then waits for a reason to write.
   work_.notify_one();
 }
 
+bool LineWriter::any_uncounted() const {
+  for (const std::uint64_t count : uncounted_) {
+    if (count > 0) return true;
+  }
+  return false;
+}
+
 bool LineWriter::idle() const {
-  return queue_.empty() && !writing_ && (uncounted_ == 0 || stopped_);
+  return queue_.empty() && !writing_ && (!any_uncounted() || stopped_);
 }
 
 bool LineWriter::drain(std::chrono::steady_clock::time_point deadline) {
@@ -115,6 +137,7 @@ std::uint64_t LineWriter::dropped_lines() const {
 
 void LineWriter::run() {
   std::string batch;
+  std::vector<Segment> batch_segments;
   for (;;) {
     {
       std::unique_lock lock(mutex_);
@@ -122,10 +145,13 @@ void LineWriter::run() {
       held_ = 0;
       written_.notify_all();
       // Once the reader has taken everything queued, it hears what it missed.
-      work_.wait(lock, [this] { return !queue_.empty() || uncounted_ > 0 || finishing_; });
-      if (queue_.empty() && uncounted_ > 0) {
-        queue_ = dropped_lines_line(uncounted_, stream_);
-        uncounted_ = 0;
+      work_.wait(lock, [this] { return !queue_.empty() || any_uncounted() || finishing_; });
+      if (queue_.empty()) {
+        for (std::size_t target = 0; target < targets_.size(); ++target) {
+          if (uncounted_[target] == 0) continue;
+          append(target, dropped_lines_line(uncounted_[target], targets_[target].stream));
+          uncounted_[target] = 0;
+        }
       }
       if (queue_.empty()) {  // finishing, and nothing is left
         stopped_ = true;
@@ -134,27 +160,23 @@ void LineWriter::run() {
       }
       batch.clear();
       batch.swap(queue_);
+      batch_segments.clear();
+      batch_segments.swap(segments_);
       writing_ = true;
       held_ = batch.size();
     }
-    std::size_t written = 0;
-    const WriteEnd end = write_all(descriptor_, batch, written);
-    if (end != WriteEnd::whole) {
+    std::size_t begin = 0;
+    for (const Segment& segment : batch_segments) {
+      const std::string_view part = std::string_view(batch).substr(begin, segment.end - begin);
+      begin = segment.end;
+      std::size_t written = 0;
+      const WriteEnd end = write_all(targets_[segment.target].descriptor, part, written);
+      if (end == WriteEnd::whole) continue;
       // Lost to a failing descriptor, not to a slow reader: counted, but no count line, which
       // would fail the same way.
-      const std::uint64_t lost = count_lines(std::string_view(batch).substr(written));
       std::lock_guard lock(mutex_);
-      dropped_total_ += lost;
-      if (end == WriteEnd::gone) {
-        dropped_total_ += count_lines(queue_) + uncounted_;
-        queue_.clear();
-        uncounted_ = 0;
-        stopped_ = true;
-        writing_ = false;
-        held_ = 0;
-        written_.notify_all();
-        return;
-      }
+      dropped_total_ += count_lines(part.substr(written));
+      if (end == WriteEnd::gone) gone_[segment.target] = true;
     }
     if (batch.capacity() > kKeptBufferBytes) std::string().swap(batch);
   }

@@ -10,28 +10,37 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace tarnwick {
 
-/// Writes whole lines to one descriptor from its own thread. `write` only queues: when the
-/// writer already holds `capacity` bytes (the reader is stuck or far behind) the lines are
-/// dropped and counted, and once the queue has been written out the count goes out as one line
-/// of its own, where the lines were missing. The lock the callers share is never held while the
-/// thread writes.
+/// Writes whole lines to one or more descriptors from its own thread, in the order they were
+/// handed over. `write` only queues: when the writer already holds `capacity` bytes (the reader
+/// is stuck or far behind) the lines are dropped and counted, and once the queue has been
+/// written out the count goes out as one line of its own, to the same descriptor, where the
+/// lines were missing. The lock the callers share is never held while the thread writes.
 class LineWriter {
  public:
-  /// Starts the thread that writes to `descriptor` (not owned: it stays open); `stream` names
-  /// it in the count line ("standard output").
+  /// One place lines go: a descriptor (not owned: it stays open), and the name the count line
+  /// gives it ("standard output").
+  struct Target {
+    int descriptor;
+    std::string stream;
+  };
+
+  /// Starts the thread that writes to `targets`, which share the capacity and keep one order.
+  LineWriter(std::vector<Target> targets, std::size_t capacity);
+  /// A writer with one target.
   LineWriter(int descriptor, std::size_t capacity, std::string stream);
-  /// Stops taking lines and waits for the thread to write what it holds: the reader must read
+  /// Stops taking lines and waits for the thread to write what it holds: the readers must read
   /// on, or be gone, for this to return.
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  /// Queues `lines`, whole lines each ending in a newline, or drops and counts them when the
-  /// queue is full or the writer is finished. Never waits for the descriptor.
-  void write(std::string_view lines);
+  /// Queues `lines`, whole lines each ending in a newline, for target number `target`, or
+  /// drops and counts them when the writer is full or finished. Never waits for a descriptor.
+  void write(std::string_view lines, std::size_t target = 0);
 
   /// Takes no more lines, and waits until what was queued (and a count of dropped lines) is
   /// written, or until `deadline`; true when everything was written.
@@ -45,17 +54,26 @@ class LineWriter {
   std::uint64_t dropped_lines() const;
 
  private:
-  void run();
-  bool idle() const;  // with mutex_ held
+  // queue_ up to `end` (from the previous segment's end) goes to target number `target`.
+  struct Segment {
+    std::size_t target;
+    std::size_t end;
+  };
 
-  const int descriptor_;
+  void run();
+  void append(std::size_t target, std::string_view lines);  // with mutex_ held
+  bool idle() const;                                        // with mutex_ held
+  bool any_uncounted() const;                               // with mutex_ held
+
+  const std::vector<Target> targets_;
   const std::size_t capacity_;
-  const std::string stream_;
   mutable std::mutex mutex_;
   std::condition_variable work_;     // lines queued, a count to write, or finishing
   std::condition_variable written_;  // the thread is idle again
   std::string queue_;                // whole lines, oldest first
-  std::uint64_t uncounted_ = 0;      // dropped since the last count line was queued
+  std::vector<Segment> segments_;
+  std::vector<std::uint64_t> uncounted_;  // per target: dropped since its last count line
+  std::vector<bool> gone_;                // per target: its descriptor takes nothing any more
   std::uint64_t dropped_total_ = 0;
   bool writing_ = false;  // the thread holds a batch it took from the queue
   std::size_t held_ = 0;  // the bytes of that batch, which count against the capacity

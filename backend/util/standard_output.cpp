@@ -31,24 +31,34 @@ bool same_destination(int a, int b) {
          first.st_ino == second.st_ino;
 }
 
-// The writers of the two streams. When both lead to the same place (`2>&1`, one terminal) one
-// writer takes both, so that their lines keep the order they were written in and never mix.
-// They live as long as the process: a thread may write until the very end.
+// The writer of the two streams, and each one's target number in it. When both lead to the
+// same place (`2>&1`, one terminal) one thread writes both, so that their lines keep the order
+// they were written in and never mix; otherwise each has a writer of its own, so that a stuck
+// reader of one never holds up the other. They live as long as the process: a thread may
+// write until the very end.
 struct StandardStreams {
   LineWriter* output;
   LineWriter* error;
+  std::size_t error_target;
 };
 
 void finish_at_exit();
 
 StandardStreams& standard_streams() {
   static StandardStreams streams = [] {
-    auto* output = new LineWriter(STDOUT_FILENO, kStandardStreamCapacity, "standard output");
-    auto* error = same_destination(STDOUT_FILENO, STDERR_FILENO)
-                      ? output
-                      : new LineWriter(STDERR_FILENO, kStandardStreamCapacity, "standard error");
+    const LineWriter::Target output{STDOUT_FILENO, "standard output"};
+    const LineWriter::Target error{STDERR_FILENO, "standard error"};
+    StandardStreams made{};
+    if (same_destination(STDOUT_FILENO, STDERR_FILENO)) {
+      made.output = made.error = new LineWriter({output, error}, kStandardStreamCapacity);
+      made.error_target = 1;
+    } else {
+      made.output = new LineWriter({output}, kStandardStreamCapacity);
+      made.error = new LineWriter({error}, kStandardStreamCapacity);
+      made.error_target = 0;
+    }
     std::atexit(finish_at_exit);
-    return StandardStreams{output, error};
+    return made;
   }();
   return streams;
 }
@@ -111,7 +121,14 @@ void write_output_line(std::string_view text) {
 }
 
 void write_error_line(std::string_view text) {
-  standard_streams().error->write(escaped_line(text));
+  StandardStreams& streams = standard_streams();
+  streams.error->write(escaped_line(text), streams.error_target);
+}
+
+bool wait_for_standard_streams(std::chrono::steady_clock::time_point deadline) {
+  StandardStreams& streams = standard_streams();
+  const bool output = streams.output->drain(deadline);
+  return (streams.error == streams.output || streams.error->drain(deadline)) && output;
 }
 
 void write_output_lines(std::string_view lines) {

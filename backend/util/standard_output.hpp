@@ -37,6 +37,10 @@ void write_output_lines(std::string_view lines);
 /// unambiguously. A text with neither is appended unchanged.
 void append_escaped_line(std::string& lines, std::string_view text);
 
+/// Waits until every line handed to standard output and standard error so far is written, or
+/// until `deadline`; true when all were.
+bool wait_for_standard_streams(std::chrono::steady_clock::time_point deadline);
+
 /// Ends the process with `status` once the lines handed to standard output and standard error
 /// are written, waiting at most kExitPatience for a reader that does not read; lines written
 /// meanwhile by other threads are dropped, and no block of lines is cut short by the end unless

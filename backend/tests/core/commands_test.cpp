@@ -4,6 +4,7 @@
 
 #include "tests/support/recording_fakes.hpp"
 #include "tests/support/row_names.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -158,6 +159,9 @@ TEST(DispatchSearch, AStopIsAnsweredAtOnceAndANamedSearchIsKnownUntilItEnds) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   tasks.run_all();
+  // The lines are written by a thread of their own.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
   // The stopped search walked nothing (its start would have been an error line) and ended as

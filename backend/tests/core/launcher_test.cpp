@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/fixture_tree.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -68,6 +69,8 @@ TEST_F(OpenFileTest, PassesThePathAsOneArgument) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto result = open_file(row.path);
+    ASSERT_TRUE(
+        wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     const std::string output = ::testing::internal::GetCapturedStdout();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(result.ok()) << error_text(result.error());
@@ -105,6 +108,8 @@ TEST_F(OpenFileTest, ANonZeroExitOrASignalIsAFailureWithTheFirstErrorLine) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     auto result = open_file("/missing/file");
+    ASSERT_TRUE(
+        wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
     const std::string output = ::testing::internal::GetCapturedStdout();
     const std::string errors = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(result.ok()) << row.text;

@@ -11,6 +11,7 @@
 #include "core/errors.hpp"
 #include "core/paths.hpp"
 #include "tests/support/fixture_tree.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -129,6 +130,9 @@ TEST(OpenRoot, ListsTheHomeDirectoryOfTheUserDatabase) {
   EXPECT_EQ(user.home, database_home());
   ::testing::internal::CaptureStdout();
   auto listing = open_root();
+  // The line is written by a thread of its own.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   const std::string output = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(output, "user " + user.name + " on os linux\n");
   const std::string home = get_root_dir("linux", user.name, user.home);

@@ -9,6 +9,7 @@
 #include "tests/core/search_test_support.hpp"
 #include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -486,6 +487,9 @@ TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   tasks.run_all();
+  // The lines are written by a thread of their own.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   const std::string out = ::testing::internal::GetCapturedStdout();
   const std::string err = ::testing::internal::GetCapturedStderr();
 

@@ -141,5 +141,34 @@ TEST(LineWriterTest, AReaderThatIsGoneEndsTheWritingNotTheProcess) {
   EXPECT_EQ(writer.dropped_lines(), 5u);
 }
 
+TEST(LineWriterTest, TwoTargetsShareOneOrderAndEachGetsItsOwnLinesAndCount) {
+  SmallPipe output;
+  SmallPipe error;
+  LineWriter writer({{output.write_end, "standard output"}, {error.write_end, "standard error"}},
+                    8192);
+  writer.write("out 1\n", 0);
+  writer.write("err 1\n", 1);
+  writer.write("out 2\n", 0);
+  EXPECT_TRUE(writer.drain(Clock::now() + std::chrono::seconds(60)));
+  EXPECT_EQ(output.read_until("out 2\n"), "out 1\nout 2\n");
+  EXPECT_EQ(error.read_until("err 1\n"), "err 1\n");
+
+  // Standard output's reader is stuck: both streams' lines wait behind it, then are dropped;
+  // each count goes to its own stream once the reader is back.
+  const std::string block = numbered_lines(0, 600);  // more than the pipe, less than the writer
+  writer.write(block, 0);
+  std::uint64_t error_lines = 0;
+  while (writer.dropped_lines() == 0) {
+    writer.write("err " + std::to_string(error_lines++) + "\n", 1);
+  }
+  const std::uint64_t dropped = writer.dropped_lines();
+  EXPECT_EQ(output.read_until("line 599\n"), block);
+  const std::string count = dropped_lines_line(dropped, "standard error");
+  const std::string errors = error.read_until(count);
+  EXPECT_TRUE(errors.ends_with(count))
+      << errors.substr(errors.size() > 200 ? errors.size() - 200 : 0);
+  EXPECT_TRUE(writer.drain(Clock::now() + std::chrono::seconds(60)));
+}
+
 }  // namespace
 }  // namespace tarnwick::testing
