@@ -13,6 +13,8 @@ namespace {
 
 // A batch buffer that grew this large while the reader was behind is given back afterwards.
 constexpr std::size_t kKeptBufferBytes = 256 * 1024;
+// The most bytes one write call is handed, so that a finish sees whether the reader moves.
+constexpr std::size_t kChunkBytes = 64 * 1024;
 
 std::uint64_t count_lines(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -72,11 +74,7 @@ LineWriter::~LineWriter() {
 
 void LineWriter::append(std::size_t target, std::string_view lines) {
   queue_.append(lines);
-  if (!segments_.empty() && segments_.back().target == target) {
-    segments_.back().end = queue_.size();
-  } else {
-    segments_.push_back({target, queue_.size()});
-  }
+  segments_.push_back({target, queue_.size()});
 }
 
 void LineWriter::write(std::string_view lines, std::size_t target) {
@@ -121,13 +119,28 @@ bool LineWriter::drain(std::chrono::steady_clock::time_point deadline) {
   return written_.wait_until(lock, deadline, [this] { return idle() || stopped_; }) && idle();
 }
 
-bool LineWriter::finish(std::chrono::steady_clock::time_point deadline) {
+bool LineWriter::finish(std::chrono::steady_clock::time_point deadline,
+                        std::chrono::milliseconds stall) {
   {
     std::lock_guard lock(mutex_);
     finishing_ = true;
   }
   work_.notify_all();
-  return drain(deadline);
+  std::unique_lock lock(mutex_);
+  if (written_.wait_until(lock, deadline, [this] { return idle() || stopped_; }) && idle()) {
+    return true;
+  }
+  // Out of time: no further block starts, and the one being written is finished while its
+  // reader keeps taking bytes, so that the output ends between two blocks.
+  abandoned_ = true;
+  while (writing_ && !stopped_) {
+    const std::uint64_t seen = progress_;
+    if (!written_.wait_for(lock, stall,
+                           [&] { return progress_ != seen || !writing_ || stopped_; })) {
+      break;  // the reader is stuck
+    }
+  }
+  return false;
 }
 
 std::uint64_t LineWriter::dropped_lines() const {
@@ -146,6 +159,11 @@ void LineWriter::run() {
       written_.notify_all();
       // Once the reader has taken everything queued, it hears what it missed.
       work_.wait(lock, [this] { return !queue_.empty() || any_uncounted() || finishing_; });
+      if (abandoned_) {
+        stopped_ = true;
+        written_.notify_all();
+        return;
+      }
       if (queue_.empty()) {
         for (std::size_t target = 0; target < targets_.size(); ++target) {
           if (uncounted_[target] == 0) continue;
@@ -169,14 +187,27 @@ void LineWriter::run() {
     for (const Segment& segment : batch_segments) {
       const std::string_view part = std::string_view(batch).substr(begin, segment.end - begin);
       begin = segment.end;
-      std::size_t written = 0;
-      const WriteEnd end = write_all(targets_[segment.target].descriptor, part, written);
-      if (end == WriteEnd::whole) continue;
-      // Lost to a failing descriptor, not to a slow reader: counted, but no count line, which
-      // would fail the same way.
-      std::lock_guard lock(mutex_);
-      dropped_total_ += count_lines(part.substr(written));
-      if (end == WriteEnd::gone) gone_[segment.target] = true;
+      {
+        std::lock_guard lock(mutex_);
+        if (abandoned_) break;
+      }
+      for (std::size_t done = 0; done < part.size();) {
+        const std::string_view chunk = part.substr(done, kChunkBytes);
+        std::size_t written = 0;
+        const WriteEnd end = write_all(targets_[segment.target].descriptor, chunk, written);
+        std::lock_guard lock(mutex_);
+        ++progress_;
+        written_.notify_all();
+        if (end == WriteEnd::whole) {
+          done += chunk.size();
+          continue;
+        }
+        // Lost to a failing descriptor, not to a slow reader: counted, but no count line,
+        // which would fail the same way.
+        dropped_total_ += count_lines(part.substr(done + written));
+        if (end == WriteEnd::gone) gone_[segment.target] = true;
+        break;
+      }
     }
     if (batch.capacity() > kKeptBufferBytes) std::string().swap(batch);
   }

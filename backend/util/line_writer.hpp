@@ -43,8 +43,11 @@ class LineWriter {
   void write(std::string_view lines, std::size_t target = 0);
 
   /// Takes no more lines, and waits until what was queued (and a count of dropped lines) is
-  /// written, or until `deadline`; true when everything was written.
-  bool finish(std::chrono::steady_clock::time_point deadline);
+  /// written, or until `deadline`; true when everything was written. After the deadline no
+  /// further block (what one `write` call handed over) starts, and the one being written is
+  /// waited for as long as its reader takes some of it within every `stall`.
+  bool finish(std::chrono::steady_clock::time_point deadline,
+              std::chrono::milliseconds stall = std::chrono::milliseconds(500));
 
   /// Waits until what was queued so far is written, or until `deadline`, while still taking
   /// lines; true when the queue was written out.
@@ -54,7 +57,8 @@ class LineWriter {
   std::uint64_t dropped_lines() const;
 
  private:
-  // queue_ up to `end` (from the previous segment's end) goes to target number `target`.
+  // One `write` call's lines: queue_ up to `end`, from the previous segment's end, for target
+  // number `target`.
   struct Segment {
     std::size_t target;
     std::size_t end;
@@ -78,7 +82,9 @@ class LineWriter {
   bool writing_ = false;  // the thread holds a batch it took from the queue
   std::size_t held_ = 0;  // the bytes of that batch, which count against the capacity
   bool finishing_ = false;
-  bool stopped_ = false;  // the thread has ended
+  bool abandoned_ = false;      // finishing is out of time: no further block starts
+  std::uint64_t progress_ = 0;  // chunks the thread has written
+  bool stopped_ = false;        // the thread has ended
   std::thread thread_;
 };
 

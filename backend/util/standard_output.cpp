@@ -87,8 +87,8 @@ void finish_standard_streams() {
     // No thread to flush with: stdio's buffers are left as they are.
   }
   StandardStreams& streams = standard_streams();
-  streams.output->finish(deadline);
-  if (streams.error != streams.output) streams.error->finish(deadline);
+  streams.output->finish(deadline, kExitPatience);
+  if (streams.error != streams.output) streams.error->finish(deadline, kExitPatience);
 }
 
 void finish_at_exit() {

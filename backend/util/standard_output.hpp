@@ -42,9 +42,10 @@ void append_escaped_line(std::string& lines, std::string_view text);
 bool wait_for_standard_streams(std::chrono::steady_clock::time_point deadline);
 
 /// Ends the process with `status` once the lines handed to standard output and standard error
-/// are written, waiting at most kExitPatience for a reader that does not read; lines written
-/// meanwhile by other threads are dropped, and no block of lines is cut short by the end unless
-/// its reader was stuck.
+/// are written, waiting at most kExitPatience for them; after that, the block of lines being
+/// written is finished while its reader takes some of it within every kExitPatience, and the
+/// rest is dropped. Lines written meanwhile by other threads are dropped; no block of lines is
+/// cut short unless its reader was stuck.
 [[noreturn]] void flush_and_exit(int status);
 
 }  // namespace tarnwick
