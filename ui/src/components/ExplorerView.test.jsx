@@ -994,3 +994,91 @@ describe("sort toggle", () => {
     expect(field).toBeDefined();
   });
 });
+
+describe("paths that are not text", () => {
+  const press = async (key, target = document.activeElement || document.body) => {
+    await act(() =>
+      target.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true })),
+    );
+    await settle();
+  };
+  // A listing shows a name that is not UTF-8 as "ERROR"; a search shows U+FFFD in its place,
+  // which here is also the real name of another file: each goes back by its real bytes.
+  const bad = {
+    name: "ERROR",
+    full_path: "ERROR",
+    file_type: "file",
+    is_dot_file: false,
+    full_path_bytes: "L1VzZXJzL2Fubi9iYWT/",
+  };
+  const badFolder = { ...bad, file_type: "dir", full_path_bytes: "L1VzZXJzL2Fubi9kaXL/" };
+  const repaired = {
+    name: "clash\ufffd.txt",
+    full_path: "/Users/ann/clash\ufffd.txt",
+    file_type: "file",
+    is_dot_file: false,
+    full_path_bytes: "L1VzZXJzL2Fubi9jbGFzaP8udHh0",
+  };
+  const alike = { ...repaired, full_path_bytes: undefined };
+
+  it("open files and folders, watch, read again and search by the real bytes", async () => {
+    await answer(bridge.sent("open_root")[0], {
+      current_path: "/Users/ann",
+      file_data: [bad, badFolder],
+    });
+    const errors = () => [...fileWrapper().children].filter((row) => rowName(row) === "ERROR");
+    expect(errors()).toHaveLength(2);
+    await click(errors()[0]);
+    expect(bridge.sent("open_file").at(-1)).toMatchObject({
+      path: "ERROR",
+      pathBytes: "L1VzZXJzL2Fubi9iYWT/",
+    });
+    await click(errors()[1]);
+    const [open] = bridge.sent("open_dir");
+    expect(open).toMatchObject({ fullPath: "ERROR", fullPathBytes: "L1VzZXJzL2Fubi9kaXL/" });
+    await answer(open, {
+      current_path: "/Users/ann/dir\ufffd",
+      file_data: [],
+      current_path_bytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+    expect(bridge.sent("watch_dir").at(-1)).toMatchObject({
+      path: "/Users/ann/dir\ufffd",
+      pathBytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+    await press("F5", fileWrapper());
+    expect(bridge.sent("open_dir").at(-1)).toMatchObject({
+      fullPath: "/Users/ann/dir\ufffd",
+      fullPathBytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+    await answer(bridge.sent("open_dir").at(-1), {
+      current_path: "/Users/ann/dir\ufffd",
+      file_data: [],
+      current_path_bytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+
+    container.querySelector("input").value = "clash";
+    await act(() =>
+      container.querySelector("form").dispatchEvent(new Event("submit", { cancelable: true })),
+    );
+    await settle();
+    const [matches] = bridge.subscriptions("incoming-data");
+    await answer(matches, 4);
+    const search = bridge.sent("search_files")[0];
+    expect(search).toMatchObject({
+      path: "/Users/ann/dir\ufffd",
+      pathBytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+
+    // Two matches that show alike are two rows, each opening its own file.
+    const { searchId } = search;
+    await act(() => bridge.deliver(matches, { data: [repaired, alike], done: true, searchId }));
+    const rows = [...fileWrapper().children].filter((row) => rowName(row) === repaired.name);
+    expect(rows).toHaveLength(2);
+    await click(rows[0]);
+    await click(rows[1]);
+    const [first, second] = bridge.sent("open_file").slice(-2);
+    expect(first).toMatchObject({ path: repaired.full_path, pathBytes: repaired.full_path_bytes });
+    expect(second).toMatchObject({ path: repaired.full_path });
+    expect(second).not.toHaveProperty("pathBytes");
+  });
+});

@@ -11,6 +11,7 @@ import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
 import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
 import { keyCommand, typeAheadIndex } from "../lib/keys.js";
+import { entryPathArgs, pathArgs } from "../lib/pathArgs.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
 import { foldName, orderEntries } from "../lib/sortEntries.js";
 import { failureText, searchStatusText, unknownEntryText } from "../lib/statusText.js";
@@ -191,7 +192,11 @@ export function useExplorer() {
     /** @param {OpenDirReturn} answer */
     const showListing = (answer) => {
       timeDraw("listing");
-      setListing({ files: answer.file_data, path: answer.current_path });
+      setListing({
+        files: answer.file_data,
+        path: answer.current_path,
+        bytes: answer.current_path_bytes,
+      });
       setSearching(null);
     };
 
@@ -220,9 +225,10 @@ export function useExplorer() {
           showListing(answer);
           setNavigation((count) => count + 1);
           setFocus((old) => ({ index: 0, path: null, ticket: old.ticket + 1 }));
-          invoke("watch_dir", { path: answer.current_path }).catch((refusal) =>
-            console.log(refusal),
-          );
+          invoke(
+            "watch_dir",
+            pathArgs("path", answer.current_path, answer.current_path_bytes),
+          ).catch((refusal) => console.log(refusal));
         },
         (answer) => {
           if (token !== latest.current) {
@@ -235,18 +241,18 @@ export function useExplorer() {
       );
     };
 
-    const openDir = (fullPath) =>
-      navigate({ action: "folder", path: fullPath }, "open_dir", { fullPath }, visit);
+    const openDir = (fullPath, args = { fullPath }) =>
+      navigate({ action: "folder", path: fullPath }, "open_dir", args, visit);
 
     // Reads the shown folder again in place: not a navigation, so the
     // history, the scroll position and the focused entry stay. While search
     // matches are shown, the folder searched takes their place.
     const reread = () => {
-      const { path } = now.current.listing;
+      const { path, bytes } = now.current.listing;
       if (path === "" || pending.current !== null) return;
       if (now.current.searching !== null) return showFolderAgain();
       const token = ++latest.current;
-      invoke("open_dir", { fullPath: path }).then(
+      invoke("open_dir", pathArgs("fullPath", path, bytes)).then(
         (answer) => {
           if (token === latest.current) showListing(answer);
         },
@@ -262,12 +268,12 @@ export function useExplorer() {
     // onto its first row.
     const showFolderAgain = (moveFocus = false) => {
       if (now.current.searching === null) return;
-      const { path } = now.current.listing;
+      const { path, bytes } = now.current.listing;
       leaveSearch();
       if (path === "") return;
       const token = ++latest.current;
       pending.current = null;
-      invoke("open_dir", { fullPath: path }).then(
+      invoke("open_dir", pathArgs("fullPath", path, bytes)).then(
         (answer) => {
           if (token !== latest.current) return;
           showListing(answer);
@@ -301,8 +307,8 @@ export function useExplorer() {
       if (parent !== null) openDir(parent);
     };
 
-    const openFile = (path) => {
-      invoke("open_file", { path }).then(
+    const openFile = (path, args = { path }) => {
+      invoke("open_file", args).then(
         (answer) => console.log(answer),
         logAndShow({ action: "file", path }),
       );
@@ -310,8 +316,8 @@ export function useExplorer() {
 
     const openEntry = (entry) => {
       if (!entry) return;
-      if (entry.file_type === "dir") openDir(entry.full_path);
-      else if (entry.file_type === "file") openFile(entry.full_path);
+      if (entry.file_type === "dir") openDir(entry.full_path, entryPathArgs("fullPath", entry));
+      else if (entry.file_type === "file") openFile(entry.full_path, entryPathArgs("path", entry));
       else {
         console.log("Unknown file, cannot open");
         showFailure(unknownEntryText(entry.name));
@@ -434,7 +440,7 @@ export function useExplorer() {
       // the search is missed, and not at all when the list has stopped
       // following it meanwhile. Each search adds one more subscription, kept
       // for the life of the page.
-      searchBelow(q, path) {
+      searchBelow(q, path, bytes) {
         leaveSearch();
         const searchId = newSearchId();
         followed.current = { id: searchId, walking: true };
@@ -447,7 +453,7 @@ export function useExplorer() {
         listen("incoming-data", showMatches).then(() => {
           if (followed.current.id !== searchId) return;
           // The search's own answer carries nothing the page shows.
-          invoke("search_files", { q, path, searchId }).catch(() => {});
+          invoke("search_files", { q, ...pathArgs("path", path, bytes), searchId }).catch(() => {});
         }, console.log);
       },
       onKey,
@@ -457,7 +463,10 @@ export function useExplorer() {
   }, []);
 
   const { goHome, onKey, onMouseButton, onFolderChanged, searchBelow } = intents;
-  const search = useCallback((q) => searchBelow(q, listing.path), [listing.path]);
+  const search = useCallback(
+    (q) => searchBelow(q, listing.path, listing.bytes),
+    [listing.path, listing.bytes],
+  );
   const toggleDotFiles = useCallback(() => setShowDotFiles((shown) => !shown), []);
   const showRowMenu = useCallback((entry, x, y) => setRowMenu({ entry, x, y }), []);
   const closeRowMenu = useCallback(() => setRowMenu(null), []);
