@@ -23,7 +23,7 @@ struct FileData {
   bool is_dot_file = false;
   /// The entry's real path when `full_path` cannot spell it (a path that is not valid UTF-8,
   /// shown as "ERROR" or with U+FFFD); empty when `full_path` is the path.
-  std::string path_bytes;
+  std::string path_bytes{};
 };
 
 /// A directory listing: the path as requested and its entries in reading order.

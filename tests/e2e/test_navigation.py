@@ -1,7 +1,7 @@
 """Navigating like a file manager, end to end with real keys and clicks (XTEST): the focus ring,
 Enter, type-ahead, Backspace up to "/", back and forward by keys and by the mouse's side
 buttons, F5, the search field's own keys, a folder that follows the disk, a path bar with a
-repeated name, an "ERROR" record, long names that wrap, double-clicks that act once, fast wheel
+repeated name, an unknown row, long names that wrap, double-clicks that act once, fast wheel
 scrolling and the roles and names a screen reader reads."""
 
 import os
@@ -369,22 +369,23 @@ def test_each_path_item_of_a_repeated_name_opens_its_own_folder(journey):
     assert drawn_rows(driver)["rows"] == ["inner"]
 
 
-def test_an_error_record_is_refused_as_unknown(journey):
+def test_an_unknown_row_is_refused_and_an_error_record_keeps_its_kind(journey):
     driver, tree = journey.driver, journey.tree
-    folder = tree / "invalid"
-    kinds = {entry["name"]: (entry["full_path"], entry["file_type"])
-             for entry in journey.listing(folder)["file_data"]}
-    assert kinds["ERROR"] == ("ERROR", "unknown")
-    go_to(driver, folder)
+    # "ERROR" names nothing, but the record carries its real path (test_real_paths.py opens it).
+    kinds = {entry["name"]: (entry["full_path"], entry["file_type"], "full_path_bytes" in entry)
+             for entry in journey.listing(tree / "invalid")["file_data"]}
+    assert kinds["ERROR"] == ("ERROR", "file", True)
+    assert kinds["fine.txt"] == (str(tree / "invalid" / "fine.txt"), "file", False)
+    go_to(driver, tree)
     launches, logged = journey.launches(), len(console_lines(driver))
-    row = scroll_to_row(driver, "ERROR")
-    assert row.get_attribute("aria-label") == "unknown ERROR"
+    row = scroll_to_row(driver, "pipe")
+    assert row.get_attribute("aria-label") == "unknown pipe"
     click_element(driver, row)
     wait_until(lambda: status_text(driver), message="the status line")
-    assert status_text(driver) == "Cannot open ERROR: it is neither a file nor a folder"
+    assert status_text(driver) == "Cannot open pipe: it is neither a file nor a folder"
     assert console_lines(driver)[logged:] == ["Unknown file, cannot open"]
     assert journey.launches() == launches
-    assert path_bar(driver) == bar_items(components(folder))
+    assert path_bar(driver) == bar_items(components(tree))
 
 
 def test_roles_and_names_for_screen_readers(journey):
