@@ -1026,14 +1026,14 @@ describe("paths that are not text", () => {
       current_path: "/Users/ann",
       file_data: [bad, badFolder],
     });
-    const errors = () => [...fileWrapper().children].filter((row) => rowName(row) === "ERROR");
-    expect(errors()).toHaveLength(2);
-    await click(errors()[0]);
+    // Told apart by their kinds, whatever order the list is in.
+    const row = (label) => fileWrapper().querySelector(`button[aria-label="${label}"]`);
+    await click(row("file ERROR"));
     expect(bridge.sent("open_file").at(-1)).toMatchObject({
       path: "ERROR",
       pathBytes: "L1VzZXJzL2Fubi9iYWT/",
     });
-    await click(errors()[1]);
+    await click(row("folder ERROR"));
     const [open] = bridge.sent("open_dir");
     expect(open).toMatchObject({ fullPath: "ERROR", fullPathBytes: "L1VzZXJzL2Fubi9kaXL/" });
     await answer(open, {
@@ -1049,6 +1049,23 @@ describe("paths that are not text", () => {
     expect(bridge.sent("open_dir").at(-1)).toMatchObject({
       fullPath: "/Users/ann/dir\ufffd",
       fullPathBytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+    await answer(bridge.sent("open_dir").at(-1), {
+      current_path: "/Users/ann/dir\ufffd",
+      file_data: [],
+      current_path_bytes: "L1VzZXJzL2Fubi9kaXL/",
+    });
+
+    // The path bar and Backspace lead to pieces of the real path.
+    await click(pathItems()[3]);
+    expect(bridge.sent("open_dir").at(-1)).toMatchObject({
+      fullPath: "/Users/ann/dir\ufffd/",
+      fullPathBytes: btoa("/Users/ann/dir\xff/"),
+    });
+    await press("Backspace", fileWrapper());
+    expect(bridge.sent("open_dir").at(-1)).toMatchObject({
+      fullPath: "/Users/ann",
+      fullPathBytes: btoa("/Users/ann"),
     });
     await answer(bridge.sent("open_dir").at(-1), {
       current_path: "/Users/ann/dir\ufffd",

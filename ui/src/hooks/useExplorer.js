@@ -6,12 +6,11 @@
 // presses Escape, and a search the list no longer follows is stopped.
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { invoke, listen } from "../bridge/ipc.js";
-import { breadcrumbPath, parentPath } from "../lib/breadcrumbPath.js";
 import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
 import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
 import { keyCommand, typeAheadIndex } from "../lib/keys.js";
-import { entryPathArgs, pathArgs } from "../lib/pathArgs.js";
+import { breadcrumbArgs, entryPathArgs, parentArgs, pathArgs } from "../lib/pathArgs.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
 import { foldName, orderEntries } from "../lib/sortEntries.js";
 import { failureText, searchStatusText, unknownEntryText } from "../lib/statusText.js";
@@ -216,7 +215,7 @@ export function useExplorer() {
     const navigate = (attempt, command, args, record, historyIndex = null) => {
       leaveSearch();
       const token = ++latest.current;
-      pending.current = { path: args.fullPath ?? null, historyIndex };
+      pending.current = { path: args.fullPath ?? null, bytes: args.fullPathBytes, historyIndex };
       invoke(command, args).then(
         (answer) => {
           if (token !== latest.current) return;
@@ -303,8 +302,9 @@ export function useExplorer() {
     };
 
     const goParent = () => {
-      const parent = parentPath(pending.current?.path ?? now.current.listing.path);
-      if (parent !== null) openDir(parent);
+      const from = pending.current?.path != null ? pending.current : now.current.listing;
+      const parent = parentArgs(from.path, from.bytes);
+      if (parent !== null) openDir(parent.fullPath, parent);
     };
 
     const openFile = (path, args = { path }) => {
@@ -429,8 +429,9 @@ export function useExplorer() {
         navigate({ action: "home" }, "open_root", {}, visit);
       },
       openPathItem(index) {
-        const pieces = now.current.listing.path === "" ? [""] : now.current.listing.path.split("/");
-        openDir(breadcrumbPath(index, pieces));
+        const { path, bytes } = now.current.listing;
+        const args = breadcrumbArgs(index, path, bytes);
+        openDir(args.fullPath, args);
       },
       openEntry,
       focusRow,

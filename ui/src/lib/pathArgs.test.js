@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { entryKey, entryPathArgs, pathArgs } from "./pathArgs.js";
+import { breadcrumbArgs, entryKey, entryPathArgs, parentArgs, pathArgs } from "./pathArgs.js";
 
 const valid = {
   name: "notes.txt",
@@ -60,5 +60,42 @@ describe("entryKey", () => {
     const keys = [repaired, alike, ...errors, valid].map(entryKey);
     expect(new Set(keys).size).toBe(keys.length);
     expect(entryKey(valid)).toBe("/t/notes.txt");
+  });
+});
+
+// The folder "/t/d\xff/sub\xfe" as the page shows it, with its real path.
+const shown = "/t/d\ufffd/sub\ufffd";
+const real = "/t/d\xff/sub\xfe";
+const b64 = (binary) => btoa(binary);
+
+describe("breadcrumbArgs", () => {
+  it.each([
+    [0, "/", "/"],
+    [1, "/t/", "/t/"],
+    [2, "/t/d\ufffd/", "/t/d\xff/"],
+    [3, "/t/d\ufffd/sub\ufffd/", "/t/d\xff/sub\xfe/"],
+  ])("item %i of a folder whose path is not text", (index, text, bytes) => {
+    expect(breadcrumbArgs(index, shown, b64(real))).toEqual({
+      fullPath: text,
+      fullPathBytes: b64(bytes),
+    });
+  });
+
+  it("sends the text alone for a folder whose path is text", () => {
+    expect(breadcrumbArgs(2, "/t/docs/old", undefined)).toEqual({ fullPath: "/t/docs/" });
+    expect(breadcrumbArgs(0, "", undefined)).toEqual({ fullPath: "/" });
+  });
+});
+
+describe("parentArgs", () => {
+  it.each([
+    [shown, b64(real), { fullPath: "/t/d\ufffd", fullPathBytes: b64("/t/d\xff") }],
+    [`${shown}/`, b64(`${real}/`), { fullPath: "/t/d\ufffd", fullPathBytes: b64("/t/d\xff") }],
+    ["/d\ufffd", b64("/d\xff"), { fullPath: "/", fullPathBytes: b64("/") }],
+    ["/t/docs", undefined, { fullPath: "/t" }],
+    ["/", undefined, null],
+    ["", undefined, null],
+  ])("the folder holding %j", (path, bytes, expected) => {
+    expect(parentArgs(path, bytes)).toEqual(expected);
   });
 });
