@@ -18,8 +18,8 @@ inline constexpr const char* kFullPathBytesKey = "fullPathBytes";
 /// into the texts the page receives. "search_files" reads its arguments ("q", "path" and the
 /// optional "searchId" that names the search for "stop_search") before it goes to `tasks`.
 /// Each command that takes a path also takes it as base64 under kPathBytesKey or
-/// kFullPathBytesKey. "watch_dir", which only passes its path on, and "stop_search", which stops the page's
-/// searches of that name, are answered at once, and so is an unknown name.
+/// kFullPathBytesKey. "watch_dir", which only passes its path on, and "stop_search", which stops
+/// the page's searches of that name, are answered at once, and so is an unknown name.
 void dispatch_command(CommandCall call, TaskSpawner& tasks);
 
 }  // namespace tarnwick

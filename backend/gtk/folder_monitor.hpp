@@ -34,7 +34,7 @@ class GioFolderWatcher final : public FolderWatcher {
   std::string path_;
   GFileMonitor* monitor_ = nullptr;
   FileDescriptor folder_;  // the watched folder while the monitor names it through this descriptor
-  guint burst_ = 0;  // the pending report's timeout source, 0 when none
+  guint burst_ = 0;        // the pending report's timeout source, 0 when none
 };
 
 }  // namespace tarnwick::gtk

@@ -292,7 +292,8 @@ TEST_F(PageScriptsTest, CompactValuesExpandToExactlyThePlainValue) {
     const std::string records = compact_text(row.records);
     const std::string listing_text =
         R"({"current_path":)" + json_string(listing.current_path) + R"(,"file_data":)" + records +
-        (is_valid_utf8(row.path) ? "" : R"(,"current_path_bytes":")" + base64_encode(row.path) + "\"") +
+        (is_valid_utf8(row.path) ? ""
+                                 : R"(,"current_path_bytes":")" + base64_encode(row.path) + "\"") +
         "}";
     const struct {
       PageValue value;

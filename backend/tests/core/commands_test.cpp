@@ -104,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"pathBytes":"L25vbmV4aXN0ZW50LXRhcm53aWNr"})", kFailureId,
             R"("invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath")"},
         DispatchRow{
-            "open_file_bytes_is_null", "open_file", R"({"path":"/x","pathBytes":null})",
-            kFailureId,
+            "open_file_bytes_is_null", "open_file", R"({"path":"/x","pathBytes":null})", kFailureId,
             R"("invalid args `pathBytes` for command `open_file`: invalid type: null, expected a string")"},
         DispatchRow{"open_file_bytes_with_a_nul", "open_file", R"({"pathBytes":"L3RtcAAvZXRj"})",
                     kFailureId, R"x("Error opening file: Invalid argument (os error 22)")x"},
@@ -181,10 +180,11 @@ TEST(DispatchPaths, TheRealBytesNameTheirOwnFolderNotTheOneThatShowsAlike) {
   auto caller = std::make_shared<RecordingCaller>();
   RecordingSpawner tasks;
 
-  dispatch_command(make_call("open_dir", R"({"fullPath":")" + shown_alike +
-                                             R"(","fullPathBytes":")" + bytes + R"("})",
-                             caller),
-                   tasks);
+  dispatch_command(
+      make_call("open_dir",
+                R"({"fullPath":")" + shown_alike + R"(","fullPathBytes":")" + bytes + R"("})",
+                caller),
+      tasks);
   dispatch_command(make_call("watch_dir", R"({"pathBytes":")" + bytes + R"("})", caller), tasks);
   dispatch_command(
       make_call("search_files", R"({"q":"txt","pathBytes":")" + bytes + R"("})", caller), tasks);
@@ -199,8 +199,9 @@ TEST(DispatchPaths, TheRealBytesNameTheirOwnFolderNotTheOneThatShowsAlike) {
   // The listing is small, so it comes as plain JSON: its entries show as "ERROR", each with
   // its real path, and the folder's own path goes along.
   EXPECT_EQ(answers[1].json_value,
-            "{\"current_path\":\"" + real + "\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":"
-            "\"ERROR\",\"file_type\":\"file\",\"is_dot_file\":false,\"full_path_bytes\":\"" +
+            "{\"current_path\":\"" + real +
+                "\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":"
+                "\"ERROR\",\"file_type\":\"file\",\"is_dot_file\":false,\"full_path_bytes\":\"" +
                 base64_encode(real + "/real.txt") + "\"}],\"current_path_bytes\":\"" + bytes +
                 "\"}");
   const auto matches = joined_records(caller->emitter().pieces());

@@ -45,7 +45,8 @@ TEST(RecordsJson, ARecordWhosePathIsNotTextCarriesItLast) {
       R"({"name":"clash�.txt","full_path":"/t/clash�.txt","file_type":"file","is_dot_file":false,"full_path_bytes":"L3QvY2xhc2j/LnR4dA=="})");
   // A listing of a folder whose own path is not text carries that path last too.
   EXPECT_EQ(
-      to_json(OpenDirReturn{"/t/dir\xFF", {{"ERROR", "ERROR", EntryKind::dir, false, "/t/dir\xFF/x\xFE"}}}),
+      to_json(OpenDirReturn{"/t/dir\xFF",
+                            {{"ERROR", "ERROR", EntryKind::dir, false, "/t/dir\xFF/x\xFE"}}}),
       "{\"current_path\":\"/t/dir\xFF\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":\"ERROR\","
       "\"file_type\":\"dir\",\"is_dot_file\":false,\"full_path_bytes\":\"L3QvZGly/y94/g==\"}],"
       "\"current_path_bytes\":\"L3QvZGly/w==\"}");
@@ -78,8 +79,9 @@ TEST(CompactRecordsTest, StartsAfreshAfterEachTake) {
   compact.add(awkward_records()[0]);
   compact.take();
   compact.add(awkward_records()[2]);
-  EXPECT_EQ(compact.take(),
-            R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[],"bytes":[]})");
+  EXPECT_EQ(
+      compact.take(),
+      R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[],"bytes":[]})");
   EXPECT_EQ(compact.size(), 0u);
 }
 
@@ -104,7 +106,8 @@ TEST(ListingValueTest, PlainUpToTheThresholdCompactAbove) {
   listing.current_path = "/home/ann/\xFF";
   const PageValue odd = listing_value(listing);
   EXPECT_EQ(odd.form, ValueForm::compact_listing);
-  EXPECT_TRUE(odd.text.ends_with(R"(,"current_path_bytes":"L2hvbWUvYW5uL/8="})")) << odd.text.substr(odd.text.size() - 80);
+  EXPECT_TRUE(odd.text.ends_with(R"(,"current_path_bytes":"L2hvbWUvYW5uL/8="})"))
+      << odd.text.substr(odd.text.size() - 80);
   const auto odd_read = read_compact_listing(odd.text);
   ASSERT_TRUE(odd_read);
   EXPECT_EQ(to_json(*odd_read), to_json(listing));

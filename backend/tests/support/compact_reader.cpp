@@ -111,8 +111,7 @@ std::optional<OpenDirReturn> read_compact_listing(std::string_view text) {
   // The listing's own real path, when sent, must be the bytes of "current_path".
   const auto bytes = document.FindMember("current_path_bytes");
   if (bytes != document.MemberEnd() &&
-      (!bytes->value.IsString() ||
-       base64_decode(text_of(bytes->value)) != text_of(path->value))) {
+      (!bytes->value.IsString() || base64_decode(text_of(bytes->value)) != text_of(path->value))) {
     return std::nullopt;
   }
   return OpenDirReturn{text_of(path->value), std::move(*records)};
