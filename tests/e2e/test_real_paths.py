@@ -13,7 +13,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import start_app, wait_until
+from conftest import BUILD, start_app, wait_until
 from desktop_helpers import click_element, needs_xdotool
 from hardening_helpers import submit_search
 from page_calls import run_in_page
@@ -114,6 +114,9 @@ def test_each_search_match_opens_its_own_file_not_the_one_that_shows_alike(paths
     expected = in_reading_order(paths.clash)
     assert sorted(expected) == sorted([os.fsencode(paths.clash) + b"/clash\xff.txt",
                                        os.fsencode(paths.clash) + b"/" + REPAIRED.encode()])
+    next_frames(driver)
+    (BUILD / "screenshots").mkdir(parents=True, exist_ok=True)
+    driver.save_screenshot(str(BUILD / "screenshots" / "real-paths-search.png"))
     for index, path in enumerate(expected):
         next_frames(driver)
         row = driver.execute_script(ROWS_NAMED, REPAIRED)[index]
@@ -132,6 +135,8 @@ def test_the_error_row_of_a_listing_opens_its_real_file(paths):
     assert "full_path_bytes" not in records[REPAIRED]
     go_to(driver, paths.clash)
     [row] = driver.execute_script(ROWS_NAMED, "ERROR")
+    next_frames(driver)
+    driver.save_screenshot(str(BUILD / "screenshots" / "real-paths-listing.png"))
     assert row.get_attribute("aria-label") == "file ERROR"
     assert paths.click_and_launch(row) == real
     [alike] = driver.execute_script(ROWS_NAMED, REPAIRED)
