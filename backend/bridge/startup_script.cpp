@@ -104,11 +104,11 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
     for (let i = 0; i < bytes.length; i += 2) records[bytes[i]].full_path_bytes = bytes[i + 1];
     return records;
   };
-  const expandListing = ({ current_path, file_data, current_path_bytes }) =>
-    current_path_bytes === undefined
-      ? { current_path, file_data: expandRecords(file_data) }
-      : { current_path, file_data: expandRecords(file_data), current_path_bytes };
-  define("@READER@", (form, value) => (form === "listing" ? expandListing(value) : expandRecords(value)));
+  define("@READER@", (form, value) =>
+    form === "listing"
+      ? { ...value, file_data: expandRecords(value.file_data) }
+      : expandRecords(value),
+  );
 
   const deliver = (event) => {
     const table = window["@LISTENERS@"];

@@ -44,6 +44,21 @@ void append_path_bytes(std::string& json, std::string_view member, std::string_v
   json += '"';
 }
 
+// The members a window's first listing may add after "file_data".
+void append_start_members(std::string& json, const OpenDirReturn& listing) {
+  if (!listing.focus.empty()) {
+    json += R"(,"focus":)";
+    append_json_string(json, listing.focus);
+  }
+  if (listing.start_failure) {
+    json += R"(,"start_failure":{"path":)";
+    append_json_string(json, listing.start_failure->path);
+    json += R"(,"error":)";
+    append_json_string(json, listing.start_failure->text);
+    json += '}';
+  }
+}
+
 }  // namespace
 
 std::string_view entry_kind_text(EntryKind kind) {
@@ -84,6 +99,7 @@ std::string to_json(const OpenDirReturn& listing) {
   if (!is_valid_utf8(listing.current_path)) {
     append_path_bytes(json, kCurrentPathBytesMember, listing.current_path);
   }
+  append_start_members(json, listing);
   json += '}';
   return json;
 }
@@ -170,6 +186,7 @@ PageValue listing_value(const OpenDirReturn& listing) {
   if (!is_valid_utf8(listing.current_path)) {
     append_path_bytes(text, kCurrentPathBytesMember, listing.current_path);
   }
+  append_start_members(text, listing);
   text += '}';
   return {std::move(text), ValueForm::compact_listing};
 }

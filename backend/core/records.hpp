@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,10 +27,21 @@ struct FileData {
   std::string path_bytes{};
 };
 
-/// A directory listing: the path as requested and its entries in reading order.
+/// Why the folder a window was asked to start in could not be shown: the path as given and
+/// the text of the failure.
+struct StartFailure {
+  std::string path;
+  std::string text;
+};
+
+/// A directory listing: the path as requested and its entries in reading order. A window's
+/// first listing may also name the entry to put the focus on (a file given on the command
+/// line) and the start folder that could not be shown in its place.
 struct OpenDirReturn {
   std::string current_path;
   std::vector<FileData> file_data;
+  std::string focus;                          // empty: none
+  std::optional<StartFailure> start_failure;  // written only when set
 };
 
 /// The JSON member that carries, in base64, the real path of a record whose path is not valid
@@ -43,8 +55,9 @@ inline constexpr std::string_view kCurrentPathBytesMember = "current_path_bytes"
 /// "full_path_bytes" (the real path in base64) when the record has `path_bytes`.
 void append_json(std::string& json, const FileData& record);
 
-/// {"current_path","file_data"}, in that order, written without regrowing the text, and last
-/// "current_path_bytes" (the path in base64) when `current_path` is not valid UTF-8.
+/// {"current_path","file_data"}, in that order, written without regrowing the text; then
+/// "current_path_bytes" (the path in base64) when `current_path` is not valid UTF-8, and
+/// "focus" and "start_failure" ({"path","error"}) when they are set.
 std::string to_json(const OpenDirReturn& listing);
 
 /// How the text of a value for the page is written. Each compact form is JSON text that the
