@@ -573,6 +573,20 @@ describe("search as a mode", () => {
     expect(log.mock.calls.filter(([line]) => line === "Done searching")).toHaveLength(2);
   });
 
+  it("handles an update once however many searches ran before", async () => {
+    let last;
+    for (let count = 0; count < 5; count++) last = await startSearch(`o${count}`);
+    expect(bridge.subscriptions("incoming-data")).toHaveLength(1);
+    expect(bridge.listening("incoming-data")).toBe(1);
+    const marks = vi.spyOn(performance, "mark");
+    await last.send([docs]);
+    expect(marks.mock.calls.filter(([name]) => name === "search")).toHaveLength(1);
+    expect(listed()).toEqual(["..", "docs"]);
+    await last.send([docs], true);
+    expect(log.mock.calls.filter(([line]) => line === "Done searching")).toHaveLength(1);
+    expect(status()).toBe("1 match");
+  });
+
   it("ignores events of searches the page did not name", async () => {
     await startSearch("o");
     await act(() => bridge.emit("incoming-data", { data: [docs], done: false }));
