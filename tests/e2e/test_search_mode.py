@@ -312,9 +312,14 @@ def test_escape_shows_the_folder_again_and_stops_the_walk(journey):
     assert journey.field().get_attribute("value") == "report"
     walked_after, _ = journey.lines_after(pressed_at)
     assert len(walked_after) <= 30_000, len(walked_after)
+    # A listing of the home folder writes one line; nothing of the walk may come before it.
     size = stdout_size(journey.app)
-    time.sleep(1)
-    assert stdout_size(journey.app) == size, "the walk goes on writing"
+    assert journey.app.invoke("open_root")[0] == "resolved"
+    wait_until(lambda: stdout_size(journey.app) > size, message="the open_root line")
+    with open(journey.app.output_folder / "stdout.txt", "rb") as output:
+        output.seek(size)
+        written = output.read().decode(errors="replace")
+    assert written.startswith("user ") and written.count("\n") == 1, "the walk goes on writing"
     [posted] = journey.stops_posted()
     received = journey.inputs_received()[0]
     after_input, input_to_done = walk_stop_figures(journey, sampler, received)

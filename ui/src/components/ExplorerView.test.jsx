@@ -1,3 +1,4 @@
+// Tests of the whole view against a fake bridge: what the user sees and what goes to the backend.
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
