@@ -35,7 +35,14 @@ from page_helpers import (
     wait_for_bar,
     wait_for_folder,
 )
-from desktop_helpers import click_element, needs_xdotool, press, type_text, wheel
+from desktop_helpers import (
+    click_element,
+    needs_xdotool,
+    press,
+    settle_input,
+    type_text,
+    wheel,
+)
 
 pytestmark = needs_xdotool
 
@@ -481,18 +488,6 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
     wait_for_bar(driver, bar_items(components(tree), trailing=True))
 
 
-def settle_input(journey):
-    """Returns once the page has handled every input event sent before: a key sent after them
-    through the same channel (F1, which the page leaves alone) has reached the page."""
-    driver = journey.driver
-    driver.execute_script(
-        "window.__keysSeen = 0;"
-        "addEventListener('keydown', e => { if (e.key === 'F1') window.__keysSeen++; }, true)")
-    press("F1")
-    wait_until(lambda: driver.execute_script("return window.__keysSeen") > 0,
-               message="the key sent after the clicks")
-
-
 def test_a_double_click_acts_once(journey):
     driver, tree = journey.driver, journey.tree
     go_to(driver, tree)
@@ -501,7 +496,7 @@ def test_a_double_click_acts_once(journey):
     before = len(journey.posted())
     click_element(driver, scroll_to_row(driver, "alpha"), count=2, delay_ms=250)
     wait_for_bar(driver, bar_items(components(tree / "alpha")))
-    settle_input(journey)
+    settle_input(driver)
     assert path_bar(driver) == bar_items(components(tree / "alpha"))
     assert [message["fullPath"] for message in journey.posted()[before:]
             if message["cmd"] == "open_dir"] == [str(tree / "alpha")]
@@ -513,7 +508,7 @@ def test_a_double_click_acts_once(journey):
     before = len(journey.posted())
     click_element(driver, scroll_to_row(driver, "beta.txt"), count=2, delay_ms=250)
     wait_until(lambda: len(journey.launches()) > launches, message="the launcher's call")
-    settle_input(journey)
+    settle_input(driver)
     assert [message["cmd"] for message in journey.posted()[before:]].count("open_file") == 1
     assert journey.launches()[launches:] == [[str(tree / "beta.txt")]]
 
