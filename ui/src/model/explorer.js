@@ -379,13 +379,24 @@ function answered(state, effects, { token, ok, value }) {
       : state.history.paths[request.historyIndex] === request.path
         ? { paths: state.history.paths, index: request.historyIndex }
         : move(state.history, request.steps);
-  effects.push({ kind: "send", cmd: "watch_dir", args: { path } });
-  return {
+  // A window started at a file puts the focus on its row; one asked to start at a folder it
+  // could not show says why.
+  const focused = {
     ...shown,
     history,
     navigation: state.navigation + 1,
-    focus: { index: 0, path: null, ticket: focus.ticket + 1 },
+    focus: { index: 0, path: value.focus ?? null, ticket: focus.ticket + 1 },
   };
+  const { start_failure: startFailure } = value;
+  const told = startFailure
+    ? showFailure(
+        focused,
+        effects,
+        failureText({ action: "folder", path: startFailure.path }, startFailure.error),
+      )
+    : focused;
+  effects.push({ kind: "send", cmd: "watch_dir", args: { path } });
+  return told;
 }
 
 // The list shows the new search's matches at once (none yet), in place of the

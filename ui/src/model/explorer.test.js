@@ -75,6 +75,28 @@ describe("start", () => {
   });
 });
 
+describe("a window started at a path given on the command line", () => {
+  it.each([
+    ["a file: the focus goes onto its row", { focus: "/home/ann/zeta" }, 2, null],
+    [
+      "a folder it could not show: the status line says why",
+      {
+        start_failure: {
+          path: "/gone",
+          error: "Error reading directory No such file (os error 2)",
+        },
+      },
+      0,
+      "Cannot open folder /gone: No such file (os error 2)",
+    ],
+  ])("%s", (_, extra, ring, failure) => {
+    const { state, effects } = run([{ type: "goHome" }, answer({ ...HOME, ...extra })]);
+    expect(ringIndex(state.entries, state.focus)).toBe(ring);
+    expect(state.failure).toBe(failure);
+    expect(sends(effects, "watch_dir")).toHaveLength(1);
+  });
+});
+
 describe("one open_dir path for navigation, reading again and leaving a search", () => {
   // What each way asks for, and what its answer changes: a step in the
   // history, the list shown from its top, the focus moved onto the first row.
