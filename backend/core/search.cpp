@@ -6,6 +6,7 @@
 #include "core/errors.hpp"
 #include "core/paths.hpp"
 #include "core/walk.hpp"
+#include "util/journal_stream.hpp"
 #include "util/standard_output.hpp"
 #include "util/utf8.hpp"
 
@@ -20,17 +21,21 @@ class StandardSearchOutput : public SearchOutput {
  public:
   void write_lines(std::string_view lines) override { write_output_lines(lines); }
   void write_error(std::string_view line) override { write_error_line(line); }
+  // A journal keeps every line for good: a search from home would fill it with paths.
+  bool wants_walked_paths() const override { return !standard_output_is_journal(); }
 };
 
 // The record of a match: its name, the path text, its kind ("unknown" when it cannot be
-// classified) and `is_dot_file` false.
-FileData search_record(std::string_view path_text, mode_t kind) {
+// classified) and `is_dot_file` false; `path` is the real path, which goes along when the text
+// cannot spell it.
+FileData search_record(std::string_view path_text, std::string_view path, mode_t kind) {
   FileData record;
   record.name = get_file_name(path_text);
   record.full_path = std::string(path_text);
-  auto type = check_type(kind, path_text);
+  auto type = check_type(kind, path);
   if (type.ok()) record.kind = type.value();
   record.is_dot_file = false;
+  if (path_text != path) record.path_bytes = std::string(path);
   return record;
 }
 
@@ -41,7 +46,8 @@ class SearchVisitor : public WalkVisitor {
       : query_(query),
         output_(context.output),
         stop_(context.stop),
-        events_(context.emitter, context.search_id) {
+        events_(context.emitter, context.search_id),
+        walked_paths_(context.output.wants_walked_paths()) {
     block_.reserve(kOutputBlockBytes + 4096);
   }
 
@@ -59,9 +65,9 @@ class SearchVisitor : public WalkVisitor {
       lossy = to_utf8_lossy(text);
       text = lossy;
     }
-    write_line(text);
+    if (walked_paths_) write_line(text);
     emit_failure_ = text.find(query_) != std::string_view::npos
-                        ? events_.add_match(search_record(text, entry.kind))
+                        ? events_.add_match(search_record(text, entry.path, entry.kind))
                         : events_.poll();
     return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
   }
@@ -106,6 +112,7 @@ class SearchVisitor : public WalkVisitor {
   SearchEvents events_;
   std::string block_;
   std::optional<std::string> emit_failure_;
+  bool walked_paths_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "core/listing.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -83,10 +84,60 @@ TEST(OpenDir, ShowsNamesThatAreNotTextAsError) {
   const auto entries = by_name(listing.value());
   ASSERT_TRUE(entries.count("ERROR"));
   EXPECT_EQ(entries.at("ERROR").full_path, "ERROR");
-  // The real entry is a file, but "ERROR" names nothing: it can be neither opened nor listed.
-  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::unknown);
+  // "ERROR" names nothing; the real path goes along, so the entry is what it really is.
+  EXPECT_EQ(entries.at("ERROR").path_bytes, dir.path() + "/bad\xff\xfe");
+  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::file);
   EXPECT_EQ(entries.at("new\nline").kind, EntryKind::file);
+  EXPECT_EQ(entries.at("new\nline").path_bytes, "");
   EXPECT_EQ(entries.at("-dash").full_path, dir.path() + "/-dash");
+}
+
+TEST(OpenDir, ListsAFolderWhosePathIsNotTextEntriesAndAll) {
+  TempDir dir;
+  const std::string folder = dir / "dir\xff";
+  make_file(folder + "/inner.txt");
+  make_dir(folder + "/sub");
+  auto listing = open_dir(folder);
+  ASSERT_TRUE(listing.ok()) << error_text(listing.error());
+  EXPECT_EQ(listing.value().current_path, folder);
+  std::map<std::string, FileData> entries;
+  for (const FileData& entry : listing.value().file_data) entries[entry.path_bytes] = entry;
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at(folder + "/inner.txt").kind, EntryKind::file);
+  EXPECT_EQ(entries.at(folder + "/sub").kind, EntryKind::dir);
+  for (const auto& [path, entry] : entries) {
+    EXPECT_EQ(entry.full_path, "ERROR");
+    EXPECT_EQ(entry.name, "ERROR");
+  }
+}
+
+TEST(OpenDir, ListsAFolderTenThousandLevelsDown) {
+  TempDir dir;
+  RemoveDeepTree cleanup{dir / "d"};
+  constexpr int kLevels = 10000;
+  const int top = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int bottom = make_chain(top, "d", kLevels);
+  make_file_at(bottom, "end.txt");
+  ASSERT_EQ(mkdirat(bottom, "below", 0755), 0);
+  close(bottom);
+  close(top);
+  std::string path = dir.path();
+  for (int level = 0; level < kLevels; ++level) path += "/d";
+  ASSERT_GT(path.size(), 20000u);
+
+  auto listing = open_dir(path);
+  ASSERT_TRUE(listing.ok()) << error_text(listing.error());
+  EXPECT_EQ(listing.value().current_path, path);
+  const auto entries = by_name(listing.value());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at("end.txt").kind, EntryKind::file);
+  EXPECT_EQ(entries.at("end.txt").full_path, path + "/end.txt");
+  EXPECT_EQ(entries.at("below").kind, EntryKind::dir);
+  // One level further down than the system takes in one call, a missing name still says so.
+  auto missing = open_dir(path + "/gone");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(error_text(missing.error()),
+            "Error reading directory No such file or directory (os error 2)");
 }
 
 TEST(OpenDir, FailsWholeWithTheSystemText) {
@@ -158,6 +209,53 @@ TEST(OpenRoot, FailsWithTheRootTextWhenTheHomeCannotBeListed) {
   const std::string text = answer.substr(answer.find('|') + 1);
   EXPECT_EQ(text.rfind("Error reading root file system: Error reading directory ", 0), 0u) << text;
   EXPECT_NE(home, "");
+}
+
+TEST(OpenRoot, StartsAtTheFolderOrTheFileItWasGiven) {
+  TempDir dir;
+  make_basic_tree(dir.path());
+  const struct {
+    std::string start;
+    std::string listed;
+    std::string focus;
+  } cases[] = {
+      {dir / "docs", dir / "docs", ""},
+      {dir / "docs/", dir / "docs/", ""},
+      {dir / "docs/notes.txt", dir / "docs", dir / "docs/notes.txt"},
+      {dir / "readme.md", dir.path(), dir / "readme.md"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    auto listing = open_root(c.start);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(listing.ok()) << c.start;
+    EXPECT_EQ(listing.value().current_path, c.listed) << c.start;
+    EXPECT_EQ(listing.value().focus, c.focus) << c.start;
+    EXPECT_FALSE(listing.value().start_failure) << c.start;
+  }
+}
+
+TEST(OpenRoot, ShowsHomeAndSaysWhyWhenTheStartCannotBeListed) {
+  TempDir dir;
+  const std::string missing = dir / "gone\nfake line";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  auto listing = open_root(missing);
+  ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  const std::string home = get_root_dir("linux", login_user().name, login_user().home);
+  if (!open_dir(home).ok()) GTEST_SKIP() << "the home directory " << home << " cannot be listed";
+  ASSERT_TRUE(listing.ok());
+  EXPECT_EQ(listing.value().current_path, home);
+  ASSERT_TRUE(listing.value().start_failure);
+  EXPECT_EQ(listing.value().start_failure->path, missing);
+  EXPECT_EQ(listing.value().start_failure->text,
+            "Error reading directory No such file or directory (os error 2)");
+  // One line, the path's control character escaped.
+  EXPECT_EQ(errors, "Cannot show " + dir.path() +
+                        "/gone\\nfake line: Error reading directory "
+                        "No such file or directory (os error 2)\n");
+  EXPECT_NE(to_json(listing.value()).find(R"("start_failure":{"path":)"), std::string::npos);
 }
 
 }  // namespace
