@@ -10,6 +10,7 @@
 #include "core/file_operations.hpp"
 #include "core/running_jobs.hpp"
 #include "core/trash.hpp"
+#include "core/undo.hpp"
 #include "util/json.hpp"
 
 namespace tarnwick {
@@ -304,12 +305,78 @@ void run_answer(CommandCall& call) {
   std::move(call.reply).resolve("null");
 }
 
+constexpr std::pair<std::string_view, UndoKind> kUndoKinds[] = {
+    {"create_folder", UndoKind::create_folder},
+    {"rename", UndoKind::rename},
+    {"trash", UndoKind::trash},
+    {"copy", UndoKind::copy},
+    {"move", UndoKind::move}};
+
+// The argument "items": a list of {"before", "now"} objects of paths ("before" may be empty
+// for a new folder).
+Result<std::vector<UndoItem>> read_undo_items(Args args, std::string_view command) {
+  using Read = Result<std::vector<UndoItem>>;
+  const rapidjson::Value* value = find_member(args, "items");
+  if (value == nullptr) {
+    return Read::failure(argument_error_text(
+        command, "items", "command " + std::string(command) + " missing required key items"));
+  }
+  if (!value->IsArray()) {
+    return Read::failure(argument_error_text(
+        command, "items", "invalid type: " + describe_json_value(*value) + ", expected a sequence"));
+  }
+  std::vector<UndoItem> items;
+  for (const rapidjson::Value& item : value->GetArray()) {
+    if (!item.IsObject()) {
+      return Read::failure(argument_error_text(
+          command, "items", "invalid type: " + describe_json_value(item) + ", expected a map"));
+    }
+    auto before = read_string_argument(item, command, "before");
+    if (!before.ok()) return Read::failure(before.error());
+    auto now = read_path(item, command, "now");
+    if (!now.ok()) return Read::failure(now.error());
+    if (!before.value().empty()) {
+      if (auto problem = path_problem(before.value())) {
+        return Read::failure(argument_error_text(command, "before", *problem));
+      }
+    }
+    items.push_back({before.value(), now.value()});
+  }
+  return Read::success(std::move(items));
+}
+
+void run_undo(CommandCall& call) {
+  auto kind_name = read_string_argument(call.args, call.name, "kind");
+  if (!kind_name.ok()) return reject(call, kind_name.error());
+  std::optional<UndoKind> kind;
+  std::string expected;
+  for (const auto& [name, value] : kUndoKinds) {
+    if (name == kind_name.value()) kind = value;
+    expected += (expected.empty() ? "`" : ", `") + std::string(name) + "`";
+  }
+  if (!kind) {
+    return reject(call, argument_error_text(call.name, "kind",
+                                            "unknown variant `" + kind_name.value() +
+                                                "`, expected one of " + expected));
+  }
+  auto items = read_undo_items(call.args, call.name);
+  if (!items.ok()) return reject(call, items.error());
+  std::vector<EntryFailure> failures;
+  std::string undone = "[";
+  for (const UndoItem& item : undo_items(*kind, items.value(), failures)) {
+    if (undone.size() > 1) undone += ',';
+    undone += "{\"before\":" + json_string(item.before) + ",\"now\":" + json_string(item.now) + "}";
+  }
+  std::move(call.reply)
+      .resolve("{\"undone\":" + undone + "],\"failed\":" + failures_json(failures) + "}");
+}
+
 }  // namespace
 
 bool is_file_command(std::string_view name) {
   for (std::string_view known :
        {"create_folder", "rename_entry", "trash_entries", "restore_entries", "delete_entries",
-        "copy_entries", "move_entries", "cancel_job", "answer_conflict"}) {
+        "copy_entries", "move_entries", "cancel_job", "answer_conflict", "undo_operation"}) {
     if (name == known) return true;
   }
   return false;
@@ -327,6 +394,8 @@ void dispatch_file_command(CommandCall call, TaskSpawner& tasks) {
     run = run_restore;
   } else if (call.name == "delete_entries") {
     run = run_delete;
+  } else if (call.name == "undo_operation") {
+    run = run_undo;
   } else if (call.name == "copy_entries") {
     return start_transfer(std::move(call), tasks, TransferKind::copy);
   } else if (call.name == "move_entries") {

@@ -1,5 +1,5 @@
 // The commands that change files: a new folder, rename, trash and restore, delete, and the
-// copy and move jobs with their cancel and conflict answers.
+// copy and move jobs with their cancel and conflict answers, and undoing what one of them did.
 #pragma once
 
 #include <string_view>
@@ -17,7 +17,7 @@ inline constexpr std::string_view kJobConflictEvent = "job-conflict";
 
 /// Whether `name` is one of the file commands: "create_folder", "rename_entry",
 /// "trash_entries", "restore_entries", "delete_entries", "copy_entries", "move_entries",
-/// "cancel_job", "answer_conflict".
+/// "cancel_job", "answer_conflict", "undo_operation".
 bool is_file_command(std::string_view name);
 
 /// Runs a file command: the ones that write go to `tasks`; "cancel_job" and "answer_conflict",
