@@ -35,7 +35,10 @@ void write_file(const std::string& path, std::size_t bytes) {
   for (std::size_t left = bytes; left > 0;) {
     const std::size_t step = left < block.size() ? left : block.size();
     block[0] = static_cast<char>(left);  // no two blocks alike
-    if (write(descriptor, block.data(), step) != static_cast<ssize_t>(step)) std::exit(1);
+    if (write(descriptor, block.data(), step) != static_cast<ssize_t>(step)) {
+      std::perror(path.c_str());
+      std::exit(1);
+    }
     left -= step;
   }
   close(descriptor);
@@ -64,9 +67,9 @@ double time_copy(const std::string& source, const std::string& destination) {
 void print(const char* what, const std::vector<double>& ours, const char* reference,
            const std::vector<double>& theirs, double target) {
   const double our_median = median(ours), their_median = median(theirs);
-  std::printf("%s\n  tarnwick: %.1f ms\n  %s: %.1f ms\n  ratio tarnwick/%s: %.2f (target at most %.1f)\n",
-              what, our_median, reference, their_median, reference, our_median / their_median,
-              target);
+  std::printf(
+      "%s\n  tarnwick: %.1f ms\n  %s: %.1f ms\n  ratio tarnwick/%s: %.2f (target at most %.1f)\n",
+      what, our_median, reference, their_median, reference, our_median / their_median, target);
 }
 
 }  // namespace
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
     mkdir(ours.c_str(), 0755);
     mkdir(theirs.c_str(), 0755);
     small_ours.push_back(time_copy(work + "/small", ours));
-    small_cp.push_back(bench::time_program({"cp", "-r", (work + "/small").c_str(), theirs.c_str()}));
+    small_cp.push_back(
+        bench::time_program({"cp", "-r", (work + "/small").c_str(), theirs.c_str()}));
     remove_tree(ours);
     remove_tree(theirs);
   }

@@ -73,7 +73,8 @@ Count count_tree(int folder, const std::string& name, const struct stat& status)
   std::vector<std::string> names;
   DirectoryEntry entry;
   int error_number = 0;
-  while (directory.read(entry, error_number) == DirectoryRead::entry) names.emplace_back(entry.name);
+  while (directory.read(entry, error_number) == DirectoryRead::entry)
+    names.emplace_back(entry.name);
   for (const std::string& inner : names) {
     struct stat inner_status;
     if (fstatat(directory.descriptor(), inner.c_str(), &inner_status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -222,8 +223,8 @@ int Transfer::copy_leaf(const Source& source, const struct stat& status, int tar
   if (S_ISLNK(status.st_mode)) {
     std::string target(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1,
                        '\0');
-    const ssize_t length = readlinkat(source.folder, source.name.c_str(), target.data(),
-                                      target.size());
+    const ssize_t length =
+        readlinkat(source.folder, source.name.c_str(), target.data(), target.size());
     if (length < 0) return fail(source.path, Operation::copy, errno), -1;
     target.resize(static_cast<std::size_t>(length));
     if (symlinkat(target.c_str(), target_folder, written_name.c_str()) != 0) {
@@ -232,7 +233,8 @@ int Transfer::copy_leaf(const Source& source, const struct stat& status, int tar
     }
     utimensat(target_folder, written_name.c_str(), times, AT_SYMLINK_NOFOLLOW);
   } else {
-    FileDescriptor from(openat(source.folder, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor from(
+        openat(source.folder, source.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!from.valid()) return fail(source.path, Operation::copy, errno), -1;
     FileDescriptor to(openat(target_folder, written_name.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -405,8 +407,8 @@ TransferReport Transfer::run() {
     report_.stopped = OsError{operation, request_.destination, EINVAL};
     return report_;
   }
-  FileDescriptor destination(open(request_.destination.c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor destination(
+      open(request_.destination.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!destination.valid()) {
     report_.stopped = OsError{operation, request_.destination, errno};
     return report_;
@@ -429,8 +431,7 @@ TransferReport Transfer::run() {
           {path, OsError{Operation::copy, path, place.ok() ? errno : place.error()}});
       continue;
     }
-    if (S_ISDIR(status.st_mode) &&
-        lies_within(destination.get(), status.st_dev, status.st_ino)) {
+    if (S_ISDIR(status.st_mode) && lies_within(destination.get(), status.st_dev, status.st_ino)) {
       report_.stopped = FileRefusal{Refusal::into_itself, path};
       return report_;
     }
@@ -464,8 +465,8 @@ TransferReport Transfer::run() {
                             });
     }
     std::string placed_as;
-    if (entry({place.folder.get(), place.name, path}, destination.get(), name,
-              request_.destination, move(), &placed_as)) {
+    if (entry({place.folder.get(), place.name, path}, destination.get(), name, request_.destination,
+              move(), &placed_as)) {
       report_.done.push_back({path, placed_as});
     }
   }

@@ -72,7 +72,7 @@ struct TransferRequest {
 
 /// How a job reports and is steered while it runs.
 struct TransferHooks {
-  const std::atomic<bool>* cancel = nullptr;  // set: the job stops at its next step
+  const std::atomic<bool>* cancel = nullptr;              // set: the job stops at its next step
   std::function<void(const TransferProgress&)> progress;  // at most every interval, and at the end
   std::chrono::milliseconds progress_interval{100};
   std::function<ConflictAnswer(const Conflict&)> ask;  // for ConflictChoice::ask; none: skip
@@ -87,11 +87,11 @@ struct TransferDone {
 /// What a job did.
 struct TransferReport {
   TransferProgress progress;
-  std::vector<TransferDone> done;       // sources copied or moved whole
-  std::vector<std::string> skipped;     // entries left alone because of a conflict choice
-  std::vector<EntryFailure> failures;   // entries that failed or were passed over, and why
+  std::vector<TransferDone> done;      // sources copied or moved whole
+  std::vector<std::string> skipped;    // entries left alone because of a conflict choice
+  std::vector<EntryFailure> failures;  // entries that failed or were passed over, and why
   bool cancelled = false;
-  std::optional<FileOpError> stopped;   // what ended the job early (a full disk, into itself)
+  std::optional<FileOpError> stopped;  // what ended the job early (a full disk, into itself)
 };
 
 /// Runs a copy or move job: refuses it before writing anything when a folder would go into

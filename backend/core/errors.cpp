@@ -131,4 +131,3 @@ std::string error_text(const FileOpError& error) {
 }
 
 }  // namespace tarnwick
-

@@ -90,14 +90,14 @@ std::string emit_error_text(std::string_view emitter_text);
 
 /// Why a file operation passed over an entry without the system refusing it.
 enum class Refusal {
-  bad_name,       // the new name breaks a name rule (the NameProblem says which)
-  no_trash,       // the entry's volume has no trash that can be used
-  into_itself,    // a folder copied or moved into itself or below itself
-  special_file,   // a FIFO, socket or device, which is never copied
-  cancelled,      // the job was cancelled before this entry was done
-  not_in_trash,   // restoring something that is not an item of a trash
-  undo_gone,      // undoing needs an entry that is no longer there
-  undo_taken,     // undoing would put an entry where another one now is
+  bad_name,      // the new name breaks a name rule (the NameProblem says which)
+  no_trash,      // the entry's volume has no trash that can be used
+  into_itself,   // a folder copied or moved into itself or below itself
+  special_file,  // a FIFO, socket or device, which is never copied
+  cancelled,     // the job was cancelled before this entry was done
+  not_in_trash,  // restoring something that is not an item of a trash
+  undo_gone,     // undoing needs an entry that is no longer there
+  undo_taken,    // undoing would put an entry where another one now is
 };
 
 /// A file operation's refusal: its kind, the path concerned and, for bad_name, the problem.

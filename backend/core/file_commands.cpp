@@ -42,8 +42,8 @@ Result<std::vector<std::string>> read_paths(Args args, std::string_view command,
   const rapidjson::Value* value = find_member(args, key);
   if (value == nullptr) {
     return Read::failure(argument_error_text(
-        command, key, "command " + std::string(command) + " missing required key " +
-                          std::string(key)));
+        command, key,
+        "command " + std::string(command) + " missing required key " + std::string(key)));
   }
   if (!value->IsArray()) {
     return Read::failure(argument_error_text(
@@ -120,8 +120,8 @@ std::string failures_json(const std::vector<EntryFailure>& failures) {
   std::string json = "[";
   for (const EntryFailure& failure : failures) {
     if (json.size() > 1) json += ',';
-    json += "{\"path\":" + json_string(failure.path) + ",\"text\":" +
-            json_string(error_text(failure.error));
+    json += "{\"path\":" + json_string(failure.path) +
+            ",\"text\":" + json_string(error_text(failure.error));
     const auto* refusal = std::get_if<FileRefusal>(&failure.error);
     if (refusal != nullptr && refusal->kind == Refusal::no_trash) json += ",\"noTrash\":true";
     json += '}';
@@ -193,8 +193,8 @@ void run_restore(CommandCall& call) {
       continue;
     }
     if (restored.size() > 1) restored += ',';
-    restored += "{\"trashedPath\":" + json_string(path) + ",\"path\":" +
-                json_string(back.value()) + "}";
+    restored +=
+        "{\"trashedPath\":" + json_string(path) + ",\"path\":" + json_string(back.value()) + "}";
   }
   std::move(call.reply)
       .resolve("{\"restored\":" + restored + "],\"failed\":" + failures_json(failures) + "}");
@@ -226,8 +226,8 @@ std::string report_json(const std::string& job_id, const TransferReport& report)
   std::string done = "[";
   for (const TransferDone& item : report.done) {
     if (done.size() > 1) done += ',';
-    done += "{\"source\":" + json_string(item.source) + ",\"target\":" +
-            json_string(item.target) + "}";
+    done +=
+        "{\"source\":" + json_string(item.source) + ",\"target\":" + json_string(item.target) + "}";
   }
   const std::string progress = progress_json(job_id, report.progress);
   return progress.substr(0, progress.size() - 1) + ",\"done\":" + done +
@@ -269,13 +269,12 @@ void start_transfer(CommandCall call, TaskSpawner& tasks, TransferKind kind) {
       page.emit_to_page(kJobProgressEvent, progress_json(id, progress));
     };
     hooks.ask = [&](const Conflict& conflict) {
-      page.emit_to_page(kJobConflictEvent,
-                        "{\"jobId\":" + json_string(id) + ",\"source\":" +
-                            json_string(conflict.source) + ",\"target\":" +
-                            json_string(conflict.target) + ",\"sourceIsFolder\":" +
-                            (conflict.source_is_folder ? "true" : "false") +
-                            ",\"targetIsFolder\":" +
-                            (conflict.target_is_folder ? "true" : "false") + "}");
+      page.emit_to_page(
+          kJobConflictEvent,
+          "{\"jobId\":" + json_string(id) + ",\"source\":" + json_string(conflict.source) +
+              ",\"target\":" + json_string(conflict.target) +
+              ",\"sourceIsFolder\":" + (conflict.source_is_folder ? "true" : "false") +
+              ",\"targetIsFolder\":" + (conflict.target_is_folder ? "true" : "false") + "}");
       return control->wait_for_answer();
     };
     const TransferReport report = run_transfer(request, hooks);
@@ -323,7 +322,8 @@ Result<std::vector<UndoItem>> read_undo_items(Args args, std::string_view comman
   }
   if (!value->IsArray()) {
     return Read::failure(argument_error_text(
-        command, "items", "invalid type: " + describe_json_value(*value) + ", expected a sequence"));
+        command, "items",
+        "invalid type: " + describe_json_value(*value) + ", expected a sequence"));
   }
   std::vector<UndoItem> items;
   for (const rapidjson::Value& item : value->GetArray()) {

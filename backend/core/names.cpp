@@ -1,7 +1,7 @@
 #include "core/names.hpp"
 
-#include <climits>
 #include <unistd.h>
+#include <climits>
 
 namespace tarnwick {
 
@@ -34,8 +34,7 @@ std::string_view cut_whole(std::string_view text, std::size_t bytes) {
   return text.substr(0, bytes);
 }
 
-std::string numbered(std::string_view name, unsigned number, bool is_folder,
-                     std::size_t name_max) {
+std::string numbered(std::string_view name, unsigned number, bool is_folder, std::size_t name_max) {
   const auto [stem, extension] =
       is_folder ? std::pair<std::string_view, std::string_view>{name, {}} : split_extension(name);
   const std::string suffix = " (" + std::to_string(number) + ")" + std::string(extension);

@@ -38,16 +38,15 @@ int make_private_folders(const std::string& path) {
 
 // A trash folder that can take entries of one volume.
 struct TrashFolder {
-  std::string path;    // the trash itself, holding files/ and info/
-  std::string top;     // the volume's top for relative Path= values; empty: absolute ones
+  std::string path;  // the trash itself, holding files/ and info/
+  std::string top;   // the volume's top for relative Path= values; empty: absolute ones
   dev_t device = 0;
 };
 
 // Whether `path` is a real folder (not a link) of this user, private to it.
 bool is_own_folder(const std::string& path) {
   struct stat status;
-  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
-         status.st_uid == geteuid();
+  return lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == geteuid();
 }
 
 // The top of the volume holding the folder `physical` (a path without links), whose device is
@@ -96,8 +95,8 @@ std::optional<TrashFolder> trash_for(const std::string& folder, dev_t device) {
 
 bool is_unreserved(unsigned char byte) {
   return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-         (byte >= '0' && byte <= '9') || byte == '/' || byte == '-' || byte == '.' ||
-         byte == '_' || byte == '~';
+         (byte >= '0' && byte <= '9') || byte == '/' || byte == '-' || byte == '.' || byte == '_' ||
+         byte == '~';
 }
 
 int hex_value(char digit) {
@@ -200,8 +199,8 @@ Result<TrashedEntry, FileOpError> trash_entry(const std::string& path) {
                                                     &free);
     const std::string folder = physical ? physical.get() : place.folder_path;
     const std::string top = trash->top == "/" ? "" : trash->top;
-    recorded = join_path(folder.substr(top.size() + (folder.size() > top.size() ? 1 : 0)),
-                         place.name);
+    recorded =
+        join_path(folder.substr(top.size() + (folder.size() > top.size() ? 1 : 0)), place.name);
     if (!recorded.empty() && recorded.front() == '/') recorded.erase(0, 1);
   }
   const std::string files_path = trash->path + "/files";
@@ -234,8 +233,7 @@ Result<TrashedEntry, FileOpError> trash_entry(const std::string& path) {
     written.reset();
     if (renameat2(place.folder.get(), place.name.c_str(), files.get(), name.c_str(),
                   RENAME_NOREPLACE) == 0) {
-      return Trashed::success(
-          {original, files_path + "/" + name, info_path + "/" + info_name});
+      return Trashed::success({original, files_path + "/" + name, info_path + "/" + info_name});
     }
     const int failure = errno;
     unlinkat(info.get(), info_name.c_str(), 0);

@@ -14,8 +14,8 @@ namespace tarnwick {
 std::optional<FileRefusal> undo_refusal(UndoKind kind, const UndoItem& item,
                                         const std::function<bool(const std::string&)>& exists) {
   if (!exists(item.now)) return FileRefusal{Refusal::undo_gone, item.now};
-  const bool reuses_before = kind == UndoKind::rename || kind == UndoKind::trash ||
-                             kind == UndoKind::move;
+  const bool reuses_before =
+      kind == UndoKind::rename || kind == UndoKind::trash || kind == UndoKind::move;
   if (reuses_before && exists(item.before)) return FileRefusal{Refusal::undo_taken, item.before};
   return std::nullopt;
 }
@@ -67,10 +67,12 @@ std::optional<FileOpError> undo_one(UndoKind kind, const UndoItem& item) {
       if (now.value().name != before.value().name) {
         return OsError{Operation::move, item.now, EXDEV};
       }
-      const TransferReport report = run_transfer(
-          {TransferKind::move, {item.now}, before.value().folder_path, ConflictChoice::skip,
-           ConflictChoice::skip},
-          {});
+      const TransferReport report = run_transfer({TransferKind::move,
+                                                  {item.now},
+                                                  before.value().folder_path,
+                                                  ConflictChoice::skip,
+                                                  ConflictChoice::skip},
+                                                 {});
       if (report.stopped) return *report.stopped;
       if (!report.failures.empty()) return report.failures.front().error;
       if (report.done.empty()) return FileRefusal{Refusal::undo_taken, item.before};

@@ -435,9 +435,9 @@ TEST(PageCallerTest, EmitsToItsOwnPageOnly) {
                                                    std::vector<std::shared_ptr<Page>>{page, other});
   PageCaller caller(page, events);
   EXPECT_EQ(caller.emit_to_page("job-progress", R"({"jobId":"j"})"), std::nullopt);
-  EXPECT_EQ(page->scripts(), std::vector<std::string>{event_script(
-                                 events->names(), R"("job-progress")", R"("main")",
-                                 R"({"jobId":"j"})")});
+  EXPECT_EQ(page->scripts(),
+            std::vector<std::string>{event_script(events->names(), R"("job-progress")", R"("main")",
+                                                  R"({"jobId":"j"})")});
   EXPECT_TRUE(other->scripts().empty());
   EXPECT_EQ(caller.emit_to_page("bad name!", "{}"),
             "cannot emit event `bad name!`: " + std::string(kInvalidEventNameMessage));

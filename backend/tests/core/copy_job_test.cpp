@@ -3,8 +3,8 @@
 // folder copied into itself; the trees are compared before and after.
 #include "core/copy_job.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,14 +17,15 @@ namespace tarnwick::testing {
 namespace {
 
 TransferReport copy_all(std::vector<std::string> sources, const std::string& destination,
-                    ConflictChoice files = ConflictChoice::ask,
-                    ConflictChoice folders = ConflictChoice::ask, const TransferHooks& hooks = {}) {
+                        ConflictChoice files = ConflictChoice::ask,
+                        ConflictChoice folders = ConflictChoice::ask,
+                        const TransferHooks& hooks = {}) {
   return run_transfer({TransferKind::copy, std::move(sources), destination, files, folders}, hooks);
 }
 
 TransferReport move_all(std::vector<std::string> sources, const std::string& destination,
-                    ConflictChoice files = ConflictChoice::ask,
-                    ConflictChoice folders = ConflictChoice::ask) {
+                        ConflictChoice files = ConflictChoice::ask,
+                        ConflictChoice folders = ConflictChoice::ask) {
   return run_transfer({TransferKind::move, std::move(sources), destination, files, folders}, {});
 }
 
@@ -37,7 +38,8 @@ std::vector<std::string> failure_texts(const TransferReport& report) {
 // A file of `bytes` bytes that differ along the file, so that a wrong offset shows.
 std::string patterned(std::size_t bytes) {
   std::string content(bytes, '\0');
-  for (std::size_t at = 0; at < bytes; ++at) content[at] = static_cast<char>((at * 7 + at / 4096) & 0xFF);
+  for (std::size_t at = 0; at < bytes; ++at)
+    content[at] = static_cast<char>((at * 7 + at / 4096) & 0xFF);
   return content;
 }
 
@@ -85,8 +87,8 @@ TEST(CopyJobTest, SpecialFilesAreSkippedWithAMessage) {
   ASSERT_EQ(mkfifo((dir / "src/pipe").c_str(), 0600), 0);
   make_dir(dir / "dest");
   const TransferReport report = copy_all({dir / "src"}, dir / "dest");
-  EXPECT_EQ(failure_texts(report),
-            std::vector<std::string>{"Skipped " + (dir / "src/pipe") + ": special files are not copied"});
+  EXPECT_EQ(failure_texts(report), std::vector<std::string>{"Skipped " + (dir / "src/pipe") +
+                                                            ": special files are not copied"});
   EXPECT_EQ(read_file(dir / "dest/src/before.txt"), "b");
   EXPECT_FALSE(exists(dir / "dest/src/pipe"));
 }
@@ -126,17 +128,20 @@ using C = ConflictChoice;
 using A = ConflictAction;
 INSTANTIATE_TEST_SUITE_P(
     Conflicts, ConflictDecisionTest,
-    ::testing::Values(DecisionRow{"file_ask", C::ask, C::merge, false, false, A::ask},
-                      DecisionRow{"file_replace", C::replace, C::ask, false, false, A::replace},
-                      DecisionRow{"file_skip", C::skip, C::ask, false, false, A::skip},
-                      DecisionRow{"file_keep_both", C::keep_both, C::ask, false, false, A::keep_both},
-                      DecisionRow{"folder_merge", C::replace, C::merge, true, true, A::merge},
-                      DecisionRow{"folder_skip", C::replace, C::skip, true, true, A::skip},
-                      DecisionRow{"folder_keep_both", C::skip, C::keep_both, true, true, A::keep_both},
-                      DecisionRow{"folder_never_replaced", C::replace, C::replace, true, true, A::ask},
-                      DecisionRow{"folder_onto_file_file_choice", C::skip, C::merge, true, false, A::skip},
-                      DecisionRow{"file_onto_folder_replace_asks_system", C::replace, C::merge, false, true, A::replace},
-                      DecisionRow{"merge_as_file_choice_keeps_both", C::merge, C::ask, true, false, A::keep_both}),
+    ::testing::Values(
+        DecisionRow{"file_ask", C::ask, C::merge, false, false, A::ask},
+        DecisionRow{"file_replace", C::replace, C::ask, false, false, A::replace},
+        DecisionRow{"file_skip", C::skip, C::ask, false, false, A::skip},
+        DecisionRow{"file_keep_both", C::keep_both, C::ask, false, false, A::keep_both},
+        DecisionRow{"folder_merge", C::replace, C::merge, true, true, A::merge},
+        DecisionRow{"folder_skip", C::replace, C::skip, true, true, A::skip},
+        DecisionRow{"folder_keep_both", C::skip, C::keep_both, true, true, A::keep_both},
+        DecisionRow{"folder_never_replaced", C::replace, C::replace, true, true, A::ask},
+        DecisionRow{"folder_onto_file_file_choice", C::skip, C::merge, true, false, A::skip},
+        DecisionRow{"file_onto_folder_replace_asks_system", C::replace, C::merge, false, true,
+                    A::replace},
+        DecisionRow{"merge_as_file_choice_keeps_both", C::merge, C::ask, true, false,
+                    A::keep_both}),
     RowName());
 
 // src/a.txt, src/sub/b.txt against dest/a.txt, dest/sub/c.txt.
@@ -154,8 +159,9 @@ TEST(CopyJobTest, SkipLeavesBothAsTheyAre) {
   ConflictTrees trees;
   const TreeSnapshot before = snapshot_tree(trees.dir.path());
   const TransferReport report = copy_all({trees.dir / "src/a.txt", trees.dir / "src/sub"},
-                                     trees.dir / "dest", C::skip, C::skip);
-  EXPECT_EQ(report.skipped, (std::vector<std::string>{trees.dir / "src/a.txt", trees.dir / "src/sub"}));
+                                         trees.dir / "dest", C::skip, C::skip);
+  EXPECT_EQ(report.skipped,
+            (std::vector<std::string>{trees.dir / "src/a.txt", trees.dir / "src/sub"}));
   EXPECT_EQ(snapshot_tree(trees.dir.path()), before);
   EXPECT_EQ(report.progress.items_done, report.progress.items_total);
 }
@@ -164,7 +170,7 @@ TEST(CopyJobTest, KeepBothGivesTheNewOneAFreeName) {
   ConflictTrees trees;
   const TreeSnapshot dest = snapshot_tree(trees.dir / "dest");
   const TransferReport report = copy_all({trees.dir / "src/a.txt", trees.dir / "src/sub"},
-                                     trees.dir / "dest", C::keep_both, C::keep_both);
+                                         trees.dir / "dest", C::keep_both, C::keep_both);
   ASSERT_EQ(report.done.size(), 2u);
   EXPECT_EQ(report.done[0].target, trees.dir / "dest/a (2).txt");
   EXPECT_EQ(report.done[1].target, trees.dir / "dest/sub (2)");
@@ -177,7 +183,7 @@ TEST(CopyJobTest, KeepBothGivesTheNewOneAFreeName) {
 TEST(CopyJobTest, ReplaceAndMergeOnlyWhenChosen) {
   ConflictTrees trees;
   const TransferReport report = copy_all({trees.dir / "src/a.txt", trees.dir / "src/sub"},
-                                     trees.dir / "dest", C::replace, C::merge);
+                                         trees.dir / "dest", C::replace, C::merge);
   EXPECT_TRUE(report.failures.empty());
   EXPECT_EQ(read_file(trees.dir / "dest/a.txt"), "new a");
   EXPECT_EQ(read_file(trees.dir / "dest/sub/b.txt"), "new b");
@@ -228,8 +234,8 @@ TEST(CopyJobTest, AFolderIntoItselfOrBelowIsRefusedBeforeAnythingIsWritten) {
   for (const std::string& destination :
        {dir / "tree", dir / "tree/docs/deep", dir / "link_below"}) {
     for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
-      const TransferReport report =
-          run_transfer({kind, {dir / "first.txt", dir / "tree"}, destination, C::skip, C::skip}, {});
+      const TransferReport report = run_transfer(
+          {kind, {dir / "first.txt", dir / "tree"}, destination, C::skip, C::skip}, {});
       ASSERT_TRUE(report.stopped) << destination;
       EXPECT_EQ(error_text(*report.stopped),
                 "Cannot copy or move " + (dir / "tree") + " into itself");
@@ -251,8 +257,8 @@ TEST(CopyJobTest, ACancelMidFileRemovesThePartialFileAndKeepsFinishedItems) {
   hooks.progress = [&](const TransferProgress& progress) {
     if (progress.current == dir / "src/big.bin" && progress.bytes_done > 5) cancel = true;
   };
-  const TransferReport report = copy_all({dir / "src/small.txt", dir / "src/big.bin"}, dir / "dest",
-                                     C::ask, C::ask, hooks);
+  const TransferReport report =
+      copy_all({dir / "src/small.txt", dir / "src/big.bin"}, dir / "dest", C::ask, C::ask, hooks);
   EXPECT_TRUE(report.cancelled);
   EXPECT_TRUE(report.failures.empty());
   EXPECT_LT(report.progress.bytes_done, report.progress.bytes_total);
@@ -296,7 +302,8 @@ TEST(CopyJobTest, PermissionDeniedInAFolderFailsThatEntryAlone) {
     for (const std::string& text : failure_texts(report)) texts += text + "|";
     return texts;
   });
-  EXPECT_EQ(answer, "Cannot copy " + (dir / "src/folder/locked") + ": Permission denied (os error 13)|");
+  EXPECT_EQ(answer,
+            "Cannot copy " + (dir / "src/folder/locked") + ": Permission denied (os error 13)|");
   EXPECT_EQ(read_file(dir / "dest/folder/ok1"), "1");
   EXPECT_EQ(read_file(dir / "dest/folder/ok2"), "2");
   EXPECT_FALSE(exists(dir / "dest/folder/locked"));
@@ -340,15 +347,16 @@ TEST(MoveJobTest, WithinAFileSystemIsARename) {
 
 TEST(MoveJobTest, AConflictNeverReplacesUnlessChosen) {
   ConflictTrees trees;
-  const TransferReport skipped =
-      move_all({trees.dir / "src/a.txt", trees.dir / "src/sub"}, trees.dir / "dest", C::skip, C::merge);
+  const TransferReport skipped = move_all({trees.dir / "src/a.txt", trees.dir / "src/sub"},
+                                          trees.dir / "dest", C::skip, C::merge);
   EXPECT_EQ(skipped.skipped, std::vector<std::string>{trees.dir / "src/a.txt"});
   EXPECT_EQ(read_file(trees.dir / "src/a.txt"), "new a");
   EXPECT_EQ(read_file(trees.dir / "dest/a.txt"), "old a");
   EXPECT_EQ(read_file(trees.dir / "dest/sub/b.txt"), "new b");
   EXPECT_EQ(read_file(trees.dir / "dest/sub/c.txt"), "old c");
   EXPECT_FALSE(exists(trees.dir / "src/sub"));  // merged, then empty, then removed
-  const TransferReport replaced = move_all({trees.dir / "src/a.txt"}, trees.dir / "dest", C::replace);
+  const TransferReport replaced =
+      move_all({trees.dir / "src/a.txt"}, trees.dir / "dest", C::replace);
   EXPECT_EQ(read_file(trees.dir / "dest/a.txt"), "new a");
   EXPECT_FALSE(exists(trees.dir / "src/a.txt"));
 }

@@ -51,8 +51,7 @@ TEST(CreateFolderTest, WithoutANameTakesTheFirstFreeOne) {
 
 TEST(CreateFolderTest, RefusesABadNameBeforeTheSystem) {
   TempDir dir;
-  for (const auto& [name, text] :
-       std::vector<std::pair<std::string, std::string>>{
+  for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
            {"", "A name cannot be empty"},
            {"..", "A name cannot be \".\" or \"..\""},
            {"a/b", "A name cannot contain \"/\""},
@@ -84,7 +83,8 @@ TEST(RenameTest, NeverReplacesATakenName) {
   for (const char* target : {"b", "empty"}) {
     auto renamed = rename_entry(dir / "a", target);
     ASSERT_FALSE(renamed.ok());
-    EXPECT_EQ(text_of(renamed.error()), "Cannot rename " + (dir / "a") + ": File exists (os error 17)");
+    EXPECT_EQ(text_of(renamed.error()),
+              "Cannot rename " + (dir / "a") + ": File exists (os error 17)");
   }
   EXPECT_EQ(snapshot_tree(dir.path()), before);
 }

@@ -24,20 +24,17 @@ TEST_P(NameRuleTest, AcceptsOrNamesTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameRuleTest,
-    ::testing::Values(NameRow{"plain", "report.pdf", std::nullopt},
-                      NameRow{"leading_dot", ".hidden", std::nullopt},
-                      NameRow{"three_dots", "...", std::nullopt},
-                      NameRow{"spaces_and_utf8", " caf\xC3\xA9 \xE2\x9C\x93 ", std::nullopt},
-                      NameRow{"leading_dash", "-rf", std::nullopt},
-                      NameRow{"star", "*", std::nullopt},
-                      NameRow{"empty", "", NameProblem::empty},
-                      NameRow{"dot", ".", NameProblem::dot},
-                      NameRow{"dot_dot", "..", NameProblem::dot},
-                      NameRow{"slash", "a/b", NameProblem::slash},
-                      NameRow{"only_slash", "/", NameProblem::slash},
-                      NameRow{"nul", std::string("a\0b", 3), NameProblem::nul},
-                      NameRow{"exactly_longest", std::string(255, 'x'), std::nullopt},
-                      NameRow{"one_too_long", std::string(256, 'x'), NameProblem::too_long}),
+    ::testing::Values(
+        NameRow{"plain", "report.pdf", std::nullopt},
+        NameRow{"leading_dot", ".hidden", std::nullopt}, NameRow{"three_dots", "...", std::nullopt},
+        NameRow{"spaces_and_utf8", " caf\xC3\xA9 \xE2\x9C\x93 ", std::nullopt},
+        NameRow{"leading_dash", "-rf", std::nullopt}, NameRow{"star", "*", std::nullopt},
+        NameRow{"empty", "", NameProblem::empty}, NameRow{"dot", ".", NameProblem::dot},
+        NameRow{"dot_dot", "..", NameProblem::dot}, NameRow{"slash", "a/b", NameProblem::slash},
+        NameRow{"only_slash", "/", NameProblem::slash},
+        NameRow{"nul", std::string("a\0b", 3), NameProblem::nul},
+        NameRow{"exactly_longest", std::string(255, 'x'), std::nullopt},
+        NameRow{"one_too_long", std::string(256, 'x'), NameProblem::too_long}),
     RowName());
 
 TEST(NameRuleTest, LongestNameComesFromTheFileSystem) {
@@ -101,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     RowName());
 
 TEST(FreeCopyNameTest, AFreeNameIsKept) {
-  EXPECT_EQ(free_copy_name("x.txt", false, 255, [](const std::string&) { return false; }),
-            "x.txt");
+  EXPECT_EQ(free_copy_name("x.txt", false, 255, [](const std::string&) { return false; }), "x.txt");
 }
 
 TEST(FreeCopyNameTest, ShortensTheStemOfALongNameWholeCharactersOnly) {

@@ -45,7 +45,8 @@ std::string run_output(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return output;
   char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, got);
   if (pclose(pipe) != 0) return "<failed>" + output;
   return output;
 }
@@ -56,7 +57,9 @@ void expect_info_for(const std::string& info_path, const std::string& recorded_p
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
       text, match,
-      std::regex("\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n")))
+      std::regex(
+          "\\[Trash "
+          "Info\\]\nPath=([^\n]*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n")))
       << text;
   EXPECT_EQ(decode_trash_path(match[1].str()), recorded_path);
   std::tm local{};
@@ -155,8 +158,9 @@ TEST_F(TrashTest, RestoreRefusesWhatIsNotATrashItem) {
 TEST_F(TrashTest, AMissingEntryFails) {
   auto trashed = trash_entry(dir_ / "missing");
   ASSERT_FALSE(trashed.ok());
-  EXPECT_EQ(error_text(trashed.error()), "Cannot move " + (dir_ / "missing") +
-                                             " to the trash: No such file or directory (os error 2)");
+  EXPECT_EQ(error_text(trashed.error()),
+            "Cannot move " + (dir_ / "missing") +
+                " to the trash: No such file or directory (os error 2)");
 }
 
 struct EncodeRow {

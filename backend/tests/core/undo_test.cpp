@@ -45,10 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalRow{"rename_fine", UndoKind::rename, {"/now"}, std::nullopt, ""},
         RefusalRow{"rename_gone", UndoKind::rename, {}, Refusal::undo_gone, "/now"},
-        RefusalRow{"rename_taken", UndoKind::rename, {"/now", "/before"}, Refusal::undo_taken, "/before"},
-        RefusalRow{"trash_taken", UndoKind::trash, {"/now", "/before"}, Refusal::undo_taken, "/before"},
+        RefusalRow{
+            "rename_taken", UndoKind::rename, {"/now", "/before"}, Refusal::undo_taken, "/before"},
+        RefusalRow{
+            "trash_taken", UndoKind::trash, {"/now", "/before"}, Refusal::undo_taken, "/before"},
         RefusalRow{"trash_gone", UndoKind::trash, {"/before"}, Refusal::undo_gone, "/now"},
-        RefusalRow{"move_taken", UndoKind::move, {"/now", "/before"}, Refusal::undo_taken, "/before"},
+        RefusalRow{
+            "move_taken", UndoKind::move, {"/now", "/before"}, Refusal::undo_taken, "/before"},
         RefusalRow{"copy_source_kept", UndoKind::copy, {"/now", "/before"}, std::nullopt, ""},
         RefusalRow{"copy_gone", UndoKind::copy, {"/before"}, Refusal::undo_gone, "/now"},
         RefusalRow{"new_folder_fine", UndoKind::create_folder, {"/now"}, std::nullopt, ""},
@@ -88,9 +91,10 @@ TEST_F(UndoTest, RenameAndMoveGoBackAndNeverOverwrite) {
   make_file(dir_ / "moved/a", "moved");
   make_file(dir_ / "a", "took the old place");
   const TreeSnapshot before = snapshot_tree(dir_.path());
-  EXPECT_EQ(undo(UndoKind::move, {{dir_ / "a", dir_ / "moved/a"}, {dir_ / "b", dir_ / "moved/gone"}}),
-            (std::vector<std::string>{"Cannot undo: " + (dir_ / "a") + " is taken",
-                                      "Cannot undo: " + (dir_ / "moved/gone") + " is gone"}));
+  EXPECT_EQ(
+      undo(UndoKind::move, {{dir_ / "a", dir_ / "moved/a"}, {dir_ / "b", dir_ / "moved/gone"}}),
+      (std::vector<std::string>{"Cannot undo: " + (dir_ / "a") + " is taken",
+                                "Cannot undo: " + (dir_ / "moved/gone") + " is gone"}));
   EXPECT_EQ(undone_, 0u);
   EXPECT_EQ(snapshot_tree(dir_.path()), before);
 }
@@ -114,13 +118,13 @@ TEST_F(UndoTest, TheCommandAnswersWhatWasUndoneAndWhatWasRefused) {
   make_file(dir_ / "b", "b");
   auto caller = std::make_shared<RecordingCaller>();
   RecordingSpawner tasks;
-  dispatch_command(make_call("undo_operation",
-                             "{\"kind\":\"rename\",\"items\":[{\"before\":" + json_string(dir_ / "a") +
-                                 ",\"now\":" + json_string(dir_ / "b") + "},{\"before\":" +
-                                 json_string(dir_ / "c") + ",\"now\":" + json_string(dir_ / "d") +
-                                 "}]}",
-                             caller),
-                   tasks);
+  dispatch_command(
+      make_call("undo_operation",
+                "{\"kind\":\"rename\",\"items\":[{\"before\":" + json_string(dir_ / "a") +
+                    ",\"now\":" + json_string(dir_ / "b") + "},{\"before\":" +
+                    json_string(dir_ / "c") + ",\"now\":" + json_string(dir_ / "d") + "}]}",
+                caller),
+      tasks);
   dispatch_command(make_call("undo_operation", R"({"kind":"delete","items":[]})", caller), tasks);
   tasks.run_all();
   const auto answers = caller->answers();
@@ -129,8 +133,9 @@ TEST_F(UndoTest, TheCommandAnswersWhatWasUndoneAndWhatWasRefused) {
             "{\"undone\":[{\"before\":" + json_string(dir_ / "a") + ",\"now\":" +
                 json_string(dir_ / "b") + "}],\"failed\":[{\"path\":" + json_string(dir_ / "d") +
                 ",\"text\":" + json_string("Cannot undo: " + (dir_ / "d") + " is gone") + "}]}");
-  EXPECT_EQ(answers[1].json_value,
-            R"("invalid args `kind` for command `undo_operation`: unknown variant `delete`, expected one of `create_folder`, `rename`, `trash`, `copy`, `move`")");
+  EXPECT_EQ(
+      answers[1].json_value,
+      R"("invalid args `kind` for command `undo_operation`: unknown variant `delete`, expected one of `create_folder`, `rename`, `trash`, `copy`, `move`")");
   EXPECT_EQ(read_file(dir_ / "a"), "b");
 }
 

@@ -17,8 +17,8 @@ SmallVolume::SmallVolume(const std::string& options) : options_(options) {
   }
   path_ = folder;
   if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options_.c_str()) != 0) {
-    failure_ = "mounting a tmpfs was refused (" + std::string(std::strerror(errno)) +
-               "); it needs root";
+    failure_ =
+        "mounting a tmpfs was refused (" + std::string(std::strerror(errno)) + "); it needs root";
     return;
   }
   mounted_ = true;
