@@ -1,5 +1,7 @@
 #include "bridge/pages.hpp"
 
+#include <utility>
+
 #include "bridge/message.hpp"
 #include "util/json.hpp"
 
@@ -136,6 +138,16 @@ std::optional<std::string> PageCaller::emit_to_page(std::string_view name,
     return std::nullopt;
   }
   return events_->closed_error(name, *page_);
+}
+
+std::string PageCaller::take_start_path() {
+  std::lock_guard guard(start_lock_);
+  return std::exchange(start_path_, std::string());
+}
+
+void PageCaller::start_at(std::string path) {
+  std::lock_guard guard(start_lock_);
+  start_path_ = std::move(path);
 }
 
 void PageCaller::watch_folder(std::string path) {
