@@ -92,8 +92,22 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     mkdir(ours.c_str(), 0755);
     mkdir(theirs.c_str(), 0755);
-    big_ours.push_back(time_copy(work + "/big.bin", ours));
-    big_cp.push_back(bench::time_program({"cp", (work + "/big.bin").c_str(), theirs.c_str()}));
+    // Each run starts with nothing left to write back, and they take turns at going first.
+    const auto ours_run = [&] {
+      sync();
+      big_ours.push_back(time_copy(work + "/big.bin", ours));
+    };
+    const auto cp_run = [&] {
+      sync();
+      big_cp.push_back(bench::time_program({"cp", (work + "/big.bin").c_str(), theirs.c_str()}));
+    };
+    if (round % 2 == 0) {
+      ours_run();
+      cp_run();
+    } else {
+      cp_run();
+      ours_run();
+    }
     remove_tree(ours);
     remove_tree(theirs);
   }
@@ -106,9 +120,22 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     mkdir(ours.c_str(), 0755);
     mkdir(theirs.c_str(), 0755);
-    small_ours.push_back(time_copy(work + "/small", ours));
-    small_cp.push_back(
-        bench::time_program({"cp", "-r", (work + "/small").c_str(), theirs.c_str()}));
+    const auto ours_run = [&] {
+      sync();
+      small_ours.push_back(time_copy(work + "/small", ours));
+    };
+    const auto cp_run = [&] {
+      sync();
+      small_cp.push_back(
+          bench::time_program({"cp", "-r", (work + "/small").c_str(), theirs.c_str()}));
+    };
+    if (round % 2 == 0) {
+      ours_run();
+      cp_run();
+    } else {
+      cp_run();
+      ours_run();
+    }
     remove_tree(ours);
     remove_tree(theirs);
   }
@@ -129,6 +156,7 @@ int main(int argc, char** argv) {
     for (int number = 0; number < 10000; ++number) {
       paths.push_back("/file-" + std::to_string(number) + ".txt");
     }
+    sync();
     auto start = Clock::now();
     for (const std::string& name : paths) {
       if (!tarnwick::trash_entry(ours + name).ok()) {
@@ -141,6 +169,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : paths) their_paths.push_back(theirs + name);
     std::vector<const char*> arguments{"gio", "trash"};
     for (const std::string& path : their_paths) arguments.push_back(path.c_str());
+    sync();
     trash_gio.push_back(bench::time_program(arguments));
     struct stat status;
     if (lstat((theirs + paths[0]).c_str(), &status) == 0) {
