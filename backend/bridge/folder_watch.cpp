@@ -1,5 +1,7 @@
 #include "bridge/folder_watch.hpp"
 
+#include <climits>
+
 #include "util/json.hpp"
 #include "util/utf8.hpp"
 
@@ -7,6 +9,11 @@ namespace tarnwick {
 
 std::string folder_changed_payload(std::string_view path) {
   return "{\"path\":" + json_string(path) + "}";
+}
+
+std::string monitor_path(const std::string& path, int descriptor) {
+  if (path.size() < PATH_MAX) return path;
+  return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
 std::string watch_failure_line(std::string_view path, std::string_view detail) {

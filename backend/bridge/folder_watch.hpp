@@ -31,6 +31,12 @@ using FolderWatcherFactory = std::function<std::unique_ptr<FolderWatcher>(Folder
 /// The payload of a "folder-changed" event for `path`: {"path":PATH}.
 std::string folder_changed_payload(std::string_view path);
 
+/// The path to hand a path-based monitor for the folder at `path`, which the caller holds open
+/// as `descriptor`: `path` itself, or, when it is too long for the system to take in one call
+/// (PATH_MAX bytes or more), the descriptor's name below /proc/self/fd, which leads to the same
+/// folder for as long as the descriptor stays open.
+std::string monitor_path(const std::string& path, int descriptor);
+
 /// The standard-error line for a folder that cannot be watched: "Cannot watch folder PATH: "
 /// and the platform's text.
 std::string watch_failure_line(std::string_view path, std::string_view detail);

@@ -86,9 +86,10 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
   });
 
   // Records in their compact form: names, one kind letter each (upper case for a dot file),
-  // and full paths as runs of records under one parent, or spelled out.
+  // full paths as runs of records under one parent, or spelled out, and the real paths in
+  // base64 of the records whose path is not valid UTF-8.
   const TYPES = { f: "file", d: "dir", u: "unknown", F: "file", D: "dir", U: "unknown" };
-  const expandRecords = ({ names, kinds, parents, runs, paths }) => {
+  const expandRecords = ({ names, kinds, parents, runs, paths, bytes = [] }) => {
     const records = [];
     let at = 0;
     for (let run = 0; run < runs.length; run += 2) {
@@ -100,6 +101,7 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
       }
     }
     for (let i = 0; i < paths.length; i += 2) records[paths[i]].full_path = paths[i + 1];
+    for (let i = 0; i < bytes.length; i += 2) records[bytes[i]].full_path_bytes = bytes[i + 1];
     return records;
   };
   define("@READER@", (form, value) =>

@@ -11,6 +11,7 @@
 #include "core/listing.hpp"
 #include "core/paths.hpp"
 #include "core/search.hpp"
+#include "util/base64.hpp"
 #include "util/json.hpp"
 
 namespace tarnwick {
@@ -73,6 +74,26 @@ std::string argument_error_text(std::string_view command, std::string_view key,
 
 namespace {
 
+// The path argument of command `command`: the real path in base64 under `bytes_key` when the
+// call has that member, which then stands in place of the text under `text_key`; otherwise
+// that text. Refused as any argument is when the member present is ill-typed or no base64.
+Result<std::string> read_path_argument(const rapidjson::Value& args, std::string_view command,
+                                       std::string_view text_key, std::string_view bytes_key) {
+  if (find_member(args, bytes_key) == nullptr) {
+    return read_string_argument(args, command, text_key);
+  }
+  auto text = read_string_argument(args, command, bytes_key);
+  if (!text.ok()) return text;
+  auto bytes = base64_decode(text.value());
+  if (!bytes) {
+    return Result<std::string>::failure(
+        "invalid args `" + std::string(bytes_key) + "` for command `" + std::string(command) +
+        "`: invalid value: " + describe_json_value(*find_member(args, bytes_key)) +
+        ", expected a path in base64");
+  }
+  return Result<std::string>::success(std::move(*bytes));
+}
+
 PageValue success_value(const OpenDirReturn& value) {
   return listing_value(value);
 }
@@ -108,17 +129,17 @@ void run_open_root(CommandCall& call) {
   std::move(call.reply).reject(json_string(root_listing_error_text(listing.error())));
 }
 
-// Runs a command whose single string argument is `key`.
+// Runs a command whose single argument is a path, under `key` or, as base64, `bytes_key`.
 template <class Handler>
-void run_with_argument(CommandCall& call, const char* key, Handler handler) {
-  auto argument = read_string_argument(call.args, call.name, key);
+void run_with_path(CommandCall& call, const char* key, const char* bytes_key, Handler handler) {
+  auto argument = read_path_argument(call.args, call.name, key, bytes_key);
   if (!argument.ok()) return std::move(call.reply).reject(json_string(argument.error()));
   answer(std::move(call.reply), handler(argument.value()));
 }
 
 // Watching is the page's own business: the caller starts it and the call is answered at once.
 void run_watch(CommandCall& call) {
-  auto path = read_string_argument(call.args, "watch_dir", "path");
+  auto path = read_path_argument(call.args, "watch_dir", "path", kPathBytesKey);
   if (!path.ok()) return std::move(call.reply).reject(json_string(path.error()));
   // Cut at its NUL, the path would watch another folder.
   if (holds_nul_byte(path.value())) {
@@ -144,7 +165,7 @@ Result<std::optional<std::string>> read_optional_string_argument(const rapidjson
 Result<NoValue> run_search_call(CommandCall& call, const StopFlag* stop) {
   auto query = read_string_argument(call.args, "search_files", "q");
   if (!query.ok()) return Result<NoValue>::failure(query.error());
-  auto path = read_string_argument(call.args, "search_files", "path");
+  auto path = read_path_argument(call.args, "search_files", "path", kPathBytesKey);
   if (!path.ok()) return Result<NoValue>::failure(path.error());
   auto search_id = read_optional_string_argument(call.args, "search_files", "searchId");
   if (!search_id.ok()) return Result<NoValue>::failure(search_id.error());
@@ -184,11 +205,13 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     run = run_open_root;
   } else if (call.name == "open_dir") {
     run = [](CommandCall& owned) {
-      run_with_argument(owned, "fullPath", [](const std::string& path) { return open_dir(path); });
+      run_with_path(owned, "fullPath", kFullPathBytesKey,
+                    [](const std::string& path) { return open_dir(path); });
     };
   } else if (call.name == "open_file") {
     run = [](CommandCall& owned) {
-      run_with_argument(owned, "path", [](const std::string& path) { return open_file(path); });
+      run_with_path(owned, "path", kPathBytesKey,
+                    [](const std::string& path) { return open_file(path); });
     };
   } else if (call.name == "watch_dir") {
     // Answered at once, and here: only hands the path to the window's thread, where the

@@ -167,6 +167,12 @@ Result<Directory, int> Directory::open(int parent, const char* name, int flags) 
   return adopt(openat(parent, name, flags));
 }
 
+Result<Directory, int> Directory::open_path(const std::string& path) {
+  const AnchoredPath anchored(path);
+  if (anchored.error_number() != 0) return Result<Directory, int>::failure(anchored.error_number());
+  return open(anchored.directory(), anchored.rest(), kOpenDirectoryFlags);
+}
+
 Result<Directory, int> Directory::open_entry(int parent, const char* name) {
   return adopt(open_name(parent, name, kOpenDirectoryFlags));
 }

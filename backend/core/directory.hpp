@@ -38,6 +38,10 @@ class Directory {
   /// directory) with openat `flags`, which must hold O_DIRECTORY; the error number on failure.
   static Result<Directory, int> open(int parent, const char* name, int flags);
 
+  /// Opens the directory at `path`, of any length, following links as the system does; a path
+  /// of PATH_MAX bytes or more, which the system refuses in one call, is opened piece by piece.
+  static Result<Directory, int> open_path(const std::string& path);
+
   /// Opens the entry `name` of the open directory `parent` as a directory, never through a
   /// link: an entry that is a link fails with ELOOP.
   static Result<Directory, int> open_entry(int parent, const char* name);

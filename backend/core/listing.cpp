@@ -78,7 +78,7 @@ Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
   using Answer = Result<OpenDirReturn, OsError>;
   // Cut at its NUL, the path would list another directory.
   if (holds_nul_byte(path)) return Answer::failure({Operation::list_directory, path, EINVAL});
-  auto opened = Directory::open(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  auto opened = Directory::open_path(path);
   if (!opened.ok()) return Answer::failure({Operation::list_directory, path, opened.error()});
   Directory directory = std::move(opened).value();
 
@@ -110,10 +110,10 @@ Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
       record.full_path = std::move(entry_path);
       record.name = std::string(entry.name);
     } else {
-      // Shown as "ERROR", the record names no path the page could open or list.
+      // Shown as "ERROR"; the page opens and lists it by its real path, which goes along.
       record.full_path = "ERROR";
       record.name = "ERROR";
-      record.kind = EntryKind::unknown;
+      record.path_bytes = std::move(entry_path);
     }
     record.is_dot_file = check_dot(record.name);
     listing.file_data.push_back(std::move(record));

@@ -1,6 +1,8 @@
 #include "core/records.hpp"
 
+#include "util/base64.hpp"
 #include "util/json.hpp"
+#include "util/utf8.hpp"
 
 namespace tarnwick {
 
@@ -23,13 +25,23 @@ void append_number(std::string& text, std::size_t number) {
 
 // About the JSON size of a list of records: their texts plus the keys and punctuation. 72
 // bytes cover the four keys, the quotes, the kind, the boolean and the comma; escapes may add
-// a few more.
+// a few more; a real path in base64 takes a third more than its bytes.
 std::size_t json_size_hint(const std::vector<FileData>& records) {
   std::size_t size = 2;
   for (const FileData& record : records) {
     size += record.name.size() + record.full_path.size() + 72;
+    if (!record.path_bytes.empty()) size += record.path_bytes.size() / 3 * 4 + 28;
   }
   return size + size / 64;
+}
+
+// Appends ,"MEMBER":"BASE64 OF PATH".
+void append_path_bytes(std::string& json, std::string_view member, std::string_view path) {
+  json += ",\"";
+  json += member;
+  json += "\":\"";
+  json += base64_encode(path);
+  json += '"';
 }
 
 // The members a window's first listing may add after "file_data".
@@ -68,7 +80,9 @@ void append_json(std::string& json, const FileData& record) {
   append_json_string(json, record.full_path);
   json += R"(,"file_type":")";
   json += entry_kind_text(record.kind);
-  json += record.is_dot_file ? R"(","is_dot_file":true})" : R"(","is_dot_file":false})";
+  json += record.is_dot_file ? R"(","is_dot_file":true)" : R"(","is_dot_file":false)";
+  if (!record.path_bytes.empty()) append_path_bytes(json, kFullPathBytesMember, record.path_bytes);
+  json += '}';
 }
 
 std::string to_json(const OpenDirReturn& listing) {
@@ -82,6 +96,9 @@ std::string to_json(const OpenDirReturn& listing) {
     append_json(json, listing.file_data[i]);
   }
   json += ']';
+  if (!is_valid_utf8(listing.current_path)) {
+    append_path_bytes(json, kCurrentPathBytesMember, listing.current_path);
+  }
   append_start_members(json, listing);
   json += '}';
   return json;
@@ -112,6 +129,12 @@ void CompactRecords::add(const FileData& record) {
     paths_ += ',';
     append_json_string(paths_, record.full_path);
   }
+  if (!record.path_bytes.empty()) {
+    append_number(bytes_, count_);
+    bytes_ += ",\"";
+    bytes_ += base64_encode(record.path_bytes);
+    bytes_ += '"';
+  }
   ++count_;
 }
 
@@ -133,7 +156,8 @@ std::string CompactRecords::take() {
     append_number(runs_, run_length_);
   }
   std::string text = std::move(text_);
-  text.reserve(text.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() + 64);
+  text.reserve(text.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
+               bytes_.size() + 64);
   text += R"(],"kinds":")";
   text += kinds_;
   text += R"(","parents":[)";
@@ -142,6 +166,8 @@ std::string CompactRecords::take() {
   text += runs_;
   text += R"(],"paths":[)";
   text += paths_;
+  text += R"(],"bytes":[)";
+  text += bytes_;
   text += "]}";
   *this = CompactRecords();
   return text;
@@ -157,6 +183,9 @@ PageValue listing_value(const OpenDirReturn& listing) {
   append_json_string(text, listing.current_path);
   text += R"(,"file_data":)";
   text += records.take();
+  if (!is_valid_utf8(listing.current_path)) {
+    append_path_bytes(text, kCurrentPathBytesMember, listing.current_path);
+  }
   append_start_members(text, listing);
   text += '}';
   return {std::move(text), ValueForm::compact_listing};

@@ -22,6 +22,9 @@ struct FileData {
   std::string full_path;
   EntryKind kind = EntryKind::unknown;
   bool is_dot_file = false;
+  /// The entry's real path when `full_path` cannot spell it (a path that is not valid UTF-8,
+  /// shown as "ERROR" or with U+FFFD); empty when `full_path` is the path.
+  std::string path_bytes{};
 };
 
 /// Why the folder a window was asked to start in could not be shown: the path as given and
@@ -41,10 +44,19 @@ struct OpenDirReturn {
   std::optional<StartFailure> start_failure;  // written only when set
 };
 
-/// Appends {"name","full_path","file_type","is_dot_file"}, in that order.
+/// The JSON member that carries, in base64, the real path of a record whose path is not valid
+/// UTF-8; commands take it back under the argument keys kPathBytesKey and kFullPathBytesKey.
+inline constexpr std::string_view kFullPathBytesMember = "full_path_bytes";
+
+/// The same for a listing's own path.
+inline constexpr std::string_view kCurrentPathBytesMember = "current_path_bytes";
+
+/// Appends {"name","full_path","file_type","is_dot_file"}, in that order, and last
+/// "full_path_bytes" (the real path in base64) when the record has `path_bytes`.
 void append_json(std::string& json, const FileData& record);
 
 /// {"current_path","file_data"}, in that order, written without regrowing the text; then
+/// "current_path_bytes" (the path in base64) when `current_path` is not valid UTF-8, and
 /// "focus" and "start_failure" ({"path","error"}) when they are set.
 std::string to_json(const OpenDirReturn& listing);
 
@@ -68,12 +80,13 @@ struct PageValue {
 inline constexpr std::size_t kCompactListingBytes = 10240;
 
 /// Writes records in their compact form, one JSON object:
-/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...]}. "names" holds each
-/// record's name; "kinds" one letter per record, f, d or u for "file", "dir" or "unknown", in
-/// upper case when `is_dot_file` is true; "runs" pairs of numbers, a parent's index in
-/// "parents" and how many records in a row have a full path made of that parent text and their
-/// name; "paths" pairs of a record's index and its full path, for records whose full path does
-/// not end in their name.
+/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...],"bytes":[...]}.
+/// "names" holds each record's name; "kinds" one letter per record, f, d or u for "file", "dir"
+/// or "unknown", in upper case when `is_dot_file` is true; "runs" pairs of numbers, a parent's
+/// index in "parents" and how many records in a row have a full path made of that parent text
+/// and their name; "paths" pairs of a record's index and its full path, for records whose full
+/// path does not end in their name; "bytes" pairs of a record's index and its
+/// "full_path_bytes", for records that have one.
 class CompactRecords {
  public:
   CompactRecords();
@@ -86,7 +99,8 @@ class CompactRecords {
 
   /// About how long the text of the records waiting to be taken is.
   std::size_t text_size() const {
-    return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size();
+    return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
+           bytes_.size();
   }
 
   /// The records added since the last take, in the compact form; the writer starts afresh.
@@ -104,6 +118,7 @@ class CompactRecords {
   std::string runs_;  // the finished runs, comma-separated
   std::size_t run_length_ = 0;
   std::string paths_;
+  std::string bytes_;
   std::size_t count_ = 0;
 };
 

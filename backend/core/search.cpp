@@ -26,14 +26,16 @@ class StandardSearchOutput : public SearchOutput {
 };
 
 // The record of a match: its name, the path text, its kind ("unknown" when it cannot be
-// classified) and `is_dot_file` false.
-FileData search_record(std::string_view path_text, mode_t kind) {
+// classified) and `is_dot_file` false; `path` is the real path, which goes along when the text
+// cannot spell it.
+FileData search_record(std::string_view path_text, std::string_view path, mode_t kind) {
   FileData record;
   record.name = get_file_name(path_text);
   record.full_path = std::string(path_text);
-  auto type = check_type(kind, path_text);
+  auto type = check_type(kind, path);
   if (type.ok()) record.kind = type.value();
   record.is_dot_file = false;
+  if (path_text != path) record.path_bytes = std::string(path);
   return record;
 }
 
@@ -65,7 +67,7 @@ class SearchVisitor : public WalkVisitor {
     }
     if (walked_paths_) write_line(text);
     emit_failure_ = text.find(query_) != std::string_view::npos
-                        ? events_.add_match(search_record(text, entry.kind))
+                        ? events_.add_match(search_record(text, entry.path, entry.kind))
                         : events_.poll();
     return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
   }

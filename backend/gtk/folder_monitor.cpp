@@ -1,6 +1,8 @@
 #include "gtk/folder_monitor.hpp"
 
+#include "core/directory.hpp"
 #include "gtk/main_queue.hpp"
+#include "util/os_error.hpp"
 #include "util/standard_output.hpp"
 
 namespace tarnwick::gtk {
@@ -19,13 +21,27 @@ void GioFolderWatcher::watch_here(const std::string& path) {
   stop();
   path_ = path;
   if (path.empty()) return;
-  GFile* folder = g_file_new_for_path(path.c_str());
+  // GIO quietly waits for a folder it cannot watch to appear, and cannot take a path of
+  // PATH_MAX bytes or more at all: the folder is opened here first, so that a folder that
+  // cannot be watched says so, and a long path is watched through the descriptor.
+  auto opened = open_directory_path(path);
+  if (!opened.ok()) {
+    write_error_line(watch_failure_line(path, os_error_text(opened.error())));
+    return;
+  }
+  FileDescriptor held = std::move(opened).value();
+  const std::string name = monitor_path(path, held.get());
+  // Only a name through the descriptor needs it open; any other would keep a file system from
+  // being unmounted while its folder is shown.
+  if (name != path) folder_ = std::move(held);
+  GFile* folder = g_file_new_for_path(name.c_str());
   GError* error = nullptr;
   monitor_ = g_file_monitor_directory(folder, G_FILE_MONITOR_WATCH_MOVES, nullptr, &error);
   g_object_unref(folder);
   if (monitor_ == nullptr) {
     write_error_line(watch_failure_line(path, error != nullptr ? error->message : ""));
     if (error != nullptr) g_error_free(error);
+    folder_.reset();
     return;
   }
   g_signal_connect(monitor_, "changed", G_CALLBACK(on_changed), this);
@@ -39,6 +55,7 @@ void GioFolderWatcher::stop() {
   g_file_monitor_cancel(monitor_);
   g_object_unref(monitor_);
   monitor_ = nullptr;
+  folder_.reset();
 }
 
 void GioFolderWatcher::on_changed(GFileMonitor*, GFile*, GFile*, GFileMonitorEvent event,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bridge/folder_watch.hpp"
+#include "util/file_descriptor.hpp"
 
 namespace tarnwick::gtk {
 
@@ -32,7 +33,8 @@ class GioFolderWatcher final : public FolderWatcher {
   FolderChanged changed_;
   std::string path_;
   GFileMonitor* monitor_ = nullptr;
-  guint burst_ = 0;  // the pending report's timeout source, 0 when none
+  FileDescriptor folder_;  // the watched folder while the monitor names it through this descriptor
+  guint burst_ = 0;        // the pending report's timeout source, 0 when none
 };
 
 }  // namespace tarnwick::gtk

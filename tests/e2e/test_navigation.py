@@ -1,7 +1,7 @@
 """Navigating like a file manager, end to end with real keys and clicks (XTEST): the focus ring,
 Enter, type-ahead, Backspace up to "/", back and forward by keys and by the mouse's side
 buttons, F5, the search field's own keys, a folder that follows the disk, a path bar with a
-repeated name, an "ERROR" record, long names that wrap, double-clicks that act once, fast wheel
+repeated name, an unknown row, long names that wrap, double-clicks that act once, fast wheel
 scrolling and the roles and names a screen reader reads."""
 
 import os
@@ -35,7 +35,14 @@ from page_helpers import (
     wait_for_bar,
     wait_for_folder,
 )
-from desktop_helpers import click_element, needs_xdotool, press, type_text, wheel
+from desktop_helpers import (
+    click_element,
+    needs_xdotool,
+    press,
+    settle_input,
+    type_text,
+    wheel,
+)
 
 pytestmark = needs_xdotool
 
@@ -345,10 +352,16 @@ def test_the_shown_folder_follows_the_disk_keeping_scroll_and_focus(journey):
     wait_for_bar(driver, bar_items(components(tree)))
     before = len(journey.posted())
     (live / "after-leaving.txt").touch()
-    time.sleep(1.0)
+    # A change in the folder shown, made after it, is read again: had the folder left still
+    # been watched, its change would have been read by then too.
+    (tree / "after-leaving-too.txt").touch()
+    wait_until(lambda: any(message["cmd"] == "open_dir" and message["fullPath"] == str(tree)
+                           for message in journey.posted()[before:]),
+               message="the shown folder read again")
     reads = [message for message in journey.posted()[before:]
              if message["cmd"] == "open_dir" and message["fullPath"] == str(live)]
     assert reads == []
+    (tree / "after-leaving-too.txt").unlink()
     watched = [message["path"] for message in journey.posted() if message["cmd"] == "watch_dir"]
     assert watched[-1] == str(tree)
 
@@ -369,22 +382,23 @@ def test_each_path_item_of_a_repeated_name_opens_its_own_folder(journey):
     assert drawn_rows(driver)["rows"] == ["inner"]
 
 
-def test_an_error_record_is_refused_as_unknown(journey):
+def test_an_unknown_row_is_refused_and_an_error_record_keeps_its_kind(journey):
     driver, tree = journey.driver, journey.tree
-    folder = tree / "invalid"
-    kinds = {entry["name"]: (entry["full_path"], entry["file_type"])
-             for entry in journey.listing(folder)["file_data"]}
-    assert kinds["ERROR"] == ("ERROR", "unknown")
-    go_to(driver, folder)
+    # "ERROR" names nothing, but the record carries its real path (test_real_paths.py opens it).
+    kinds = {entry["name"]: (entry["full_path"], entry["file_type"], "full_path_bytes" in entry)
+             for entry in journey.listing(tree / "invalid")["file_data"]}
+    assert kinds["ERROR"] == ("ERROR", "file", True)
+    assert kinds["fine.txt"] == (str(tree / "invalid" / "fine.txt"), "file", False)
+    go_to(driver, tree)
     launches, logged = journey.launches(), len(console_lines(driver))
-    row = scroll_to_row(driver, "ERROR")
-    assert row.get_attribute("aria-label") == "unknown ERROR"
+    row = scroll_to_row(driver, "pipe")
+    assert row.get_attribute("aria-label") == "unknown pipe"
     click_element(driver, row)
     wait_until(lambda: status_text(driver), message="the status line")
-    assert status_text(driver) == "Cannot open ERROR: it is neither a file nor a folder"
+    assert status_text(driver) == "Cannot open pipe: it is neither a file nor a folder"
     assert console_lines(driver)[logged:] == ["Unknown file, cannot open"]
     assert journey.launches() == launches
-    assert path_bar(driver) == bar_items(components(folder))
+    assert path_bar(driver) == bar_items(components(tree))
 
 
 def test_roles_and_names_for_screen_readers(journey):
@@ -480,18 +494,23 @@ def test_a_double_click_acts_once(journey):
     go_to(driver, tree)
     # A double-click on a folder enters it; its second click does not open the row that is
     # under the pointer in the new list (every row of "alpha" is a folder).
+    before = len(journey.posted())
     click_element(driver, scroll_to_row(driver, "alpha"), count=2, delay_ms=250)
     wait_for_bar(driver, bar_items(components(tree / "alpha")))
-    time.sleep(1.0)
+    settle_input(driver)
     assert path_bar(driver) == bar_items(components(tree / "alpha"))
+    assert [message["fullPath"] for message in journey.posted()[before:]
+            if message["cmd"] == "open_dir"] == [str(tree / "alpha")]
 
     # A double-click on a file launches it once.
     press("BackSpace")
     wait_for_bar(driver, bar_items(components(tree)))
     launches = len(journey.launches())
+    before = len(journey.posted())
     click_element(driver, scroll_to_row(driver, "beta.txt"), count=2, delay_ms=250)
     wait_until(lambda: len(journey.launches()) > launches, message="the launcher's call")
-    time.sleep(1.0)
+    settle_input(driver)
+    assert [message["cmd"] for message in journey.posted()[before:]].count("open_file") == 1
     assert journey.launches()[launches:] == [[str(tree / "beta.txt")]]
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "bridge/page_scripts.hpp"
@@ -451,6 +452,13 @@ TEST(FolderWatchTexts, PayloadAndFailureLine) {
   EXPECT_EQ(folder_changed_payload("/a/\"b\""), R"({"path":"/a/\"b\""})");
   EXPECT_EQ(watch_failure_line("/gone", "No such file or directory"),
             "Cannot watch folder /gone: No such file or directory");
+}
+
+TEST(FolderWatchTexts, APathTooLongForOneCallIsWatchedThroughItsDescriptor) {
+  const std::string longest(PATH_MAX - 1, 'd');
+  EXPECT_EQ(monitor_path("/home/ann", 7), "/home/ann");
+  EXPECT_EQ(monitor_path(longest, 7), longest);
+  EXPECT_EQ(monitor_path(longest + "/", 7), "/proc/self/fd/7");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/bridge/node_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/base64.hpp"
 #include "util/json.hpp"
 #include "util/utf8.hpp"
 
@@ -271,22 +272,29 @@ std::string compact_text(const std::vector<FileData>& records) {
 // answer would give it (invalid UTF-8 repaired the same way), in both transports: written
 // into the script when small, as the function's argument when large.
 TEST_F(PageScriptsTest, CompactValuesExpandToExactlyThePlainValue) {
-  std::vector<FileData> odd = {{"bad\xFF\xFE", "/x/bad\xFF\xFE", EntryKind::file, false}};
+  std::vector<FileData> odd = {{"bad\xFF\xFE", "/x/bad\xFF\xFE", EntryKind::file, false},
+                               {"ERROR", "ERROR", EntryKind::dir, false, "/x/\xFF/\xFE"}};
+  const std::string path = "/home/ann \xE2\x80\xA8 'q'";
   const struct {
     const char* name;
     std::vector<FileData> records;
     bool large;
+    std::string path;
   } rows[] = {
-      {"awkward rows", awkward_records(), false},
-      {"many awkward rows", many_records(600), true},
-      {"invalid UTF-8", odd, false},
-      {"no rows", {}, false},
+      {"awkward rows", awkward_records(), false, path},
+      {"many awkward rows", many_records(600), true, path},
+      {"invalid UTF-8", odd, false, path},
+      {"invalid UTF-8 in the listed path", odd, false, "/x/\xFF"},
+      {"no rows", {}, false, path},
   };
   for (const auto& row : rows) {
-    const OpenDirReturn listing{"/home/ann \xE2\x80\xA8 'q'", row.records};
+    const OpenDirReturn listing{row.path, row.records};
     const std::string records = compact_text(row.records);
-    const std::string listing_text = R"({"current_path":)" + json_string(listing.current_path) +
-                                     R"(,"file_data":)" + records + "}";
+    const std::string listing_text =
+        R"({"current_path":)" + json_string(listing.current_path) + R"(,"file_data":)" + records +
+        (is_valid_utf8(row.path) ? ""
+                                 : R"(,"current_path_bytes":")" + base64_encode(row.path) + "\"") +
+        "}";
     const struct {
       PageValue value;
       std::string plain;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/compact_reader.hpp"
+#include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
 #include "tests/support/row_names.hpp"
+#include "util/base64.hpp"
+#include "util/utf8.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -84,6 +88,40 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchRow{"watch_path_with_a_nul", "watch_dir", R"({"path":"/tmp\u0000/etc"})",
                     kFailureId, R"x("Error watching directory Invalid argument (os error 22)")x"},
         DispatchRow{"watch_answers_null", "watch_dir", R"({"path":"/tmp"})", kSuccessId, "null"},
+        DispatchRow{
+            "open_dir_bytes_is_a_number", "open_dir", R"({"fullPath":"/","fullPathBytes":5})",
+            kFailureId,
+            R"("invalid args `fullPathBytes` for command `open_dir`: invalid type: integer `5`, expected a string")"},
+        DispatchRow{
+            "open_dir_bytes_not_base64", "open_dir", R"({"fullPath":"/","fullPathBytes":"L3*"})",
+            kFailureId,
+            R"("invalid args `fullPathBytes` for command `open_dir`: invalid value: string \"L3*\", expected a path in base64")"},
+        DispatchRow{"open_dir_bytes_in_place_of_the_text", "open_dir",
+                    R"({"fullPathBytes":"L25vbmV4aXN0ZW50LXRhcm53aWNr"})", kFailureId,
+                    R"x("Error reading directory No such file or directory (os error 2)")x"},
+        DispatchRow{
+            "open_dir_bytes_key_is_per_command", "open_dir",
+            R"({"pathBytes":"L25vbmV4aXN0ZW50LXRhcm53aWNr"})", kFailureId,
+            R"("invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath")"},
+        DispatchRow{
+            "open_file_bytes_is_null", "open_file", R"({"path":"/x","pathBytes":null})", kFailureId,
+            R"("invalid args `pathBytes` for command `open_file`: invalid type: null, expected a string")"},
+        DispatchRow{"open_file_bytes_with_a_nul", "open_file", R"({"pathBytes":"L3RtcAAvZXRj"})",
+                    kFailureId, R"x("Error opening file: Invalid argument (os error 22)")x"},
+        DispatchRow{"watch_bytes_with_a_nul", "watch_dir", R"({"pathBytes":"L3RtcAAvZXRj"})",
+                    kFailureId, R"x("Error watching directory Invalid argument (os error 22)")x"},
+        DispatchRow{
+            "watch_bytes_padded_wrongly", "watch_dir", R"({"path":"/tmp","pathBytes":"L3RtcA="})",
+            kFailureId,
+            R"("invalid args `pathBytes` for command `watch_dir`: invalid value: string \"L3RtcA=\", expected a path in base64")"},
+        DispatchRow{
+            "search_bytes_checked_after_the_query", "search_files", R"({"q":1,"pathBytes":2})",
+            kFailureId,
+            R"("invalid args `q` for command `search_files`: invalid type: integer `1`, expected a string")"},
+        DispatchRow{
+            "search_bytes_is_a_map", "search_files", R"({"q":"x","path":"/","pathBytes":{}})",
+            kFailureId,
+            R"("invalid args `pathBytes` for command `search_files`: invalid type: map, expected a string")"},
         DispatchRow{"open_root_ignores_arguments", "open_root", R"({"anything":[1,2]})", kSuccessId,
                     ""},
         DispatchRow{
@@ -128,6 +166,54 @@ TEST(DispatchWatch, HandsTheFolderToTheCallerAndTheEmptyPathStops) {
   EXPECT_EQ(caller->watched(), (std::vector<std::string>{"/tmp/a b", ""}));
   EXPECT_EQ(tasks.pending(), 0u);
   EXPECT_EQ(caller->answers().size(), 4u);
+}
+
+// Two folders whose names show alike: "clash\xFF" (not UTF-8) and "clash\uFFFD", the text a
+// search shows for the first. A command given the first's real bytes acts on the first alone.
+TEST(DispatchPaths, TheRealBytesNameTheirOwnFolderNotTheOneThatShowsAlike) {
+  TempDir dir;
+  const std::string real = dir / "clash\xFF";
+  const std::string shown_alike = dir / "clash\xEF\xBF\xBD";
+  make_file(real + "/real.txt");
+  make_file(shown_alike + "/other.txt");
+  const std::string bytes = base64_encode(real);
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+
+  dispatch_command(
+      make_call("open_dir",
+                R"({"fullPath":")" + shown_alike + R"(","fullPathBytes":")" + bytes + R"("})",
+                caller),
+      tasks);
+  dispatch_command(make_call("watch_dir", R"({"pathBytes":")" + bytes + R"("})", caller), tasks);
+  dispatch_command(
+      make_call("search_files", R"({"q":"txt","pathBytes":")" + bytes + R"("})", caller), tasks);
+  ::testing::internal::CaptureStdout();
+  tasks.run_all();
+  ::testing::internal::GetCapturedStdout();
+
+  EXPECT_EQ(caller->watched(), std::vector<std::string>{real});
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 3u);
+  ASSERT_EQ(answers[1].callback_id, kSuccessId) << answers[1].json_value;
+  // The listing is small, so it comes as plain JSON: its entries show as "ERROR", each with
+  // its real path, and the folder's own path goes along.
+  EXPECT_EQ(answers[1].json_value,
+            "{\"current_path\":\"" + real +
+                "\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":"
+                "\"ERROR\",\"file_type\":\"file\",\"is_dot_file\":false,\"full_path_bytes\":\"" +
+                base64_encode(real + "/real.txt") + "\"}],\"current_path_bytes\":\"" + bytes +
+                "\"}");
+  const auto matches = joined_records(caller->emitter().pieces());
+  ASSERT_EQ(matches.size(), 1u);
+  EXPECT_EQ(matches[0].full_path, to_utf8_lossy(real + "/real.txt"));
+  EXPECT_EQ(matches[0].path_bytes, real + "/real.txt");
+  EXPECT_EQ(matches[0].kind, EntryKind::file);
+  // Given only the text, the command acts on exactly that text.
+  dispatch_command(make_call("open_dir", R"({"fullPath":")" + shown_alike + R"("})", caller),
+                   tasks);
+  tasks.run_all();
+  EXPECT_NE(caller->answers().back().json_value.find("other.txt"), std::string::npos);
 }
 
 TEST(DispatchSearch, RunsOnlyInsideTheSpawnedTask) {

@@ -1,5 +1,6 @@
 #include "core/listing.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -82,10 +83,60 @@ TEST(OpenDir, ShowsNamesThatAreNotTextAsError) {
   const auto entries = by_name(listing.value());
   ASSERT_TRUE(entries.count("ERROR"));
   EXPECT_EQ(entries.at("ERROR").full_path, "ERROR");
-  // The real entry is a file, but "ERROR" names nothing: it can be neither opened nor listed.
-  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::unknown);
+  // "ERROR" names nothing; the real path goes along, so the entry is what it really is.
+  EXPECT_EQ(entries.at("ERROR").path_bytes, dir.path() + "/bad\xff\xfe");
+  EXPECT_EQ(entries.at("ERROR").kind, EntryKind::file);
   EXPECT_EQ(entries.at("new\nline").kind, EntryKind::file);
+  EXPECT_EQ(entries.at("new\nline").path_bytes, "");
   EXPECT_EQ(entries.at("-dash").full_path, dir.path() + "/-dash");
+}
+
+TEST(OpenDir, ListsAFolderWhosePathIsNotTextEntriesAndAll) {
+  TempDir dir;
+  const std::string folder = dir / "dir\xff";
+  make_file(folder + "/inner.txt");
+  make_dir(folder + "/sub");
+  auto listing = open_dir(folder);
+  ASSERT_TRUE(listing.ok()) << error_text(listing.error());
+  EXPECT_EQ(listing.value().current_path, folder);
+  std::map<std::string, FileData> entries;
+  for (const FileData& entry : listing.value().file_data) entries[entry.path_bytes] = entry;
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at(folder + "/inner.txt").kind, EntryKind::file);
+  EXPECT_EQ(entries.at(folder + "/sub").kind, EntryKind::dir);
+  for (const auto& [path, entry] : entries) {
+    EXPECT_EQ(entry.full_path, "ERROR");
+    EXPECT_EQ(entry.name, "ERROR");
+  }
+}
+
+TEST(OpenDir, ListsAFolderTenThousandLevelsDown) {
+  TempDir dir;
+  RemoveDeepTree cleanup{dir / "d"};
+  constexpr int kLevels = 10000;
+  const int top = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int bottom = make_chain(top, "d", kLevels);
+  make_file_at(bottom, "end.txt");
+  ASSERT_EQ(mkdirat(bottom, "below", 0755), 0);
+  close(bottom);
+  close(top);
+  std::string path = dir.path();
+  for (int level = 0; level < kLevels; ++level) path += "/d";
+  ASSERT_GT(path.size(), 20000u);
+
+  auto listing = open_dir(path);
+  ASSERT_TRUE(listing.ok()) << error_text(listing.error());
+  EXPECT_EQ(listing.value().current_path, path);
+  const auto entries = by_name(listing.value());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries.at("end.txt").kind, EntryKind::file);
+  EXPECT_EQ(entries.at("end.txt").full_path, path + "/end.txt");
+  EXPECT_EQ(entries.at("below").kind, EntryKind::dir);
+  // One level further down than the system takes in one call, a missing name still says so.
+  auto missing = open_dir(path + "/gone");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(error_text(missing.error()),
+            "Error reading directory No such file or directory (os error 2)");
 }
 
 TEST(OpenDir, FailsWholeWithTheSystemText) {

@@ -37,6 +37,21 @@ TEST(RecordsJson, KindsHaveThePagesNames) {
       R"({"current_path":"/","file_data":[{"name":"d","full_path":"/d","file_type":"dir","is_dot_file":false},{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}]})");
 }
 
+TEST(RecordsJson, ARecordWhosePathIsNotTextCarriesItLast) {
+  const FileData lossy{"clash\xEF\xBF\xBD.txt", "/t/clash\xEF\xBF\xBD.txt", EntryKind::file, false,
+                       "/t/clash\xFF.txt"};
+  EXPECT_EQ(
+      record_json(lossy),
+      R"({"name":"clash�.txt","full_path":"/t/clash�.txt","file_type":"file","is_dot_file":false,"full_path_bytes":"L3QvY2xhc2j/LnR4dA=="})");
+  // A listing of a folder whose own path is not text carries that path last too.
+  EXPECT_EQ(
+      to_json(OpenDirReturn{"/t/dir\xFF",
+                            {{"ERROR", "ERROR", EntryKind::dir, false, "/t/dir\xFF/x\xFE"}}}),
+      "{\"current_path\":\"/t/dir\xFF\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":\"ERROR\","
+      "\"file_type\":\"dir\",\"is_dot_file\":false,\"full_path_bytes\":\"L3QvZGly/y94/g==\"}],"
+      "\"current_path_bytes\":\"L3QvZGly/w==\"}");
+}
+
 TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
   CompactRecords compact;
   for (const FileData& record : awkward_records()) compact.add(record);
@@ -52,17 +67,21 @@ TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
       std::string::npos)
       << text;
   EXPECT_NE(text.find(R"("paths":[11,"/elsewhere/entirely"])"), std::string::npos) << text;
-  EXPECT_NE(text.find(R"("kinds":"fFdDuUfudfffd")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("kinds":"fFdDuUffdfffd")"), std::string::npos) << text;
+  // The one record whose full path is not its path carries it in base64.
+  EXPECT_NE(text.find(R"("bytes":[7,"L2hvbWUvYW5uL2JhZP/+IG5hbWU="])"), std::string::npos) << text;
 }
 
 TEST(CompactRecordsTest, StartsAfreshAfterEachTake) {
   CompactRecords compact;
-  EXPECT_EQ(compact.take(), R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[]})");
+  EXPECT_EQ(compact.take(),
+            R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[],"bytes":[]})");
   compact.add(awkward_records()[0]);
   compact.take();
   compact.add(awkward_records()[2]);
-  EXPECT_EQ(compact.take(),
-            R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[]})");
+  EXPECT_EQ(
+      compact.take(),
+      R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[],"bytes":[]})");
   EXPECT_EQ(compact.size(), 0u);
 }
 
@@ -82,6 +101,16 @@ TEST(ListingValueTest, PlainUpToTheThresholdCompactAbove) {
   const auto read = read_compact_listing(large.text);
   ASSERT_TRUE(read);
   EXPECT_EQ(to_json(*read), to_json(listing));
+
+  // A listed folder whose path is not text: its real path goes along in the compact form too.
+  listing.current_path = "/home/ann/\xFF";
+  const PageValue odd = listing_value(listing);
+  EXPECT_EQ(odd.form, ValueForm::compact_listing);
+  EXPECT_TRUE(odd.text.ends_with(R"(,"current_path_bytes":"L2hvbWUvYW5uL/8="})"))
+      << odd.text.substr(odd.text.size() - 80);
+  const auto odd_read = read_compact_listing(odd.text);
+  ASSERT_TRUE(odd_read);
+  EXPECT_EQ(to_json(*odd_read), to_json(listing));
 }
 
 }  // namespace

@@ -200,29 +200,6 @@ TEST(DirectoryWalk, AnUnreadableDirectoryIsProducedThenItsError) {
   EXPECT_EQ(items, expected);
 }
 
-// Makes `levels` nested directories named `name` inside the directory `parent`, however long
-// their paths get, and returns a descriptor of the innermost one.
-int make_chain(int parent, const char* name, int levels) {
-  int current = dup(parent);
-  for (int level = 0; level < levels; ++level) {
-    if (mkdirat(current, name, 0755) != 0) ADD_FAILURE() << "mkdirat: " << errno;
-    const int next = openat(current, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(current);
-    current = next;
-  }
-  return current;
-}
-
-void make_file_at(int directory, const char* name) {
-  close(openat(directory, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
-}
-
-// Removes a tree too deep for the ordinary path calls.
-struct RemoveDeepTree {
-  std::string path;
-  ~RemoveDeepTree() { std::system(("rm -rf -- '" + path + "'").c_str()); }
-};
-
 // Swaps a directory for a link while the walk is on its way through it: at the first entry the
 // walk produces at `trigger_depth`, the directory `swapped` (a name inside the open directory
 // `parent`) is renamed away and a link to `target` is put in its place.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "util/base64.hpp"
+
 namespace tarnwick::testing {
 
 namespace {
@@ -70,6 +72,19 @@ std::optional<std::vector<FileData>> read_records(const rapidjson::Value& compac
     }
     records[index.GetUint()].full_path = text_of((*paths)[i + 1]);
   }
+  // Older writers sent no "bytes"; the page's reader takes that as none.
+  const rapidjson::Value* bytes = member("bytes");
+  if (bytes == nullptr) return records;
+  if (!bytes->IsArray() || bytes->Size() % 2 != 0) return std::nullopt;
+  for (rapidjson::SizeType i = 0; i < bytes->Size(); i += 2) {
+    const rapidjson::Value& index = (*bytes)[i];
+    if (!index.IsUint() || index.GetUint() >= records.size() || !(*bytes)[i + 1].IsString()) {
+      return std::nullopt;
+    }
+    auto path = base64_decode(text_of((*bytes)[i + 1]));
+    if (!path) return std::nullopt;
+    records[index.GetUint()].path_bytes = std::move(*path);
+  }
   return records;
 }
 
@@ -93,6 +108,12 @@ std::optional<OpenDirReturn> read_compact_listing(std::string_view text) {
   }
   auto records = read_records(data->value);
   if (!records) return std::nullopt;
+  // The listing's own real path, when sent, must be the bytes of "current_path".
+  const auto bytes = document.FindMember("current_path_bytes");
+  if (bytes != document.MemberEnd() &&
+      (!bytes->value.IsString() || base64_decode(text_of(bytes->value)) != text_of(path->value))) {
+    return std::nullopt;
+  }
   return OpenDirReturn{text_of(path->value), std::move(*records)};
 }
 

@@ -1,10 +1,12 @@
 #include "tests/support/fixture_tree.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +83,25 @@ void make_odd_names_tree(const std::string& root) {
 void make_unreadable_dir(const std::string& root) {
   make_file(root + "/locked/inside.txt", "locked");
   chmod((root + "/locked").c_str(), 0);
+}
+
+int make_chain(int parent, const char* name, int levels) {
+  int current = dup(parent);
+  for (int level = 0; level < levels; ++level) {
+    if (mkdirat(current, name, 0755) != 0) ADD_FAILURE() << "mkdirat: " << errno;
+    const int next = openat(current, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(current);
+    current = next;
+  }
+  return current;
+}
+
+void make_file_at(int directory, const char* name) {
+  close(openat(directory, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+}
+
+RemoveDeepTree::~RemoveDeepTree() {
+  std::system(("rm -rf -- '" + path + "'").c_str());
 }
 
 bool running_as_root() {

@@ -40,6 +40,18 @@ void make_odd_names_tree(const std::string& root);
 /// locked/ with a file inside, its permissions cleared.
 void make_unreadable_dir(const std::string& root);
 
+/// Makes `levels` nested directories named `name` inside the open directory `parent`, however
+/// long their paths get, and returns a descriptor of the innermost one.
+int make_chain(int parent, const char* name, int levels);
+/// Creates an empty file `name` inside the open directory `directory`.
+void make_file_at(int directory, const char* name);
+
+/// Removes, when destroyed, a tree too deep for the ordinary path calls.
+struct RemoveDeepTree {
+  std::string path;
+  ~RemoveDeepTree();
+};
+
 /// True when the process runs as root, where permission bits do not stop reads.
 bool running_as_root();
 

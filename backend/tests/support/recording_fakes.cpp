@@ -177,7 +177,7 @@ const std::vector<FileData>& awkward_records() {
       {"pipe", "/home/ann/docs/pipe", EntryKind::unknown, false},
       {".sock", "/home/ann/docs/.sock", EntryKind::unknown, true},
       {"back home", "/home/ann/back home", EntryKind::file, false},
-      {"ERROR", "ERROR", EntryKind::unknown, false},
+      {"ERROR", "ERROR", EntryKind::file, false, "/home/ann/bad\xFF\xFE name"},
       {"", "/home/ann/trailing/", EntryKind::dir, false},
       {"it's \"q\" \\ \n\r\t\x01\x1F</script>", "/x/it's \"q\" \\ \n\r\t\x01\x1F</script>",
        EntryKind::file, false},

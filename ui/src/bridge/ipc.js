@@ -19,6 +19,8 @@ const EVENT_MODULE = "Event";
  * @property {string} full_path the entry's path
  * @property {"file" | "dir" | "unknown"} file_type the entry's kind, a link's being its target's
  * @property {boolean} is_dot_file whether the name begins with "."
+ * @property {string} [full_path_bytes] the real path in base64, present only when it is not
+ *   valid UTF-8 and `full_path` therefore cannot spell it
  */
 
 /**
@@ -26,6 +28,8 @@ const EVENT_MODULE = "Event";
  * @typedef {object} OpenDirReturn
  * @property {string} current_path the directory listed
  * @property {FileData[]} file_data its entries, in the order the system read them
+ * @property {string} [current_path_bytes] the directory's real path in base64, present only
+ *   when it is not valid UTF-8
  */
 
 /**

@@ -1,6 +1,8 @@
+// The scrolling list of entries under the toolbar, drawing only the rows near the viewport.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 import { resultFolder } from "../lib/resultFolder.js";
 import { extendsList } from "../lib/listGrowth.js";
+import { entryKey } from "../lib/pathArgs.js";
 import {
   RowHeights,
   listLayout,
@@ -60,7 +62,7 @@ export function EntryList({
   const gap = useRef(0);
   const estimate = useRef(FIRST_ESTIMATE); // the smallest pitch measured: one line
   const measuredAny = useRef(false);
-  const measured = useRef(new Map()); // full_path -> pitch, for the folder shown
+  const measured = useRef(new Map()); // entryKey -> pitch, for the folder shown
   const shownNavigation = useRef(navigation);
   const handledTicket = useRef(-1);
   const focusTries = useRef(0);
@@ -88,7 +90,7 @@ export function EntryList({
     else made = new RowHeights(entries.length, estimate.current);
     if (measured.current.size > 0) {
       for (let index = from; index < entries.length; index++) {
-        const pitch = measured.current.get(entries[index].full_path);
+        const pitch = measured.current.get(entryKey(entries[index]));
         if (pitch !== undefined) made.set(index, pitch);
       }
     }
@@ -136,7 +138,7 @@ export function EntryList({
       if (row.offsetHeight === 0) continue;
       const top = listTop.current + heights.offsetOf(index) + shift;
       const change = heights.set(index, pitch);
-      measured.current.set(entries[index].full_path, pitch);
+      measured.current.set(entryKey(entries[index]), pitch);
       if (change !== 0) {
         changed = true;
         if (top + pitch - change <= viewTop) shiftAbove += change;
@@ -192,7 +194,7 @@ export function EntryList({
     const entry = entries[index];
     rows.push(
       <EntryButton
-        key={entry.full_path}
+        key={entryKey(entry)}
         data={entry}
         folder={searchStart === null ? "" : resultFolder(searchStart, entry)}
         index={index}
