@@ -130,6 +130,16 @@ void PageCaller::answer(std::uint32_t callback_id, PageValue value) {
   run_script(*page_, answer_script(names(), callback_id, std::move(value)));
 }
 
+std::optional<std::string> PageCaller::emit_to_page(std::string_view name,
+                                                    std::string_view payload_json) {
+  if (!is_valid_event_name(name)) return invalid_name_error(name);
+  if (page_->evaluate(event_script(names(), json_string(name), json_string(page_->label()),
+                                   std::string(payload_json)))) {
+    return std::nullopt;
+  }
+  return events_->closed_error(name, *page_);
+}
+
 std::string PageCaller::take_start_path() {
   std::lock_guard guard(start_lock_);
   return std::exchange(start_path_, std::string());

@@ -63,6 +63,7 @@ class EventBroadcaster final : public EventEmitter {
 
  private:
   friend class BroadcastStream;
+  friend class PageCaller;
 
   // The pieces of one stream sent and taken so far, counted from either thread; a wait for
   // the page to take them is woken under the lock.
@@ -96,6 +97,8 @@ class PageCaller final : public Caller {
   /// Queues the answer script for callback `callback_id`.
   void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return events_; }
+  std::optional<std::string> emit_to_page(std::string_view name,
+                                          std::string_view payload_json) override;
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
   std::string take_start_path() override;

@@ -54,6 +54,11 @@ class Caller {
   virtual void answer(std::uint32_t callback_id, PageValue value) = 0;
   /// Where the commands of this call send their events.
   virtual std::shared_ptr<EventEmitter> events() = 0;
+  /// Queues event `name` with the JSON text `payload_json` for this page alone (a job's
+  /// progress goes only to the page that started it), from any thread, without waiting;
+  /// returns the error text when the page cannot take it.
+  virtual std::optional<std::string> emit_to_page(std::string_view name,
+                                                  std::string_view payload_json) = 0;
   /// Tells this page, by an event of its own, whenever entries of the folder `path` appear,
   /// vanish or are renamed, instead of the folder watched so far; the empty path stops
   /// watching. From any thread, without waiting.

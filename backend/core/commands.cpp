@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/command_arguments.hpp"
+#include "core/file_commands.hpp"
 #include "core/launcher.hpp"
 #include "core/listing.hpp"
 #include "core/paths.hpp"
@@ -24,7 +26,8 @@ std::string format_float(double number) {
   return text;
 }
 
-// How an unexpected JSON value is named in a type-mismatch text, e.g. "integer `5`".
+}  // namespace
+
 std::string describe_json_value(const rapidjson::Value& value) {
   switch (value.GetType()) {
     case rapidjson::kNullType:
@@ -47,13 +50,10 @@ std::string describe_json_value(const rapidjson::Value& value) {
   return "unknown value";
 }
 
-// Reads the string argument `key` of command `command` from a call's argument object, or
-// gives the argument error text the page receives.
 Result<std::string> read_string_argument(const rapidjson::Value& args, std::string_view command,
                                          std::string_view key) {
   const auto argument_error = [&](const std::string& detail) {
-    return Result<std::string>::failure("invalid args `" + std::string(key) + "` for command `" +
-                                        std::string(command) + "`: " + detail);
+    return Result<std::string>::failure(argument_error_text(command, key, detail));
   };
   const rapidjson::Value* value = find_member(args, key);
   if (value == nullptr) {
@@ -65,6 +65,14 @@ Result<std::string> read_string_argument(const rapidjson::Value& args, std::stri
   }
   return Result<std::string>::success(std::string(value->GetString(), value->GetStringLength()));
 }
+
+std::string argument_error_text(std::string_view command, std::string_view key,
+                                std::string_view detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(detail);
+}
+
+namespace {
 
 // The path argument of command `command`: the real path in base64 under `bytes_key` when the
 // call has that member, which then stands in place of the text under `text_key`; otherwise
@@ -213,6 +221,8 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     return start_search(std::move(call), tasks);
   } else if (call.name == "stop_search") {
     return run_stop(call);
+  } else if (is_file_command(call.name)) {
+    return dispatch_file_command(std::move(call), tasks);
   } else {
     return std::move(call.reply).reject(json_string("command " + call.name + " not found"));
   }

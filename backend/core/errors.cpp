@@ -23,6 +23,20 @@ std::string error_text(const OsError& error) {
       return "Error watching directory " + system_text;
     case Operation::walk:
       return "IO error for operation on " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::create_folder:
+      return "Cannot create folder " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::rename:
+      return "Cannot rename " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::trash:
+      return "Cannot move " + to_utf8_lossy(error.path) + " to the trash: " + system_text;
+    case Operation::restore:
+      return "Cannot restore " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::remove:
+      return "Cannot delete " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::copy:
+      return "Cannot copy " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::move:
+      return "Cannot move " + to_utf8_lossy(error.path) + ": " + system_text;
   }
   return system_text;
 }
@@ -79,6 +93,49 @@ std::string walk_error_line(const OsError& error) {
 
 std::string emit_error_text(std::string_view emitter_text) {
   return "Error getting data: " + std::string(emitter_text);
+}
+
+std::string name_problem_text(NameProblem problem) {
+  switch (problem) {
+    case NameProblem::empty:
+      return "A name cannot be empty";
+    case NameProblem::dot:
+      return "A name cannot be \".\" or \"..\"";
+    case NameProblem::slash:
+      return "A name cannot contain \"/\"";
+    case NameProblem::nul:
+      return "A name cannot contain a NUL byte";
+    case NameProblem::too_long:
+      return "The name is longer than the file system allows";
+  }
+  return "Invalid name";
+}
+
+std::string error_text(const FileRefusal& refusal) {
+  const std::string path = to_utf8_lossy(refusal.path);
+  switch (refusal.kind) {
+    case Refusal::bad_name:
+      return name_problem_text(refusal.name_problem);
+    case Refusal::no_trash:
+      return path + " has no trash on its volume";
+    case Refusal::into_itself:
+      return "Cannot copy or move " + path + " into itself";
+    case Refusal::special_file:
+      return "Skipped " + path + ": special files are not copied";
+    case Refusal::cancelled:
+      return "Cancelled";
+    case Refusal::not_in_trash:
+      return path + " is not in a trash";
+    case Refusal::undo_gone:
+      return "Cannot undo: " + path + " is gone";
+    case Refusal::undo_taken:
+      return "Cannot undo: " + path + " is taken";
+  }
+  return path;
+}
+
+std::string error_text(const FileOpError& error) {
+  return std::visit([](const auto& failure) { return error_text(failure); }, error);
 }
 
 }  // namespace tarnwick

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "core/names.hpp"
+
 namespace tarnwick {
 
 /// What a command was doing when the system refused it; each has its own text.
@@ -15,6 +17,13 @@ enum class Operation {
   open_file,             // starting the launcher or waiting for it
   watch_directory,       // starting to watch the shown folder
   walk,                  // examining, opening or reading anything during a search's walk
+  create_folder,         // making a new folder
+  rename,                // giving an entry another name in its folder
+  trash,                 // moving an entry to the trash
+  restore,               // moving an entry back from the trash to where it was
+  remove,                // deleting an entry for good
+  copy,                  // copying an entry, its content or its attributes
+  move,                  // moving an entry to another folder
 };
 
 /// A refusal of the system: the operation, the path it concerned and the error number.
@@ -46,6 +55,14 @@ using OpenFileError = std::variant<OsError, LauncherFailure>;
 ///   watch_directory       "Error watching directory TEXT"
 ///   walk                  "IO error for operation on PATH: TEXT" (invalid UTF-8 in PATH
 ///                         replaced by U+FFFD)
+///   create_folder         "Cannot create folder PATH: TEXT"
+///   rename                "Cannot rename PATH: TEXT"
+///   trash                 "Cannot move PATH to the trash: TEXT"
+///   restore               "Cannot restore PATH: TEXT"
+///   remove                "Cannot delete PATH: TEXT"
+///   copy                  "Cannot copy PATH: TEXT"
+///   move                  "Cannot move PATH: TEXT"
+/// (the file operations' PATH also with invalid UTF-8 replaced by U+FFFD).
 std::string error_text(const OsError& error);
 
 /// The answer of open_file when its launcher failed: "Error opening file: " and the first line
@@ -74,5 +91,46 @@ std::string walk_error_line(const OsError& error);
 /// The answer of a search whose event could not be sent: "Error getting data: " and the
 /// emitter's text.
 std::string emit_error_text(std::string_view emitter_text);
+
+/// Why a file operation passed over an entry without the system refusing it.
+enum class Refusal {
+  bad_name,      // the new name breaks a name rule (the NameProblem says which)
+  no_trash,      // the entry's volume has no trash that can be used
+  into_itself,   // a folder copied or moved into itself or below itself
+  special_file,  // a FIFO, socket or device, which is never copied
+  cancelled,     // the job was cancelled before this entry was done
+  not_in_trash,  // restoring something that is not an item of a trash
+  undo_gone,     // undoing needs an entry that is no longer there
+  undo_taken,    // undoing would put an entry where another one now is
+};
+
+/// A file operation's refusal: its kind, the path concerned and, for bad_name, the problem.
+struct FileRefusal {
+  Refusal kind;
+  std::string path;
+  NameProblem name_problem = NameProblem::empty;
+};
+
+/// The text for `refusal`, PATH with invalid UTF-8 replaced by U+FFFD:
+///   bad_name      the name problem's text (name_problem_text)
+///   no_trash      "PATH has no trash on its volume"
+///   into_itself   "Cannot copy or move PATH into itself"
+///   special_file  "Skipped PATH: special files are not copied"
+///   cancelled     "Cancelled"
+///   not_in_trash  "PATH is not in a trash"
+///   undo_gone     "Cannot undo: PATH is gone"
+///   undo_taken    "Cannot undo: PATH is taken"
+std::string error_text(const FileRefusal& refusal);
+
+/// The text for a name that breaks a rule: "A name cannot be empty", "A name cannot be \".\" or
+/// \"..\"", "A name cannot contain \"/\"", "A name cannot contain a NUL byte", "The name is
+/// longer than the file system allows".
+std::string name_problem_text(NameProblem problem);
+
+/// Either kind of file operation failure.
+using FileOpError = std::variant<OsError, FileRefusal>;
+
+/// The text of either kind of file operation failure.
+std::string error_text(const FileOpError& error);
 
 }  // namespace tarnwick

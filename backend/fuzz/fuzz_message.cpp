@@ -25,6 +25,7 @@
 #include "bridge/page_scripts.hpp"
 #include "bridge/pages.hpp"
 #include "core/commands.hpp"
+#include "core/file_commands.hpp"
 #include "fuzz/fuzz_tree.hpp"
 #include "fuzz/recorded_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
@@ -252,6 +253,14 @@ void check_message(std::string_view text) {
   const MessageKind kind = classify_message(message);
   if (kind == MessageKind::command && message.cmd == "search_files") {
     return check_search(*page, tasks, message);
+  }
+
+  // The file commands write to disk: a task one of them hands on is never run here; their
+  // refusals and the answers they give at once are checked as any other's.
+  if (kind == MessageKind::command && is_file_command(message.cmd) && !tasks.tasks.empty()) {
+    require(tasks.tasks.size() == 1 && page->scripts().empty(),
+            "a file command is handed to the task runtime unanswered");
+    return;
   }
 
   const bool known_command =

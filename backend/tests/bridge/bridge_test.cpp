@@ -429,6 +429,24 @@ TEST(PageCallerTest, WithoutAWatcherWatchingDoesNothing) {
   EXPECT_TRUE(page->scripts().empty());
 }
 
+TEST(PageCallerTest, EmitsToItsOwnPageOnly) {
+  auto page = std::make_shared<RecordingPage>("main");
+  auto other = std::make_shared<RecordingPage>("other");
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d", "v"},
+                                                   std::vector<std::shared_ptr<Page>>{page, other});
+  PageCaller caller(page, events);
+  EXPECT_EQ(caller.emit_to_page("job-progress", R"({"jobId":"j"})"), std::nullopt);
+  EXPECT_EQ(page->scripts(),
+            std::vector<std::string>{event_script(events->names(), R"("job-progress")", R"("main")",
+                                                  R"({"jobId":"j"})")});
+  EXPECT_TRUE(other->scripts().empty());
+  EXPECT_EQ(caller.emit_to_page("bad name!", "{}"),
+            "cannot emit event `bad name!`: " + std::string(kInvalidEventNameMessage));
+  page->close();
+  EXPECT_EQ(caller.emit_to_page("job-progress", "{}"),
+            "cannot emit event `job-progress`: window `main` is closed");
+}
+
 TEST(FolderWatchTexts, PayloadAndFailureLine) {
   // The event script repairs invalid UTF-8 as it does in answers, so both reach the page alike.
   EXPECT_EQ(folder_changed_payload("/a/\"b\""), R"({"path":"/a/\"b\""})");

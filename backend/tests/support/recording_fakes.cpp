@@ -120,6 +120,29 @@ std::vector<std::string> RecordingCaller::watched() const {
   return watched_;
 }
 
+std::optional<std::string> RecordingCaller::emit_to_page(std::string_view name,
+                                                         std::string_view payload_json) {
+  EmittedEvent event{std::string(name), std::string(payload_json)};
+  std::function<void(const EmittedEvent&)> listener;
+  {
+    std::lock_guard guard(lock_);
+    page_events_.push_back(event);
+    listener = page_listener_;
+  }
+  if (listener) listener(event);
+  return std::nullopt;
+}
+
+std::vector<EmittedEvent> RecordingCaller::page_events() const {
+  std::lock_guard guard(lock_);
+  return page_events_;
+}
+
+void RecordingCaller::on_page_event(std::function<void(const EmittedEvent&)> listener) {
+  std::lock_guard guard(lock_);
+  page_listener_ = std::move(listener);
+}
+
 void RecordingSpawner::run_all() {
   auto tasks = std::move(tasks_);
   tasks_.clear();

@@ -87,6 +87,8 @@ class RecordingCaller : public Caller {
   RecordingCaller() : emitter_(std::make_shared<RecordingEmitter>()) {}
   void answer(std::uint32_t callback_id, PageValue value) override;
   std::shared_ptr<EventEmitter> events() override { return emitter_; }
+  std::optional<std::string> emit_to_page(std::string_view name,
+                                          std::string_view payload_json) override;
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
 
@@ -96,12 +98,19 @@ class RecordingCaller : public Caller {
   std::vector<RecordedAnswer> answers() const;
   /// The folders the commands asked to watch, in order.
   std::vector<std::string> watched() const;
+  /// The events sent to this page alone, in order.
+  std::vector<EmittedEvent> page_events() const;
+  /// Called, outside the lock, with each event sent to this page alone (e.g. to answer a
+  /// question the moment it is asked).
+  void on_page_event(std::function<void(const EmittedEvent&)> listener);
 
  private:
   std::shared_ptr<RecordingEmitter> emitter_;
   mutable std::mutex lock_;
   std::vector<RecordedAnswer> answers_;
   std::vector<std::string> watched_;
+  std::vector<EmittedEvent> page_events_;
+  std::function<void(const EmittedEvent&)> page_listener_;
   RunningSearches searches_;
 };
 

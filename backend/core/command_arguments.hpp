@@ -1,0 +1,26 @@
+// Reading a command's arguments from its call, with the refusal texts the page receives.
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <string>
+#include <string_view>
+
+#include "util/result.hpp"
+
+namespace tarnwick {
+
+/// How an unexpected JSON value is named in a type-mismatch text, e.g. "integer `5`".
+std::string describe_json_value(const rapidjson::Value& value);
+
+/// The refusal of argument `key` of command `command`: "invalid args `KEY` for command
+/// `COMMAND`: DETAIL".
+std::string argument_error_text(std::string_view command, std::string_view key,
+                                std::string_view detail);
+
+/// Reads the string argument `key` of command `command` from a call's argument object, or
+/// gives the argument error text the page receives.
+Result<std::string> read_string_argument(const rapidjson::Value& args, std::string_view command,
+                                         std::string_view key);
+
+}  // namespace tarnwick

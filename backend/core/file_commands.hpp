@@ -1,0 +1,28 @@
+// The commands that change files: a new folder, rename, trash and restore, delete, and the
+// copy and move jobs with their cancel and conflict answers, and undoing what one of them did.
+#pragma once
+
+#include <string_view>
+
+#include "core/command_call.hpp"
+
+namespace tarnwick {
+
+/// The event a job sends the page that started it as it goes: {"jobId", "itemsDone",
+/// "itemsTotal", "bytesDone", "bytesTotal", "current"}.
+inline constexpr std::string_view kJobProgressEvent = "job-progress";
+/// The event a job sends the page that started it when it asks about a conflict: {"jobId",
+/// "source", "target", "sourceIsFolder", "targetIsFolder"}; "answer_conflict" answers it.
+inline constexpr std::string_view kJobConflictEvent = "job-conflict";
+
+/// Whether `name` is one of the file commands: "create_folder", "rename_entry",
+/// "trash_entries", "restore_entries", "delete_entries", "copy_entries", "move_entries",
+/// "cancel_job", "answer_conflict", "undo_operation".
+bool is_file_command(std::string_view name);
+
+/// Runs a file command: the ones that write go to `tasks`; "cancel_job" and "answer_conflict",
+/// which only reach a running job, are answered at once, as are refused arguments of a job
+/// (so that a job is registered, and can be cancelled, before any later message of the page).
+void dispatch_file_command(CommandCall call, TaskSpawner& tasks);
+
+}  // namespace tarnwick
