@@ -9,7 +9,17 @@ import { invoke, listen } from "../bridge/ipc.js";
 import { breadcrumbPath, parentPath } from "../lib/breadcrumbPath.js";
 import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
 import { timeDraw } from "../lib/drawTiming.js";
-import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
+import {
+  EMPTY_HISTORY,
+  current,
+  holdResults,
+  isSearch,
+  leaveForFolder,
+  move,
+  neighbour,
+  visit,
+  visitSearch,
+} from "../lib/history.js";
 import { keyCommand, typeAheadIndex } from "../lib/keys.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
 import { foldName, orderEntries } from "../lib/sortEntries.js";
@@ -32,6 +42,9 @@ import { failureText, searchStatusText, unknownEntryText } from "../lib/statusTe
  * @property {number} focusIndex the row with the focus ring
  * @property {number} focusTicket changes whenever the focus must move onto that row
  * @property {number} navigation changes whenever another folder is shown from its top
+ * @property {{ index: number, top: number | null } | null} placement where the list puts
+ *   its focused row when search results come back from the history: row `index` at `top`
+ *   pixels from the viewport's top
  * @property {number} searchTicket changes whenever the caret must go into the search field
  * @property {RowMenuState | null} rowMenu the row menu that is open, if any
  * @property {{ text: string, failure: boolean }} status what the status line says: a
@@ -58,8 +71,9 @@ import { failureText, searchStatusText, unknownEntryText } from "../lib/statusTe
 
 /**
  * The search whose matches the list shows: its name, the folder it walks, the
- * matches so far and whether it still runs.
- * @typedef {{ id: string, folder: string, matches: FileData[], running: boolean }} SearchState
+ * matches so far, whether it still runs and whether it walks hidden folders.
+ * @typedef {{ id: string, folder: string, matches: FileData[], running: boolean,
+ *   hidden: boolean }} SearchState
  */
 
 const NOTHING = [];
@@ -130,7 +144,12 @@ function ringIndex(entries, focus) {
 
 // What the status line needs of a search.
 function statusOf(search) {
-  return { folder: search.folder, count: search.matches.length, running: search.running };
+  return {
+    folder: search.folder,
+    count: search.matches.length,
+    running: search.running,
+    hidden: search.hidden,
+  };
 }
 
 /**
@@ -151,6 +170,7 @@ export function useExplorer() {
   const [searchTicket, setSearchTicket] = useState(0);
   const [failure, setFailure] = useState(null);
   const [rowMenu, setRowMenu] = useState(null);
+  const [placement, setPlacement] = useState(null);
 
   const history = useRef(EMPTY_HISTORY);
   const latest = useRef(0); // the token of the latest listing asked for
@@ -175,7 +195,7 @@ export function useExplorer() {
 
   // The handlers below are made once; they read the latest state from here.
   const now = useRef(null);
-  now.current = { listing, searching, entries, focusIndex };
+  now.current = { listing, searching, entries, focusIndex, showDotFiles };
 
   const intents = useMemo(() => {
     const showFailure = (text) => {
@@ -206,9 +226,25 @@ export function useExplorer() {
       setSearching((old) => (old && old.running ? { ...old, running: false } : old));
     };
 
+    // Keeps the results shown, once complete, in their place in the history,
+    // with the focused row and where it is on screen, so that going back to
+    // them shows them again without searching.
+    const holdShown = () => {
+      const { searching: shown, focusIndex: index, entries: rows } = now.current;
+      if (shown === null || shown.running || !isSearch(current(history.current))) return;
+      const row = document.querySelector(`.file-wrapper > button[data-index="${index}"]`);
+      history.current = holdResults(history.current, {
+        results: shown,
+        focusIndex: index,
+        focusPath: rows[index]?.full_path ?? null,
+        focusTop: row ? row.getBoundingClientRect().top : null,
+      });
+    };
+
     // Lists a folder as a navigation: shown from its top with the focus on its
     // first row, recorded in the history by `record`, and watched.
     const navigate = (attempt, command, args, record, historyIndex = null) => {
+      holdShown();
       leaveSearch();
       const token = ++latest.current;
       pending.current = { path: args.fullPath ?? null, historyIndex };
@@ -244,7 +280,10 @@ export function useExplorer() {
     const reread = () => {
       const { path } = now.current.listing;
       if (path === "" || pending.current !== null) return;
-      if (now.current.searching !== null) return showFolderAgain();
+      if (now.current.searching !== null) {
+        const place = current(history.current);
+        return isSearch(place) ? searchBelow(place.query, place.folder) : showFolderAgain();
+      }
       const token = ++latest.current;
       invoke("open_dir", { fullPath: path }).then(
         (answer) => {
@@ -263,14 +302,19 @@ export function useExplorer() {
     const showFolderAgain = (moveFocus = false) => {
       if (now.current.searching === null) return;
       const { path } = now.current.listing;
+      holdShown();
       leaveSearch();
       if (path === "") return;
+      history.current = leaveForFolder(history.current);
       const token = ++latest.current;
       pending.current = null;
       invoke("open_dir", { fullPath: path }).then(
         (answer) => {
           if (token !== latest.current) return;
           showListing(answer);
+          invoke("watch_dir", { path: answer.current_path }).catch((refusal) =>
+            console.log(refusal),
+          );
           setNavigation((count) => count + 1);
           setFocus((old) => ({ index: 0, path: null, ticket: old.ticket + (moveFocus ? 1 : 0) }));
         },
@@ -287,6 +331,7 @@ export function useExplorer() {
       const target = neighbour(base, steps);
       if (target === null) return;
       const index = from + steps;
+      if (isSearch(target)) return showSearchPlace(index);
       navigate(
         { action: "folder", path: target },
         "open_dir",
@@ -294,6 +339,57 @@ export function useExplorer() {
         (old) => (old.paths[index] === target ? { paths: old.paths, index } : move(old, steps)),
         index,
       );
+    };
+
+    // Shows the search at history position `index`: its held results, with
+    // the focused row where it was, or, when none are held, the search run again.
+    const showSearchPlace = (index) => {
+      holdShown();
+      leaveSearch();
+      latest.current += 1;
+      pending.current = null;
+      history.current = { paths: history.current.paths, index };
+      const place = history.current.paths[index];
+      if (place.held === null) return runSearch(place.query, place.folder, place.hidden);
+      const { results, focusIndex: row, focusPath, focusTop } = place.held;
+      setListing({ files: NOTHING, path: place.folder });
+      setSearching(results);
+      setNavigation((count) => count + 1);
+      setPlacement({ index: row, top: focusTop });
+      setFocus((old) => ({ index: row, path: focusPath, ticket: old.ticket + 1 }));
+    };
+
+    // The list shows the new search's matches at once (none yet), in place
+    // of the folder or of an older search, which stops. The command is sent
+    // only once the subscription to its events is in place, so no event of
+    // the search is missed, and not at all when the list has stopped
+    // following it meanwhile. Each search adds one more subscription, kept
+    // for the life of the page. With `hidden`, hidden folders are walked too.
+    const runSearch = (q, path, hidden) => {
+      leaveSearch();
+      const searchId = newSearchId();
+      followed.current = { id: searchId, walking: true };
+      // An older listing still on its way would cover the matches.
+      latest.current += 1;
+      pending.current = null;
+      setListing((old) => (old.path === path ? old : { files: NOTHING, path }));
+      setSearching({ id: searchId, folder: path, matches: NOTHING, running: true, hidden });
+      setNavigation((count) => count + 1);
+      setFocus((old) => ({ index: 0, path: null, ticket: old.ticket }));
+      listen("incoming-data", showMatches).then(() => {
+        if (followed.current.id !== searchId) return;
+        // The search's own answer carries nothing the page shows.
+        const options = { matchNames: true, ignoreCase: true, includeHidden: hidden };
+        invoke("search_files", { q, path, searchId, ...options }).catch(() => {});
+      }, console.log);
+    };
+
+    // A new search below `path` is a new place in the history.
+    const searchBelow = (q, path) => {
+      holdShown();
+      const hidden = now.current.showDotFiles;
+      history.current = visitSearch(history.current, { query: q, folder: path, hidden });
+      runSearch(q, path, hidden);
     };
 
     const goParent = () => {
@@ -428,28 +524,7 @@ export function useExplorer() {
       },
       openEntry,
       focusRow,
-      // The list shows the new search's matches at once (none yet), in place
-      // of the folder or of an older search, which stops. The command is sent
-      // only once the subscription to its events is in place, so no event of
-      // the search is missed, and not at all when the list has stopped
-      // following it meanwhile. Each search adds one more subscription, kept
-      // for the life of the page.
-      searchBelow(q, path) {
-        leaveSearch();
-        const searchId = newSearchId();
-        followed.current = { id: searchId, walking: true };
-        // An older listing still on its way would cover the matches.
-        latest.current += 1;
-        pending.current = null;
-        setSearching({ id: searchId, folder: path, matches: NOTHING, running: true });
-        setNavigation((count) => count + 1);
-        setFocus((old) => ({ index: 0, path: null, ticket: old.ticket }));
-        listen("incoming-data", showMatches).then(() => {
-          if (followed.current.id !== searchId) return;
-          // The search's own answer carries nothing the page shows.
-          invoke("search_files", { q, path, searchId }).catch(() => {});
-        }, console.log);
-      },
+      searchBelow,
       onKey,
       onMouseButton,
       onFolderChanged,
@@ -509,6 +584,7 @@ export function useExplorer() {
     focusIndex,
     focusTicket: focus.ticket,
     navigation,
+    placement,
     searchTicket,
     rowMenu,
     status:
