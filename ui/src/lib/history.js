@@ -7,10 +7,10 @@
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 
 /**
- * A search's results as they were left: the matches, the search's name, and
- * the focused row with its distance from the viewport's top.
- * @typedef {{ matches: FileData[], id: string, focusIndex: number,
- *   focusPath: string | null, focusTop: number }} HeldResults
+ * A search's results as they were left: the search with its matches, and the
+ * focused row with its distance from the viewport's top (null until measured).
+ * @typedef {{ results: { id: string, matches: FileData[] }, focusIndex: number,
+ *   focusPath: string | null, focusTop: number | null }} HeldResults
  */
 
 /**

@@ -63,7 +63,12 @@ describe("history", () => {
 
 describe("searches in the history", () => {
   const search = (query, folder = "/home/ann") => ({ query, folder, hidden: false });
-  const held = (id) => ({ matches: [], id, focusIndex: 3, focusPath: "/home/ann/x", focusTop: 40 });
+  const held = (id) => ({
+    results: { id, matches: [] },
+    focusIndex: 3,
+    focusPath: "/home/ann/x",
+    focusTop: 40,
+  });
 
   it("makes a search a place after the folder it was run in, and a folder opened from it the next", () => {
     let history = visitSearch(visited("/home/ann"), search("report"));
@@ -94,11 +99,11 @@ describe("searches in the history", () => {
   it("holds the results of one search only, the one held last", () => {
     let history = visitSearch(visited("/home/ann"), search("a"));
     history = holdResults(history, held("first"));
-    expect(current(history).held.id).toBe("first");
+    expect(current(history).held.results.id).toBe("first");
     history = visitSearch(visit(history, "/home/ann/docs"), search("b", "/home/ann/docs"));
     history = holdResults(history, held("second"));
     expect(history.paths[1].held).toBeNull();
-    expect(current(history).held.id).toBe("second");
+    expect(current(history).held.results.id).toBe("second");
     // A folder holds nothing.
     const atFolder = visit(history, "/tmp");
     expect(holdResults(atFolder, held("third"))).toBe(atFolder);
