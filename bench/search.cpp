@@ -40,6 +40,7 @@ constexpr int kFanOut = 8;
 constexpr int kDepth = 4;
 constexpr int kDefaultFilesPerFolder = 122;
 constexpr const char* kQuery = "report";
+constexpr const char* kGlob = "report-*.txt";  // the same 1%, as a glob over the whole name
 
 int generate(const std::string& root, int files_per_folder) {
   long serial = 0;
@@ -114,13 +115,16 @@ struct SearchRun {
   MeasuringEmitter emitter;
 };
 
+// The rule the page asks for: names, any case and accents.
+constexpr tarnwick::MatchRule kNameRule{.names = true, .fold = true};
+
 SearchRun time_search(const std::string& query, const std::string& root, bool takes_pieces = true,
-                      bool keep = false) {
+                      bool keep = false, tarnwick::MatchRule rule = {}) {
   const auto start = Clock::now();
   SearchRun run{0, MeasuringEmitter(start, takes_pieces)};
   run.emitter.keep = keep;
-  auto result =
-      tarnwick::run_search(query, root, {run.emitter, tarnwick::standard_search_output()});
+  auto result = tarnwick::run_search(
+      query, root, {run.emitter, tarnwick::standard_search_output(), nullptr, std::nullopt, rule});
   std::fflush(stdout);
   run.milliseconds = milliseconds_since(start);
   if (!result.ok()) {
@@ -210,6 +214,56 @@ int main(int argc, char** argv) {
   std::fprintf(report, "  ratio ours/find:    %8.2f (target at most 1.0)\n",
                our_median / find_median);
   std::fprintf(report, "  ratio ours/fdfind:  %8.2f\n", our_median / fd_median);
+
+  // The page's rule: the name, ignoring case and accents, beside the tools' own
+  // case-blind name searches; then a glob beside find's.
+  const std::string pattern = std::string("*") + kQuery + "*";
+  const char* const find_iname[] = {"find", root.c_str(), "-iname", pattern.c_str()};
+  const char* const fd_ignore[] = {"fdfind", "-i", "-u", "-j1", kQuery, root.c_str()};
+  const char* const find_glob[] = {"find", root.c_str(), "-name", kGlob};
+  const auto run_tool = [](const auto& arguments) {
+    return time_program(std::vector<const char*>(std::begin(arguments), std::end(arguments)));
+  };
+  time_search(kQuery, root, true, false, kNameRule);
+  run_tool(find_iname);
+  run_tool(fd_ignore);
+  run_tool(find_glob);
+  std::vector<double> named, globbed, iname, fd_i, find_named;
+  for (int round = 0; round < rounds; ++round) {
+    named.push_back(time_search(kQuery, root, true, false, kNameRule).milliseconds);
+    iname.push_back(run_tool(find_iname));
+    fd_i.push_back(run_tool(fd_ignore));
+    globbed.push_back(time_search(kGlob, root, true, false, kNameRule).milliseconds);
+    find_named.push_back(run_tool(find_glob));
+  }
+  const double named_median = median(named), glob_median = median(globbed);
+  std::fprintf(report, "name search \"%s\" ignoring case and accents, median of %d rounds\n",
+               kQuery, rounds);
+  std::fprintf(report, "  search_files:       %8.1f ms\n", named_median);
+  std::fprintf(report, "  find -iname '%s':   %8.1f ms\n", pattern.c_str(), median(iname));
+  std::fprintf(report, "  fdfind -i -u -j1 %s: %8.1f ms\n", kQuery, median(fd_i));
+  std::fprintf(report, "  ratio ours/find -iname:  %8.2f (target at most 0.75)\n",
+               named_median / median(iname));
+  std::fprintf(report, "  ratio ours/fdfind -i:    %8.2f (target at most 0.6)\n",
+               named_median / median(fd_i));
+  std::fprintf(report, "glob search \"%s\" ignoring case and accents, median of %d rounds\n", kGlob,
+               rounds);
+  std::fprintf(report, "  search_files:       %8.1f ms\n", glob_median);
+  std::fprintf(report, "  find -name '%s': %8.1f ms\n", kGlob, median(find_named));
+  std::fprintf(report, "  ratio ours/find -name:   %8.2f (target at most 0.75)\n",
+               glob_median / median(find_named));
+
+  // The same 1% of entries cross under either rule, in the same bytes.
+  const SearchRun by_path = time_search(kQuery, root, true, true);
+  const SearchRun by_name = time_search(kQuery, root, true, true, kNameRule);
+  const std::size_t path_matches = final_list(by_path.emitter.kept).first;
+  const std::size_t name_matches = final_list(by_name.emitter.kept).first;
+  std::fprintf(report,
+               "1%% query on the wire: full-path rule %zu matches, %zu bytes sent; name rule %zu "
+               "matches, %zu bytes sent; ratio %.2f (target 1.00, unchanged)\n",
+               path_matches, by_path.emitter.total_bytes, name_matches, by_name.emitter.total_bytes,
+               static_cast<double>(by_name.emitter.total_bytes) /
+                   static_cast<double>(by_path.emitter.total_bytes));
 
   // Every match crosses once, in the compact form; the most pieces come from a page that
   // takes each piece at once, the fewest from one that never catches up.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "core/command_arguments.hpp"
 #include "core/file_commands.hpp"
@@ -161,17 +162,53 @@ Result<std::optional<std::string>> read_optional_string_argument(const rapidjson
   return Read::success(std::move(value).value());
 }
 
+// The optional boolean argument `key`: false when the call has no such member.
+Result<bool> read_optional_bool_argument(const rapidjson::Value& args, std::string_view command,
+                                         std::string_view key) {
+  const rapidjson::Value* value = find_member(args, key);
+  if (value == nullptr) return Result<bool>::success(false);
+  if (!value->IsBool()) {
+    return Result<bool>::failure(
+        "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+        "`: invalid type: " + describe_json_value(*value) + ", expected a boolean");
+  }
+  return Result<bool>::success(value->GetBool());
+}
+
+// The search's options after "q" and "path": how names are matched and whether hidden folders
+// are walked. A call without them gets the full-path, case-sensitive rule.
+struct SearchOptions {
+  MatchRule rule;
+  bool include_hidden = false;
+};
+
+Result<SearchOptions> read_search_options(const rapidjson::Value& args) {
+  SearchOptions options;
+  const std::pair<const char*, bool*> flags[] = {{"matchNames", &options.rule.names},
+                                                 {"ignoreCase", &options.rule.fold},
+                                                 {"includeHidden", &options.include_hidden}};
+  for (const auto& [key, flag] : flags) {
+    auto value = read_optional_bool_argument(args, "search_files", key);
+    if (!value.ok()) return Result<SearchOptions>::failure(value.error());
+    *flag = value.value();
+  }
+  return Result<SearchOptions>::success(options);
+}
+
 // Reads the arguments and runs the walk, on the task's thread.
 Result<NoValue> run_search_call(CommandCall& call, const StopFlag* stop) {
   auto query = read_string_argument(call.args, "search_files", "q");
   if (!query.ok()) return Result<NoValue>::failure(query.error());
   auto path = read_path_argument(call.args, "search_files", "path", kPathBytesKey);
   if (!path.ok()) return Result<NoValue>::failure(path.error());
+  auto options = read_search_options(call.args);
+  if (!options.ok()) return Result<NoValue>::failure(options.error());
   auto search_id = read_optional_string_argument(call.args, "search_files", "searchId");
   if (!search_id.ok()) return Result<NoValue>::failure(search_id.error());
   auto emitter = call.caller->events();
   return run_search(query.value(), path.value(),
-                    {*emitter, standard_search_output(), stop, std::move(search_id).value()});
+                    {*emitter, standard_search_output(), stop, std::move(search_id).value(),
+                     options.value().rule, options.value().include_hidden});
 }
 
 // A named search is registered here, on the window's thread, so that any later message of the

@@ -42,8 +42,9 @@ FileData search_record(std::string_view path_text, std::string_view path, mode_t
 // The steps of a search for each walk item: write the path, match it, send the matches.
 class SearchVisitor : public WalkVisitor {
  public:
-  SearchVisitor(std::string_view query, SearchContext& context)
-      : query_(query),
+  SearchVisitor(std::string_view query, std::string_view start, SearchContext& context)
+      : matcher_(query, start, context.rule),
+        include_hidden_(context.include_hidden),
         output_(context.output),
         stop_(context.stop),
         events_(context.emitter, context.search_id),
@@ -54,7 +55,7 @@ class SearchVisitor : public WalkVisitor {
   // A stopped search lets the next entry through, to end the walk there.
   EntryFilter filter(const WalkEntry& entry) override {
     if (stopped()) return EntryFilter::produce;
-    return is_pruned(entry.name) ? EntryFilter::prune : EntryFilter::produce;
+    return is_pruned(entry.name, include_hidden_) ? EntryFilter::prune : EntryFilter::produce;
   }
 
   WalkStep visit_entry(const WalkEntry& entry) override {
@@ -66,7 +67,7 @@ class SearchVisitor : public WalkVisitor {
       text = lossy;
     }
     if (walked_paths_) write_line(text);
-    emit_failure_ = text.find(query_) != std::string_view::npos
+    emit_failure_ = matcher_.matches(entry, text)
                         ? events_.add_match(search_record(text, entry.path, entry.kind))
                         : events_.poll();
     return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
@@ -106,7 +107,8 @@ class SearchVisitor : public WalkVisitor {
     block_.clear();
   }
 
-  std::string_view query_;
+  QueryMatcher matcher_;
+  bool include_hidden_;
   SearchOutput& output_;
   const StopFlag* stop_;
   SearchEvents events_;
@@ -130,8 +132,8 @@ bool is_onedrive(std::string_view name) {
   return name == "OneDrive-Varnholtem";
 }
 
-bool is_pruned(std::string_view name) {
-  return is_hidden(name) || is_node_module(name) || is_onedrive(name);
+bool is_pruned(std::string_view name, bool include_hidden) {
+  return (!include_hidden && is_hidden(name)) || is_node_module(name) || is_onedrive(name);
 }
 
 SearchOutput& standard_search_output() {
@@ -141,7 +143,7 @@ SearchOutput& standard_search_output() {
 
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context) {
-  SearchVisitor visitor(query, context);
+  SearchVisitor visitor(query, path, context);
   walk_directory_tree(path, visitor);
   if (auto failure = visitor.finish()) return Result<NoValue>::failure(emit_error_text(*failure));
   return Result<NoValue>::success(NoValue{});

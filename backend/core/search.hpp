@@ -7,6 +7,7 @@
 #include "core/command_call.hpp"
 #include "core/running_searches.hpp"
 #include "core/search_events.hpp"
+#include "core/search_match.hpp"
 #include "util/result.hpp"
 
 namespace tarnwick {
@@ -20,9 +21,9 @@ bool is_node_module(std::string_view name);
 /// True when the name is valid UTF-8 and is exactly the OneDrive sync folder "OneDrive-Varnholtem".
 bool is_onedrive(std::string_view name);
 
-/// True when a search drops the entry with this name, and all below it: is_hidden,
-/// is_node_module and is_onedrive tried in that order.
-bool is_pruned(std::string_view name);
+/// True when a search drops the entry with this name, and all below it: is_hidden (unless
+/// `include_hidden`), is_node_module and is_onedrive tried in that order.
+bool is_pruned(std::string_view name, bool include_hidden = false);
 
 /// Where a search writes its diagnostic lines.
 class SearchOutput {
@@ -47,14 +48,16 @@ struct SearchContext {
   SearchOutput& output;
   const StopFlag* stop = nullptr;                       // none: the search always runs to its end
   std::optional<std::string> search_id = std::nullopt;  // carried by every payload when set
+  MatchRule rule = {};          // the full-path rule unless the page chose another
+  bool include_hidden = false;  // walks hidden folders and produces hidden entries
 };
 
 /// Runs one search to its end: walks `path`, writes every produced path as a line (control
-/// characters and backslashes escaped), sends the entries whose path text contains `query` as
-/// "incoming-data" events, then writes "Done searching". Once the stop flag is set the walk
-/// ends at its next item and the search ends as if the walk were over: the last events carry
-/// the matches found so far. Fails with "Error getting data: " and the emitter's text when an
-/// emit fails.
+/// characters and backslashes escaped), sends the entries that match `query` by the context's
+/// rule (QueryMatcher) as "incoming-data" events, then writes "Done searching". Once the stop flag
+/// is set the walk ends at its next item and the search ends as if the walk were over: the last
+/// events carry the matches found so far. Fails with "Error getting data: " and the emitter's text
+/// when an emit fails.
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context);
 

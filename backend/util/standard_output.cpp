@@ -6,8 +6,10 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +23,16 @@ namespace {
 
 bool needs_escape(unsigned char byte) {
   return byte < 0x20 || byte == 0x7F || byte == '\\';
+}
+
+// Whether any of the eight bytes at `bytes` needs escaping: one below 0x20, 0x7F or "\\".
+bool word_needs_escape(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto has_zero = [](std::uint64_t value) { return (value - kOnes) & ~value & kHigh; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHigh;
+  return (below_space | has_zero(word ^ (kOnes * 0x7F)) | has_zero(word ^ (kOnes * '\\'))) != 0;
 }
 
 // Whether descriptors `a` and `b` lead to the same file, pipe or terminal.
@@ -138,6 +150,9 @@ void write_output_lines(std::string_view lines) {
 void append_escaped_line(std::string& lines, std::string_view text) {
   std::size_t plain = 0;  // text[plain, i) is still to be appended as it is
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Paths seldom hold anything to escape: eight bytes at a time while none of them does.
+    while (i + 8 <= text.size() && !word_needs_escape(text.data() + i)) i += 8;
+    if (i >= text.size()) break;
     const auto byte = static_cast<unsigned char>(text[i]);
     if (!needs_escape(byte)) continue;
     lines.append(text, plain, i - plain);

@@ -1,5 +1,8 @@
 #include "util/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tarnwick {
 
 namespace {
@@ -50,6 +53,13 @@ std::optional<char32_t> next_code_point(std::string_view bytes, std::size_t& ind
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
+    // Eight ASCII bytes at a time.
+    std::uint64_t word;
+    while (at + 8 <= text.size() &&
+           (std::memcpy(&word, text.data() + at, sizeof word), (word & 0x8080808080808080) == 0)) {
+      at += 8;
+    }
+    if (at >= text.size()) break;
     // Names, paths and JSON are mostly ASCII: skip it without decoding.
     if (is_ascii(text[at])) {
       ++at;

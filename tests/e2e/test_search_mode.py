@@ -354,9 +354,10 @@ def test_the_status_line_counts_and_each_match_shows_its_folder(journey):
     assert status.get_attribute("aria-live") == "polite"
     assert status.get_attribute("role") == "status"
 
-    # Clicking a match works as before: a folder opens, and the search's rows are gone.
+    # Clicking a match works as before: a folder opens, and the search's rows are gone. Only
+    # the folder's own name matches, not the paths below it.
     journey.search("deeper")
-    journey.wait_for_status("2 matches")
+    journey.wait_for_status("1 match")
     click_element(driver, driver.execute_script(FIND_ROW, "deeper"))
     wait_for_folder(driver, small / "nested" / "deeper")
     assert journey.rows() == [["single-one.txt", None]]

@@ -143,6 +143,26 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"q":"x","path":"/nonexistent-tarnwick","searchId":null})", kFailureId,
             R"("invalid args `searchId` for command `search_files`: invalid type: null, expected a string")"},
         DispatchRow{
+            "search_name_rule_is_a_string", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","matchNames":"yes"})", kFailureId,
+            R"("invalid args `matchNames` for command `search_files`: invalid type: string \"yes\", expected a boolean")"},
+        DispatchRow{
+            "search_case_rule_is_a_number", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","ignoreCase":1})", kFailureId,
+            R"("invalid args `ignoreCase` for command `search_files`: invalid type: integer `1`, expected a boolean")"},
+        DispatchRow{
+            "search_hidden_is_null", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","includeHidden":null})", kFailureId,
+            R"("invalid args `includeHidden` for command `search_files`: invalid type: null, expected a boolean")"},
+        DispatchRow{
+            "search_options_checked_before_the_name", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","searchId":5,"ignoreCase":[]})", kFailureId,
+            R"("invalid args `ignoreCase` for command `search_files`: invalid type: sequence, expected a boolean")"},
+        DispatchRow{
+            "search_with_every_option_runs", "search_files",
+            R"({"q":"x","path":"/nonexistent-tarnwick","matchNames":true,"ignoreCase":false,"includeHidden":true})",
+            kSuccessId, "null"},
+        DispatchRow{
             "search_path_checked_before_the_name", "search_files", R"({"q":"x","searchId":[]})",
             kFailureId,
             R"("invalid args `path` for command `search_files`: command search_files missing required key path")"},

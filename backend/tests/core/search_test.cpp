@@ -71,11 +71,13 @@ struct Transcript {
 };
 
 Transcript run_recorded(const std::string& query, const std::string& start,
-                        std::optional<std::size_t> fail_from_event) {
+                        std::optional<std::size_t> fail_from_event, MatchRule rule = {},
+                        bool include_hidden = false) {
   RecordingEmitter emitter;
   if (fail_from_event) emitter.fail_from(*fail_from_event, "window closed");
   RecordingOutput output;
-  auto result = run_search(query, start, {emitter, output});
+  auto result =
+      run_search(query, start, {emitter, output, nullptr, std::nullopt, rule, include_hidden});
   Transcript transcript;
   transcript.log = output.log;
   EXPECT_TRUE(emitter.events().empty());
@@ -101,6 +103,8 @@ struct SearchRow {
   std::map<std::string, std::string> file_types{};  // by path below the fixture directory
   bool unprivileged = false;
   std::optional<std::size_t> fail_from_event{};
+  MatchRule rule{};  // the full-path rule unless a row chooses another
+  bool include_hidden = false;
 };
 
 std::ostream& operator<<(std::ostream& stream, const SearchRow& row) {
@@ -138,9 +142,10 @@ TEST_P(SearchTable, ProducesLinesEventsAndErrors) {
   const std::string query = fill(row.query, root);
 
   const Transcript transcript = row.unprivileged ? Transcript::decode(run_unprivileged([&] {
-    return run_recorded(query, start, row.fail_from_event).encode();
+    return run_recorded(query, start, row.fail_from_event, row.rule, row.include_hidden).encode();
   }))
-                                                 : run_recorded(query, start, row.fail_from_event);
+                                                 : run_recorded(query, start, row.fail_from_event,
+                                                                row.rule, row.include_hidden);
 
   // Standard output: every produced path in walk order, errors in place, then the end line.
   const auto produced = keep_only(read_order_paths(start), fill_all(row.produced, root));
@@ -168,8 +173,13 @@ TEST_P(SearchTable, ProducesLinesEventsAndErrors) {
   // Events: pieces of one stream that carry every match once, in walk order; the last piece,
   // sent after the walk, ends the stream. The fake page takes every piece at once, so each
   // match goes out as soon as it is found.
-  const std::vector<std::string> matches =
-      row.matches == std::vector<std::string>{kAll} ? produced : fill_all(row.matches, root);
+  // Matches come in walk order, which is the order the system reads each directory in.
+  const std::vector<std::string> matches = row.matches == std::vector<std::string>{kAll}
+                                               ? produced
+                                               : keep_only(produced, fill_all(row.matches, root));
+  ASSERT_EQ(matches.size(),
+            row.matches == std::vector<std::string>{kAll} ? produced.size() : row.matches.size())
+      << "every match must be a produced path";
   std::vector<FileData> found;
   bool ended = false;
   for (const std::string& piece : transcript.events) {
@@ -250,6 +260,18 @@ const std::vector<std::string> kEverything = {
     "{root}/nest/d01/d02/d03/d04/d05/d06/d07/d08/d09/d10/d11/d12/f",
 };
 
+// Everything, and the hidden entries a search walks when asked to.
+std::vector<std::string> everything_with_hidden() {
+  std::vector<std::string> paths = kEverything;
+  for (const char* hidden : {"{root}/.hidden", "{root}/.config", "{root}/.config/settings.json",
+                             "{root}/links/.hidden_link"}) {
+    paths.push_back(hidden);
+  }
+  return paths;
+}
+
+constexpr MatchRule kNameRule{.names = true, .fold = true};
+
 const std::vector<std::string> kDocs = {"{root}/docs", "{root}/docs/notes.txt", "{root}/docs/deep",
                                         "{root}/docs/deep/a.txt"};
 
@@ -295,6 +317,44 @@ INSTANTIATE_TEST_SUITE_P(
                   .query = "NOTES",
                   .produced = kDocs},
         SearchRow{.title = "HiddenStartProducesNothing", .start = "{root}/.config"},
+        SearchRow{.title = "NameRuleIgnoresTheStartPath",
+                  .start = "{root}",
+                  .query = "{base}",
+                  .produced = kEverything,
+                  .rule = kNameRule},
+        SearchRow{.title = "NameRuleFoldsCaseAndMatchesNamesOnly",
+                  .start = "{root}",
+                  .query = "DEEP",
+                  .produced = kEverything,
+                  .matches = {"{root}/docs/deep"},
+                  .rule = kNameRule},
+        SearchRow{.title = "SlashQueryMatchesThePathBelowTheStart",
+                  .start = "{root}",
+                  .query = "Docs/DEEP/",
+                  .produced = kEverything,
+                  .matches = {"{root}/docs/deep/a.txt"},
+                  .rule = kNameRule},
+        SearchRow{.title = "GlobMatchesWholeNames",
+                  .start = "{root}",
+                  .query = "*.TXT",
+                  .produced = kEverything,
+                  .matches = {"{root}/docs/notes.txt", "{root}/docs/deep/a.txt",
+                              "{root}/cloud/OneDrive-Elsewhere/doc.txt"},
+                  .rule = kNameRule},
+        SearchRow{.title = "HiddenFoldersWalkedWhenIncludedOtherPrunesKept",
+                  .start = "{root}",
+                  .query = "SETTINGS",
+                  .produced = everything_with_hidden(),
+                  .matches = {"{root}/.config/settings.json"},
+                  .rule = kNameRule,
+                  .include_hidden = true},
+        SearchRow{.title = "HiddenStartWalkedWhenIncluded",
+                  .start = "{root}/.config",
+                  .query = "json",
+                  .produced = {"{root}/.config", "{root}/.config/settings.json"},
+                  .matches = {"{root}/.config/settings.json"},
+                  .rule = kNameRule,
+                  .include_hidden = true},
         SearchRow{.title = "MissingStartIsOneError",
                   .start = "{root}/missing",
                   .query = "missing",

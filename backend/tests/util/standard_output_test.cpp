@@ -35,6 +35,13 @@ TEST(EscapedLineTest, EscapesControlCharactersAndBackslashesOnly) {
       {"\\n is no line break", "\\\\n is no line break\n"},
       // Not control characters: a space, "~", bytes from 0x80 up and U+0085 (NEL) are kept.
       {" ~\x80\xff \xc2\x85 \xe2\x80\xa8", " ~\x80\xff \xc2\x85 \xe2\x80\xa8\n"},
+      // Long paths are scanned eight bytes at a time: escapes in any place of a word, or in
+      // the bytes after the last whole word, and words of bytes from 0x80 up kept whole.
+      {"/home/ann/a-long-name\\in/the/middle", "/home/ann/a-long-name\\\\in/the/middle\n"},
+      {"/home/ann/seventeen\x1f", "/home/ann/seventeen\\x1f\n"},
+      {"/home/ann/docs/x\x7f", "/home/ann/docs/x\\x7f\n"},
+      {"\xff\xfe\xe2\x80\xa8\xc3\xa9\x80\x81/\t/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9/x",
+       "\xff\xfe\xe2\x80\xa8\xc3\xa9\x80\x81/\\t/\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9/x\n"},
   };
   for (const auto& row : rows) {
     std::string lines = "before\n";

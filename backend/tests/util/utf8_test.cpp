@@ -54,6 +54,10 @@ TEST(Utf8TextTest, ReplacesInvalidUtf8) {
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", false},  // a surrogate
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", false},                  // an overlong form
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
+      // ASCII is skipped eight bytes at a time: what follows whole words is still checked.
+      {"/home/ann/documents/x\xFF", "/home/ann/documents/x\xEF\xBF\xBD", false},
+      {"/home/ann\xC3\xA9/documents/", "/home/ann\xC3\xA9/documents/", true},
+      {"/home/an\xE2\x80", "/home/an\xEF\xBF\xBD", false},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(to_utf8_lossy(row.bytes), row.text) << row.bytes;

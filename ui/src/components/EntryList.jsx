@@ -39,7 +39,8 @@ function visibleBand() {
  * every row were there; a list taller than the document may be is scrolled
  * through proportionally (see `scrollMap`). Rows are drawn in the same frame as the scroll that
  * brings them into view. A new `navigation` starts the list at its top; a new
- * `focusTicket` scrolls the focused row into view and puts the focus on it.
+ * `focusTicket` scrolls the focused row into view and puts the focus on it; a
+ * new `placement` first scrolls its row to where it says, as it was on screen.
  * Search matches (while `searchStart` names the folder searched) show where
  * each one is below that folder.
  */
@@ -49,6 +50,7 @@ export function EntryList({
   focusIndex,
   focusTicket,
   navigation,
+  placement = null,
   searchStart,
   goHome,
   openEntry,
@@ -66,6 +68,7 @@ export function EntryList({
   const shownNavigation = useRef(navigation);
   const handledTicket = useRef(-1);
   const focusTries = useRef(0);
+  const placed = useRef(placement);
 
   const shownEntries = useRef(entries);
   const kept = useRef(null);
@@ -125,6 +128,16 @@ export function EntryList({
     const home = wrapper.current.firstElementChild;
     gap.current = parseFloat(getComputedStyle(wrapper.current).rowGap) || 0;
     listTop.current = home.getBoundingClientRect().bottom + window.scrollY + gap.current;
+
+    // Results back from the history: their focused row where it was on screen.
+    if (placed.current !== placement) {
+      placed.current = placement;
+      if (placement && placement.top !== null && placement.index < entries.length) {
+        const map = scrollMap(heights.total(), window.innerHeight);
+        const shown = heights.offsetOf(placement.index) - (placement.top - listTop.current);
+        window.scrollTo(0, Math.max(0, Math.round(scrollOffsetAt(map, shown))));
+      }
+    }
 
     // Measure the drawn rows; rows above the viewport that turn out taller or
     // shorter than assumed would shift what is on screen, so the scroll

@@ -34,6 +34,7 @@ export function ExplorerView() {
         focusIndex={explorer.focusIndex}
         focusTicket={explorer.focusTicket}
         navigation={explorer.navigation}
+        placement={explorer.placement}
         searchStart={explorer.searchStart}
         goHome={explorer.goHome}
         openEntry={explorer.openEntry}

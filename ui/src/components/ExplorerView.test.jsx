@@ -433,8 +433,25 @@ describe("search box", () => {
 
     await answer(subscription, 12);
     const [search] = bridge.sent("search_files");
-    expect(Object.keys(search)).toEqual(["cmd", "callback", "error", "q", "path", "searchId"]);
-    expect(search).toMatchObject({ q: "not", path: "/Users/ann" });
+    expect(Object.keys(search)).toEqual([
+      "cmd",
+      "callback",
+      "error",
+      "q",
+      "path",
+      "searchId",
+      "matchNames",
+      "ignoreCase",
+      "includeHidden",
+    ]);
+    // Names, any case and accents; hidden folders only while dot files are shown.
+    expect(search).toMatchObject({
+      q: "not",
+      path: "/Users/ann",
+      matchNames: true,
+      ignoreCase: true,
+      includeHidden: false,
+    });
     expect(search.searchId).toEqual(expect.any(String));
   });
 
@@ -718,13 +735,111 @@ describe("search as a mode", () => {
     expect(container.querySelector(".result-folder")).toBeNull();
   });
 
-  it("reads the folder again with F5 while matches are shown", async () => {
+  it("searches again with F5 while matches are shown", async () => {
     const search = await startSearch("o");
     await search.send([docs]);
+    const listings = bridge.sent("open_dir").length;
     await press("F5", fileWrapper());
     expect(stops()).toEqual([search.searchId]);
-    await answer(bridge.sent("open_dir").at(-1), home);
-    expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+    // The page listens for search events already: the search goes out at once.
+    expect(bridge.subscriptions("incoming-data")).toHaveLength(1);
+    await settle();
+    const again = bridge.sent("search_files").at(-1);
+    expect(again).toMatchObject({ q: "o", path: "/Users/ann" });
+    expect(again.searchId).not.toBe(search.searchId);
+    expect(bridge.sent("open_dir").length).toBe(listings);
+    expect(listed()).toEqual([".."]);
+    expect(status()).toBe("Searching below /Users/ann\u2026 0 matches");
+  });
+
+  it("walks hidden folders while dot files are shown, and says so", async () => {
+    await click(toggle());
+    const search = await startSearch("o");
+    expect(bridge.sent("search_files").at(-1).includeHidden).toBe(true);
+    expect(status()).toBe("Searching below /Users/ann, hidden folders included\u2026 0 matches");
+    await search.send([docs], true);
+    expect(status()).toBe("1 match");
+  });
+
+  describe("in the history", () => {
+    const docsListing = { current_path: "/Users/ann/docs", file_data: [entry("old", "dir")] };
+    const altKey = async (key) => {
+      const event = new KeyboardEvent("keydown", { key, altKey: true, bubbles: true });
+      await act(() => (document.activeElement || document.body).dispatchEvent(event));
+      await settle();
+    };
+    const matches = [entry("notes.txt", "file"), docs, entry("socket", "unknown")];
+    const selectedIndex = () =>
+      fileWrapper().querySelector('[aria-selected="true"]')?.dataset.index ?? null;
+
+    it("goes back to complete results without searching, the focus where it was", async () => {
+      const search = await startSearch("o");
+      await search.send(matches, true);
+      // The ring moves onto "docs", which Enter opens.
+      await press("ArrowDown", fileWrapper());
+      await press("Enter", fileWrapper());
+      await answer(bridge.sent("open_dir").at(-1), docsListing);
+      expect(listed()).toEqual(["..", "old"]);
+      const searches = bridge.sent("search_files").length;
+      const listings = bridge.sent("open_dir").length;
+
+      await altKey("ArrowLeft");
+      expect(bridge.sent("search_files").length).toBe(searches);
+      expect(bridge.sent("open_dir").length).toBe(listings);
+      expect(listed().map((text) => text.split("/")[0])).toEqual([
+        "..",
+        "notes.txt",
+        "docs",
+        "socket",
+      ]);
+      expect(fileWrapper().getAttribute("aria-label")).toBe("Search results");
+      expect(status()).toBe("3 matches");
+      expect(pathBar().join("")).toContain("ann");
+      expect(selectedIndex()).toBe("1");
+
+      // Forward goes to the folder again, Back to the results again.
+      await altKey("ArrowRight");
+      await answer(bridge.sent("open_dir").at(-1), docsListing);
+      expect(listed()).toEqual(["..", "old"]);
+      await altKey("ArrowLeft");
+      expect(bridge.sent("search_files").length).toBe(searches);
+      expect(status()).toBe("3 matches");
+
+      // Back once more: the folder the search ran in; Forward: the results.
+      await altKey("ArrowLeft");
+      expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/Users/ann");
+      await answer(bridge.sent("open_dir").at(-1), home);
+      expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+      await altKey("ArrowRight");
+      expect(bridge.sent("search_files").length).toBe(searches);
+      expect(status()).toBe("3 matches");
+    });
+
+    it("searches again when going back to results left before the search ended", async () => {
+      const search = await startSearch("o");
+      await search.send([docs]);
+      await click(entryButton("docs"));
+      expect(stops()).toEqual([search.searchId]);
+      await answer(bridge.sent("open_dir").at(-1), docsListing);
+      await altKey("ArrowLeft");
+      // The page listens for search events already: the search goes out at once.
+      expect(bridge.subscriptions("incoming-data")).toHaveLength(1);
+      await settle();
+      const again = bridge.sent("search_files").at(-1);
+      expect(again).toMatchObject({ q: "o", path: "/Users/ann" });
+      expect(again.searchId).not.toBe(search.searchId);
+      expect(status()).toBe("Searching below /Users/ann\u2026 0 matches");
+    });
+
+    it("leaves results with Escape for their folder, one step back in the history", async () => {
+      const search = await startSearch("o");
+      await search.send(matches, true);
+      await press("Escape", fileWrapper());
+      await answer(bridge.sent("open_dir").at(-1), home);
+      expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
+      await altKey("ArrowRight");
+      expect(status()).toBe("3 matches");
+    });
   });
 });
 

@@ -24,6 +24,9 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  * @property {number} focusIndex the row with the focus ring
  * @property {number} focusTicket changes whenever the focus must move onto that row
  * @property {number} navigation changes whenever another folder is shown from its top
+ * @property {{ index: number, top: number | null } | null} placement where the list puts
+ *   its focused row when search results come back from the history: row `index` at `top`
+ *   pixels from the viewport's top
  * @property {number} searchTicket changes whenever the caret must go into the search field
  * @property {{ entry: FileData, x: number, y: number } | null} rowMenu the row menu that is
  *   open, if any: the row's entry and the point of the window it opened at
@@ -48,16 +51,12 @@ const NOMINAL_PITCH = 28;
 const BACK_BUTTON = 3;
 const FORWARD_BUTTON = 4;
 
-// Names this page's searches: a random prefix drawn once per page and a count,
-// so that no two searches of this page, or of a page loaded before it, share one.
+// Names this page's searches with the model's count: a random prefix drawn once
+// per page, so that no search of this page shares a name with one of a page
+// loaded before it.
 const SEARCH_PREFIX = Array.from(window.crypto.getRandomValues(new Uint32Array(2)), (word) =>
   word.toString(36),
 ).join("");
-let searchCount = 0;
-function newSearchId() {
-  searchCount += 1;
-  return `${SEARCH_PREFIX}-${searchCount}`;
-}
 
 function typedIntoField(target) {
   return (
@@ -79,7 +78,9 @@ function pageRows() {
 export function useExplorer() {
   const store = useMemo(
     () =>
-      createExplorerStore(initialState(storedValue(ORDER_KEY) === "name" ? "name" : "directory")),
+      createExplorerStore(
+        initialState(storedValue(ORDER_KEY) === "name" ? "name" : "directory", SEARCH_PREFIX),
+      ),
     [],
   );
   const [state, setState] = useState(store.getState);
@@ -94,7 +95,7 @@ export function useExplorer() {
       copyPath: (path) => dispatch({ type: "copyPath", path }),
       showRowMenu: (entry, x, y) => dispatch({ type: "showRowMenu", entry, x, y }),
       closeRowMenu: () => dispatch({ type: "closeRowMenu" }),
-      search: (q) => dispatch({ type: "searchStarted", q, searchId: newSearchId() }),
+      search: (q) => dispatch({ type: "searchStarted", q }),
       toggleDotFiles: () => dispatch({ type: "toggleDotFiles" }),
       toggleOrder: () => dispatch({ type: "toggleOrder" }),
     };
@@ -169,6 +170,7 @@ export function useExplorer() {
     focusIndex: ringIndex(state.entries, state.focus),
     focusTicket: state.focus.ticket,
     navigation: state.navigation,
+    placement: state.placement,
     searchTicket: state.searchTicket,
     rowMenu: state.rowMenu,
     status: statusLine(state),

@@ -73,12 +73,14 @@ export function matchesText(count) {
 /**
  * Returns the status text of a search below `folder` (the path as the path bar
  * shows it) with `count` matches so far:
- *   running   "Searching below FOLDER… N matches"
+ *   running   "Searching below FOLDER… N matches", or, when it walks hidden
+ *             folders too, "Searching below FOLDER, hidden folders included… N matches"
  *   ended     "N matches", or "No matches" when it found nothing
- * @param {{ folder: string, count: number, running: boolean }} search
+ * @param {{ folder: string, count: number, running: boolean, hidden?: boolean }} search
  * @returns {string}
  */
-export function searchStatusText({ folder, count, running }) {
-  if (running) return `Searching below ${folder}\u2026 ${matchesText(count)}`;
+export function searchStatusText({ folder, count, running, hidden = false }) {
+  const below = hidden ? `${folder}, hidden folders included` : folder;
+  if (running) return `Searching below ${below}\u2026 ${matchesText(count)}`;
   return count === 0 ? "No matches" : matchesText(count);
 }

@@ -72,6 +72,15 @@ describe("searchStatusText", () => {
     [{ folder: "/", count: 999, running: false }, "999 matches"],
     [{ folder: "/", count: 1000, running: false }, "1,000 matches"],
     [{ folder: "/", count: 1234567, running: false }, "1,234,567 matches"],
+    [
+      { folder: "/home/ann", count: 3, running: true, hidden: true },
+      "Searching below /home/ann, hidden folders included\u2026 3 matches",
+    ],
+    [
+      { folder: "/home/ann", count: 3, running: true, hidden: false },
+      "Searching below /home/ann\u2026 3 matches",
+    ],
+    [{ folder: "/home/ann", count: 3, running: false, hidden: true }, "3 matches"],
   ])("%j reads %j", (search, text) => {
     expect(searchStatusText(search)).toBe(text);
   });

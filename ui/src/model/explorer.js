@@ -9,9 +9,21 @@
 // latest one is shown; navigation, reading the folder again and leaving search
 // matches all ask through `requestListing`. A search is a mode: the list shows
 // the newest search's matches until the user goes to a folder or presses
-// Escape, and a search the list no longer follows is stopped.
+// Escape, and a search the list no longer follows is stopped. A search is also
+// a place in the history: the results last left complete are held there, so
+// going back to them shows them again, focused row in place, without searching.
 import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
-import { EMPTY_HISTORY, move, neighbour, visit } from "../lib/history.js";
+import {
+  EMPTY_HISTORY,
+  current,
+  holdResults,
+  isSearch,
+  leaveForFolder,
+  move,
+  neighbour,
+  visit,
+  visitSearch,
+} from "../lib/history.js";
 import { typeAheadIndex } from "../lib/keys.js";
 import { breadcrumbArgs, parentArgs, pathArgs } from "../lib/pathArgs.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
@@ -37,10 +49,12 @@ const NOTHING = Object.freeze([]);
 
 /**
  * The search whose matches the list shows: its name, its text, the folder it
- * walks, the matches so far and whether the list still follows it (it may be
- * walking: leaving it stops it).
+ * walks, the matches so far, whether the list still follows it (it may be
+ * walking: leaving it stops it), whether its last event came (its list is
+ * complete) and whether it walks hidden folders too.
  * `folderBytes`: the folder's real path in base64, when its text cannot spell it.
- * @typedef {{ id: string, q: string, folder: string, folderBytes?: string, matches: FileData[], running: boolean }} SearchState
+ * @typedef {{ id: string, q: string, folder: string, folderBytes?: string, matches: FileData[],
+ *   running: boolean, ended: boolean, hidden: boolean }} SearchState
  */
 
 /**
@@ -70,11 +84,16 @@ const NOTHING = Object.freeze([]);
  * @property {{ index: number, path: string | null, ticket: number }} focus the row with the
  *   focus ring; a new ticket asks the view to move the focus onto it
  * @property {number} navigation changes whenever another list is shown from its top
+ * @property {{ index: number, top: number | null } | null} placement where the list puts its
+ *   focused row when results come back from the history: row `index` at `top` pixels from
+ *   the viewport's top (null: anywhere in view)
  * @property {number} searchTicket changes whenever the caret must go into the search field
  * @property {string | null} failure the failure the status line shows
  * @property {number} failureTicket names the failure shown, so an older timer cannot clear it
  * @property {{ entry: FileData, x: number, y: number } | null} rowMenu
  * @property {import("../lib/history.js").History} history
+ * @property {string} searchPrefix with a count, names this page's searches
+ * @property {number} searches how many searches this page has named
  * @property {number} latest the token of the latest listing asked for
  * @property {ListingRequest | null} request the latest listing asked for, until answered
  * @property {{ text: string, at: number }} typed the type-ahead text and when it was typed
@@ -97,15 +116,20 @@ const NOTHING = Object.freeze([]);
  *   { kind: "store", key, value }          remember `value` across runs
  *   { kind: "copy", text }                 put `text` on the clipboard
  *   { kind: "timeDraw", name }             mark the arrival of a big update
+ *   { kind: "measureRow", index, searchId } measure how far row `index` of the list still
+ *                                          drawn is from the viewport's top; comes back
+ *                                          as "rowMeasured"
  * @typedef {{ kind: string } & Record<string, any>} Effect
  */
 
 /**
- * Returns the state at start, listings shown in `order`.
+ * Returns the state at start, listings shown in `order`; searches are named
+ * `searchPrefix` and a count.
  * @param {"directory" | "name"} [order]
+ * @param {string} [searchPrefix]
  * @returns {ExplorerState}
  */
-export function initialState(order = "directory") {
+export function initialState(order = "directory", searchPrefix = "search") {
   return {
     listing: { files: NOTHING, path: "" },
     search: null,
@@ -113,11 +137,14 @@ export function initialState(order = "directory") {
     order,
     focus: { index: 0, path: null, ticket: 0 },
     navigation: 0,
+    placement: null,
     searchTicket: 0,
     failure: null,
     failureTicket: 0,
     rowMenu: null,
     history: EMPTY_HISTORY,
+    searchPrefix,
+    searches: 0,
     latest: 0,
     request: null,
     typed: { text: "", at: -Infinity },
@@ -157,6 +184,7 @@ export function statusLine(state) {
     folder: search.folder,
     count: search.matches.length,
     running: search.running,
+    hidden: search.hidden,
   });
   return { text, failure: false };
 }
@@ -193,6 +221,35 @@ function leaveSearch(state, effects) {
   return { ...state, search: { ...search, running: false } };
 }
 
+// Keeps the results shown, once complete, in their place in the history with
+// the focused row, so that going back to them shows them again without
+// searching; the edge measures where that row is on screen ("rowMeasured").
+function holdShown(state, effects) {
+  const { search } = state;
+  if (search === null || !search.ended || !isSearch(current(state.history))) return state;
+  const index = ringIndex(state.entries, state.focus);
+  const held = {
+    results: search,
+    focusIndex: index,
+    focusPath: state.entries[index]?.full_path ?? null,
+    focusTop: null,
+  };
+  effects.push({ kind: "measureRow", index, searchId: search.id });
+  return { ...state, history: holdResults(state.history, held) };
+}
+
+// Puts the distance of the held results' focused row from the viewport's top
+// into the place holding results of search `searchId`.
+function rowMeasured(state, { searchId, top }) {
+  const { paths, index } = state.history;
+  const at = paths.findIndex((place) => isSearch(place) && place.held?.results.id === searchId);
+  if (at < 0 || typeof top !== "number") return state;
+  const measured = paths.map((place, each) =>
+    each === at ? { ...place, held: { ...place.held, focusTop: top } } : place,
+  );
+  return { ...state, history: { paths: measured, index } };
+}
+
 // Asks for a listing, in place of any asked for before: the one path every
 // listing goes through. `request` says what its answer does.
 function requestListing(state, effects, request) {
@@ -209,7 +266,7 @@ function requestListing(state, effects, request) {
 
 // Goes to a folder (the home folder for a null `path`), leaving any search.
 function navigate(state, effects, request) {
-  return requestListing(leaveSearch(state, effects), effects, request);
+  return requestListing(leaveSearch(holdShown(state, effects), effects), effects, request);
 }
 
 // `bytes`: the folder's real path in base64, when its text cannot spell it.
@@ -227,12 +284,16 @@ function goHome(state, effects) {
 }
 
 // Reads the shown folder again in place: not a navigation, so the history,
-// the scroll position and the focused entry stay. While search matches are
-// shown, the folder searched takes their place.
+// the scroll position and the focused entry stay. While search results are
+// shown, their search runs again.
 function reread(state, effects) {
   const { path, bytes } = state.listing;
   if (path === "" || pendingNavigation(state) !== null) return state;
-  if (state.search !== null) return showFolderAgain(state, effects, false);
+  if (state.search !== null) {
+    const place = current(state.history);
+    if (!isSearch(place)) return showFolderAgain(state, effects, false);
+    return searchBelow(state, effects, place.query, place.folder);
+  }
   return requestListing(state, effects, {
     kind: "reread",
     path,
@@ -241,15 +302,17 @@ function reread(state, effects) {
   });
 }
 
-// Leaves search matches for the folder searched, read again and shown from its
-// top, without a step in the history; with `moveFocus` the focus goes onto its
-// first row.
+// Leaves search matches for the folder searched, read again, shown from its
+// top and watched: back one step in the history when that folder is the place
+// before the search (which stays ahead), otherwise in the search's place; with
+// `moveFocus` the focus goes onto its first row.
 function showFolderAgain(state, effects, moveFocus) {
   if (state.search === null) return state;
-  const left = leaveSearch(state, effects);
+  const left = leaveSearch(holdShown(state, effects), effects);
   const { path, bytes } = left.listing;
   if (path === "") return left;
-  return requestListing(left, effects, {
+  const back = { ...left, history: leaveForFolder(left.history) };
+  return requestListing(back, effects, {
     kind: "return",
     path,
     bytes,
@@ -263,6 +326,7 @@ function goThrough(state, effects, steps) {
   const from = pendingNavigation(state)?.historyIndex ?? state.history.index;
   const target = neighbour({ paths: state.history.paths, index: from }, steps);
   if (target === null) return state;
+  if (isSearch(target)) return showSearchPlace(state, effects, from + steps);
   return navigate(state, effects, {
     kind: "step",
     path: target,
@@ -270,6 +334,28 @@ function goThrough(state, effects, steps) {
     historyIndex: from + steps,
     steps,
   });
+}
+
+// Shows the search at history position `index`: its held results with the
+// focused row where it was on screen, or, when none are held, the search run
+// again.
+function showSearchPlace(state, effects, index) {
+  const held = holdShown(state, effects);
+  const left = leaveSearch(held, effects);
+  const history = { paths: held.history.paths, index };
+  const place = history.paths[index];
+  const moved = { ...left, history, latest: left.latest + 1, request: null };
+  if (place.held === null)
+    return runSearch(moved, effects, place.query, place.folder, place.hidden);
+  const { results, focusIndex, focusPath, focusTop } = place.held;
+  return {
+    ...moved,
+    listing: { files: NOTHING, path: place.folder },
+    search: results,
+    navigation: moved.navigation + 1,
+    placement: { index: focusIndex, top: focusTop },
+    focus: { index: focusIndex, path: focusPath, ticket: moved.focus.ticket + 1 },
+  };
 }
 
 function goParent(state, effects) {
@@ -384,6 +470,8 @@ function answered(state, effects, { token, ok, value }) {
   if (request.kind === "reread") return shown;
   const { focus } = state;
   if (request.kind === "return") {
+    // Results from the history may have been searched below another folder than the one watched.
+    effects.push({ kind: "send", cmd: "watch_dir", args: { path: value.current_path } });
     return {
       ...shown,
       navigation: state.navigation + 1,
@@ -423,20 +511,44 @@ function answered(state, effects, { token, ok, value }) {
 
 // The list shows the new search's matches at once (none yet), in place of the
 // folder or of an older search, which stops. The search itself is sent once
-// the page listens for search events ("subscribed").
-function searchStarted(state, effects, { q, searchId }) {
+// the page listens for search events ("subscribed"). With `hidden`, hidden
+// folders are walked too.
+function runSearch(state, effects, q, folder, hidden) {
   const left = leaveSearch(state, effects);
-  const { path: folder, bytes: folderBytes } = left.listing;
+  const searches = left.searches + 1;
+  const searchId = `${left.searchPrefix}-${searches}`;
   effects.push({ kind: "search", searchId });
+  const { listing } = left;
   return {
     ...left,
-    search: { id: searchId, q, folder, folderBytes, matches: NOTHING, running: true },
+    searches,
+    listing: listing.path === folder ? listing : { files: NOTHING, path: folder },
+    search: {
+      id: searchId,
+      q,
+      folder,
+      // The folder's real path, known while it is the one listed.
+      folderBytes: listing.path === folder ? listing.bytes : undefined,
+      matches: NOTHING,
+      running: true,
+      ended: false,
+      hidden,
+    },
     // An older listing still on its way would cover the matches.
     latest: left.latest + 1,
     request: null,
     navigation: left.navigation + 1,
     focus: { index: 0, path: null, ticket: left.focus.ticket },
   };
+}
+
+// A new search of `q` below `folder` is a new place in the history; it walks
+// hidden folders while dot files are shown.
+function searchBelow(state, effects, q, folder) {
+  const held = holdShown(state, effects);
+  const hidden = held.showDotFiles;
+  const history = visitSearch(held.history, { query: q, folder, hidden });
+  return runSearch({ ...held, history }, effects, q, folder, hidden);
 }
 
 // The page listens for search events: the search named `searchId` is sent,
@@ -447,7 +559,14 @@ function subscribed(state, effects, { searchId }) {
   effects.push({
     kind: "startSearch",
     cmd: "search_files",
-    args: { q: search.q, ...pathArgs("path", search.folder, search.folderBytes), searchId },
+    args: {
+      q: search.q,
+      ...pathArgs("path", search.folder, search.folderBytes),
+      searchId,
+      matchNames: true,
+      ignoreCase: true,
+      includeHidden: search.hidden,
+    },
   });
   return state;
 }
@@ -462,7 +581,8 @@ function searchEvent(state, effects, payload) {
   }
   if (!payload.done) effects.push({ kind: "timeDraw", name: "search" });
   const next = withSearchEvent(search, payload);
-  return next === search ? state : { ...state, search: next };
+  if (next === search) return state;
+  return { ...state, search: payload.done ? { ...next, ended: true } : next };
 }
 
 // The rows the list shows, worked out again only when what they come from changed.
@@ -502,7 +622,9 @@ function withEntries(previous, state) {
  *   { type: "failed", attempt, value }           a command the user tried failed
  *   { type: "failureExpired", ticket }           a failure has been shown long enough
  *   { type: "folderChanged", path }              folder `path` changed on disk
- *   { type: "searchStarted", q, searchId }       search `q` below the listed folder
+ *   { type: "searchStarted", q }                 search `q` below the listed folder
+ *   { type: "rowMeasured", searchId, top }       where the focused row of search `searchId`'s
+ *                                                results was on screen as they were left
  *   { type: "subscribed", searchId }             the page listens for search events
  *   { type: "matches", payload }                 an update of a search
  *   { type: "searchEnded", payload }             the last event of a search
@@ -542,7 +664,9 @@ function step(state, effects, action) {
         ? reread(state, effects)
         : state;
     case "searchStarted":
-      return searchStarted(state, effects, action);
+      return searchBelow(state, effects, action.q, state.listing.path);
+    case "rowMeasured":
+      return rowMeasured(state, action);
     case "subscribed":
       return subscribed(state, effects, action);
     case "matches":

@@ -1,6 +1,7 @@
 // Tests of the explorer's model without drawing anything: sequences of actions
 // and the state and effects they lead to.
 import { describe, expect, it } from "vitest";
+import { current, isSearch } from "../lib/history.js";
 import { initialState, ringIndex, statusLine, update, FAILURE_SHOWN_MS } from "./explorer.js";
 
 const entry = (path, file_type = "file") => {
@@ -37,7 +38,7 @@ const sends = (effects, cmd) =>
   effects.filter((effect) => effect.kind === "send" && effect.cmd === cmd);
 const logged = (effects) => effects.filter((effect) => effect.kind === "log").map((e) => e.value);
 const key = (command, at = 0) => ({ type: "keyPressed", command, at, page: 2 });
-const search = (q, searchId = "s1") => ({ type: "searchStarted", q, searchId });
+const search = (q) => ({ type: "searchStarted", q });
 const matches = (searchId, data) => ({ type: "matches", payload: { data, done: false, searchId } });
 const ended = (searchId, data) => ({
   type: "searchEnded",
@@ -111,9 +112,9 @@ describe("one open_dir path for navigation, reading again and leaving a search",
       0,
       0,
     ],
-    ["Escape on the list after a search", [search("o"), key("leaveSearch")], "/home/ann", 1, 2, 0],
-    ["Escape in the field after a search", [search("o"), key("focusList")], "/home/ann", 1, 2, 1],
-    ["F5 after a search", [search("o"), key("reload")], "/home/ann", 1, 2, 0],
+    // The search stays ahead in the history, to go forward to.
+    ["Escape on the list after a search", [search("o"), key("leaveSearch")], "/home/ann", 2, 2, 0],
+    ["Escape in the field after a search", [search("o"), key("focusList")], "/home/ann", 2, 2, 1],
   ])("%s", (_, actions, asked, visited, shownFromTop, focusMoved) => {
     const before = run(AT_HOME).state;
     const { state: waiting, effects } = run(actions, before);
@@ -125,6 +126,7 @@ describe("one open_dir path for navigation, reading again and leaving a search",
     expect(state.search).toBeNull();
     expect(state.listing.path).toBe(asked);
     expect(state.history.paths).toHaveLength(visited);
+    expect(current(state.history)).toBe(asked);
     expect(state.navigation - before.navigation).toBe(shownFromTop);
     expect(state.focus.ticket - before.focus.ticket).toBe(focusMoved);
   });
@@ -165,13 +167,13 @@ describe("search", () => {
     const table = [
       [search("o"), "Searching below /home/ann\u2026 0 matches", true, []],
       [
-        matches("s1", found.slice(0, 1)),
+        matches("search-1", found.slice(0, 1)),
         "Searching below /home/ann\u2026 1 match",
         true,
         ["a.txt"],
       ],
-      [matches("s1", found), "Searching below /home/ann\u2026 2 matches", true, ["a.txt"]],
-      [ended("s1", found), "2 matches", false, ["a.txt"]],
+      [matches("search-1", found), "Searching below /home/ann\u2026 2 matches", true, ["a.txt"]],
+      [ended("search-1", found), "2 matches", false, ["a.txt"]],
     ];
     let state = run(AT_HOME).state;
     for (const [action, text, running, shown] of table) {
@@ -183,19 +185,29 @@ describe("search", () => {
   });
 
   it("is sent only once the page listens for its events, and not when left before", () => {
-    const started = run([...AT_HOME, search("notes", "s1")]);
+    const started = run([...AT_HOME, search("notes")]);
     expect(started.effects.filter((effect) => effect.kind === "search")).toEqual([
-      { kind: "search", searchId: "s1" },
+      { kind: "search", searchId: "search-1" },
     ]);
-    const sent = update(started.state, { type: "subscribed", searchId: "s1" }).effects;
+    const sent = update(started.state, { type: "subscribed", searchId: "search-1" }).effects;
     expect(sent).toEqual([
       {
         kind: "startSearch",
         cmd: "search_files",
-        args: { q: "notes", path: "/home/ann", searchId: "s1" },
+        args: {
+          q: "notes",
+          path: "/home/ann",
+          searchId: "search-1",
+          matchNames: true,
+          ignoreCase: true,
+          includeHidden: false,
+        },
       },
     ]);
-    const left = run([{ type: "goHome" }, { type: "subscribed", searchId: "s1" }], started.state);
+    const left = run(
+      [{ type: "goHome" }, { type: "subscribed", searchId: "search-1" }],
+      started.state,
+    );
     expect(left.effects.filter((effect) => effect.kind === "startSearch")).toEqual([]);
   });
 
@@ -208,16 +220,16 @@ describe("search", () => {
       [],
       0,
     ],
-    ["a newer search", [search("x", "s2"), matches("s1", found)], ["s1"], 0],
+    ["a newer search", [search("x"), matches("search-1", found)], ["search-1"], 0],
     [
       "a folder opened",
-      [{ type: "openDir", path: "/home/ann/docs" }, matches("s1", found)],
-      ["s1"],
+      [{ type: "openDir", path: "/home/ann/docs" }, matches("search-1", found)],
+      ["search-1"],
       0,
     ],
-    ["an ended search left", [ended("s1", found.slice(0, 1)), key("leaveSearch")], [], 1],
+    ["an ended search left", [ended("search-1", found.slice(0, 1)), key("leaveSearch")], [], 1],
   ])("after %s", (_, actions, stopped, shown) => {
-    const { state, effects } = run([...AT_HOME, search("o", "s1"), ...actions]);
+    const { state, effects } = run([...AT_HOME, search("o"), ...actions]);
     expect(sends(effects, "stop_search").map((effect) => effect.args.searchId)).toEqual(stopped);
     expect(state.search?.matches.length ?? state.entries.length).toBe(shown);
   });
@@ -225,12 +237,12 @@ describe("search", () => {
   it("logs the end of every search it hears of, and times only the followed one's updates", () => {
     const { effects } = run([
       ...AT_HOME,
-      search("o", "s1"),
-      search("o", "s2"),
-      matches("s1", found),
-      ended("s1", found),
-      matches("s2", found),
-      ended("s2", found),
+      search("o"),
+      search("o"),
+      matches("search-1", found),
+      ended("search-1", found),
+      matches("search-2", found),
+      ended("search-2", found),
     ]);
     expect(logged(effects)).toEqual(["Done searching", "Done searching"]);
     expect(effects.filter((effect) => effect.name === "search")).toHaveLength(1);
@@ -243,7 +255,7 @@ describe("search", () => {
       [
         search("o"),
         { type: "answer", token: late, ok: true, value: DOCS },
-        matches("s1", found),
+        matches("search-1", found),
         { type: "folderChanged", path: "/home/ann" },
       ],
       waiting,
@@ -257,11 +269,145 @@ describe("search", () => {
     const { state } = run([
       ...AT_HOME,
       search("o"),
-      matches("s1", found),
+      matches("search-1", found),
       { type: "toggleDotFiles" },
     ]);
     expect(state.entries).toBe(found);
     expect(run([{ type: "toggleOrder" }], state).state.entries).toBe(found);
+  });
+});
+
+describe("search as a place in the history", () => {
+  const found = [
+    entry("/home/ann/notes.txt"),
+    entry("/home/ann/docs", "dir"),
+    entry("/home/ann/z"),
+  ];
+  const searchesSent = (effects) => effects.filter((effect) => effect.kind === "search");
+  // Complete results of "o" below the home folder, the focus on "docs".
+  const RESULTS = [...AT_HOME, search("o"), ended("search-1", found), key("next")];
+
+  it("walks hidden folders while dot files are shown, and says so while it runs", () => {
+    const { state } = run([...AT_HOME, { type: "toggleDotFiles" }, search("o")]);
+    const sent = update(state, { type: "subscribed", searchId: "search-1" }).effects;
+    expect(sent[0].args.includeHidden).toBe(true);
+    expect(statusLine(state).text).toBe(
+      "Searching below /home/ann, hidden folders included\u2026 0 matches",
+    );
+    expect(statusLine(update(state, ended("search-1", found)).state).text).toBe("3 matches");
+  });
+
+  it("runs the search of the results shown again with F5, in their place in the history", () => {
+    const { state: shown } = run(RESULTS);
+    const { state, effects } = run([key("reload")], shown);
+    expect(listings(effects)).toEqual([]);
+    expect(searchesSent(effects)).toEqual([{ kind: "search", searchId: "search-2" }]);
+    expect(state.search).toMatchObject({ q: "o", folder: "/home/ann", running: true });
+    expect(state.history.paths).toHaveLength(2);
+    expect(statusLine(state).text).toBe("Searching below /home/ann\u2026 0 matches");
+  });
+
+  it("goes back to complete results without searching, their focused row where it was", () => {
+    const { state: left, effects: leaving } = run([
+      ...RESULTS,
+      key("open"),
+      { type: "rowMeasured", searchId: "search-1", top: 120 },
+      answer(DOCS),
+    ]);
+    expect(leaving.filter((effect) => effect.kind === "measureRow")).toEqual([
+      { kind: "measureRow", index: 1, searchId: "search-1" },
+    ]);
+    expect(sends(leaving, "stop_search")).toEqual([]);
+    expect(left.history.paths.map((place) => (isSearch(place) ? place.query : place))).toEqual([
+      "/home/ann",
+      "o",
+      "/home/ann/docs",
+    ]);
+
+    const { state: back, effects } = run([key("back")], left);
+    expect(listings(effects)).toEqual([]);
+    expect(searchesSent(effects)).toEqual([]);
+    expect(back.search.id).toBe("search-1");
+    expect(back.entries).toBe(found);
+    expect(back.listing.path).toBe("/home/ann");
+    expect(back.placement).toEqual({ index: 1, top: 120 });
+    expect(ringIndex(back.entries, back.focus)).toBe(1);
+    expect(back.focus.ticket).toBe(left.focus.ticket + 1);
+    expect(back.navigation).toBe(left.navigation + 1);
+    expect(statusLine(back).text).toBe("3 matches");
+    expect(back.history.index).toBe(1);
+
+    // Forward to the folder and back again, then back to the folder searched
+    // and forward again: the results each time, never searched again.
+    const { state: again, effects: through } = run(
+      [key("forward"), answer(DOCS), key("back"), key("back"), answer(HOME), key("forward")],
+      back,
+    );
+    expect(listings(through).map((effect) => effect.args.fullPath)).toEqual([
+      "/home/ann/docs",
+      "/home/ann",
+    ]);
+    expect(searchesSent(through)).toEqual([]);
+    expect(again.search.id).toBe("search-1");
+    expect(ringIndex(again.entries, again.focus)).toBe(1);
+    expect(again.history.index).toBe(1);
+  });
+
+  it.each([
+    ["left before they were complete", [search("o"), matches("search-1", found)], 2],
+    // Only the results left last are held.
+    [
+      "whose list was dropped for newer results",
+      [
+        search("o"),
+        ended("search-1", found),
+        { type: "openDir", path: "/home/ann/docs" },
+        answer(DOCS),
+        search("a"),
+        ended("search-2", found),
+        { type: "openDir", path: "/home/ann/z" },
+        answer(folder("/home/ann/z", [])),
+        key("back"),
+        key("back"),
+        answer(DOCS),
+      ],
+      3,
+    ],
+  ])("searches again when going back to results %s", (_, actions, named) => {
+    const { state: left } = run([
+      ...AT_HOME,
+      ...actions,
+      { type: "openDir", path: "/home/ann/docs" },
+      answer(DOCS),
+    ]);
+    const { state, effects } = run([key("back")], left);
+    expect(listings(effects)).toEqual([]);
+    expect(searchesSent(effects)).toEqual([{ kind: "search", searchId: `search-${named}` }]);
+    expect(state.search).toMatchObject({ q: "o", folder: "/home/ann", running: true });
+    expect(statusLine(state).text).toBe("Searching below /home/ann\u2026 0 matches");
+  });
+
+  it("leaves results with Escape one step back onto their folder; Forward shows them again", () => {
+    const { state: left, effects } = run([...RESULTS, key("leaveSearch"), answer(HOME)]);
+    expect(left.search).toBeNull();
+    expect(left.history.index).toBe(0);
+    expect(sends(effects, "watch_dir").map((effect) => effect.args.path)).toEqual([
+      "/home/ann",
+      "/home/ann",
+    ]);
+    const { state, effects: forward } = run([key("forward")], left);
+    expect(listings(forward)).toEqual([]);
+    expect(state.search.id).toBe("search-1");
+    expect(state.history.index).toBe(1);
+  });
+
+  it("takes a measurement only for the results it holds", () => {
+    const { state } = run([...RESULTS, key("open")]);
+    const measured = (searchId, top) =>
+      update(state, { type: "rowMeasured", searchId, top }).state.history.paths[1].held.focusTop;
+    expect(measured("search-1", 80)).toBe(80);
+    expect(measured("other", 80)).toBeNull();
+    expect(measured("search-1", null)).toBeNull();
   });
 });
 

@@ -32,6 +32,8 @@ import { searchEventAction, update } from "./explorer.js";
  * @property {(key: string, value: string) => void} [store]
  * @property {(text: string) => void} [copy]
  * @property {(name: string) => void} [timeDraw]
+ * @property {(index: number) => number | null} [rowTop] how far row `index` of the list is
+ *   from the viewport's top, null when it is not drawn
  */
 
 /**
@@ -74,6 +76,17 @@ export function copyText(text) {
 }
 
 /**
+ * Returns how far row `index` of the list drawn is from the viewport's top, in
+ * pixels, or null when that row is not drawn.
+ * @param {number} index
+ * @returns {number | null}
+ */
+export function listRowTop(index) {
+  const row = document.querySelector(`.file-wrapper > button[data-index="${index}"]`);
+  return row ? row.getBoundingClientRect().top : null;
+}
+
+/**
  * Returns a store holding `initial` whose effects act on `outside`.
  * @param {ExplorerState} initial
  * @param {Outside} [outside]
@@ -86,6 +99,7 @@ export function createExplorerStore(initial, outside = {}) {
   const store = outside.store ?? storeValue;
   const copy = outside.copy ?? copyText;
   const drawn = outside.timeDraw ?? timeDraw;
+  const rowTop = outside.rowTop ?? listRowTop;
 
   let state = initial;
   let disposed = false;
@@ -166,6 +180,12 @@ export function createExplorerStore(initial, outside = {}) {
       case "timeDraw":
         drawn(effect.name);
         return;
+      case "measureRow": {
+        // Effects run before the page draws the new state: the row is still where it was.
+        const { searchId } = effect;
+        dispatch({ type: "rowMeasured", searchId, top: rowTop(effect.index) });
+        return;
+      }
       default:
         log(`No such effect: ${effect.kind}`);
     }
