@@ -39,6 +39,7 @@ struct ProductInfo {
 struct ApplicationSettings {
   std::vector<WindowDescription> windows;
   const AssetTable* assets = nullptr;  // static data of the executable, kept for the process
+  std::string page_runtime;  // the built page runtime, put into every page before its scripts
   ProductInfo product;
   CommandHandler command_handler;  // the one handler of every command message
 };
