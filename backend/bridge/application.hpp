@@ -1,3 +1,5 @@
+// What the window layer is told before it runs (`ApplicationSettings`), and `run_application`,
+// which the window layer implements.
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// Every script the bridge hands a page, each one call of a page runtime method with JSON
+// arguments, and how a JSON value is written into one.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The bridge without a window: message handling, the Event service, answers, and the event
+// broadcaster's streams, against a page that records its scripts.
 #include "bridge/bridge.hpp"
 
 #include <gtest/gtest.h>
@@ -216,44 +218,12 @@ TEST_F(BridgeTest, RefusesOtherModulesAndModuleSelectorsOnOtherCommands) {
   EXPECT_TRUE(handled_.empty());
 }
 
-TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
-  auto first = std::make_shared<RecordingPage>("main");
-  auto second = std::make_shared<RecordingPage>("other");
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
-  EXPECT_EQ(events.emit_all("incoming-data", R"({"data":[],"done":false})"), std::nullopt);
-  const std::string expected =
-      event_script(events.names(), R"("incoming-data")", "null", R"({"data":[],"done":false})");
-  EXPECT_EQ(first->scripts(), std::vector<std::string>{expected});
-  EXPECT_EQ(second->scripts(), std::vector<std::string>{expected});
-}
-
-TEST(EventBroadcasterTest, PayloadsWithInvalidUtf8ArriveRepaired) {
-  auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  EXPECT_EQ(events.emit_all("incoming-data", "{\"data\":[\"a\xFF\"],\"done\":false}"),
-            std::nullopt);
-  EXPECT_EQ(page->scripts(), std::vector<std::string>{
-                                 event_script(events.names(), R"("incoming-data")", "null",
-                                              "{\"data\":[\"a\xEF\xBF\xBD\"],\"done\":false}")});
-}
-
-TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
-  auto first = std::make_shared<RecordingPage>("main");
-  auto second = std::make_shared<RecordingPage>("other");
-  first->close();
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
-  EXPECT_EQ(events.emit_all("incoming-data", "null"),
-            "cannot emit event `incoming-data`: window `main` is closed");
-  EXPECT_TRUE(second->scripts().empty());
-}
-
-TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
-  auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  EXPECT_EQ(events.emit_all("bad name", "null"),
-            "cannot emit event `bad name`: event names and window labels may only hold letters, "
-            "digits, \"-\", \"/\", \":\" and \"_\"");
-  EXPECT_TRUE(page->scripts().empty());
+TEST(EventScriptTest, PayloadsWithInvalidUtf8ArriveRepaired) {
+  const BridgeNames names{"l", "d", "r"};
+  EXPECT_EQ(event_script(names, R"("folder-changed")", R"("main")", "{\"path\":\"/a\xFF\"}"),
+            R"(window['r'].event("folder-changed","main",{"path":"/a)"
+            "\xEF\xBF\xBD"
+            R"("}))");
 }
 
 TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {

@@ -1,3 +1,5 @@
+// The recursive search: its matches, pieces, output lines, errors and stopping, on fixture
+// trees.
 #include "core/search.hpp"
 
 #include <gtest/gtest.h>
@@ -77,7 +79,6 @@ Transcript run_recorded(const std::string& query, const std::string& start,
   auto result = run_search(query, start, {emitter, output});
   Transcript transcript;
   transcript.log = output.log;
-  EXPECT_TRUE(emitter.events().empty());
   for (const SentPiece& piece : emitter.pieces()) {
     EXPECT_EQ(piece.name, "incoming-data");
     EXPECT_EQ(piece.piece.form, ValueForm::compact_records);
@@ -395,10 +396,6 @@ TEST(SearchFiles, WritesWholeLineBlocksNotALinePerCall) {
 class StoppingEmitter : public EventEmitter {
  public:
   StoppingEmitter(StopFlag& stop, std::size_t stop_at) : stop_(stop), stop_at_(stop_at) {}
-  std::optional<std::string> emit_all(std::string_view name,
-                                      std::string_view payload_json) override {
-    return recorder.emit_all(name, payload_json);
-  }
   std::unique_ptr<EventStream> open_stream(std::string_view name,
                                            std::string members_json) override {
     return std::make_unique<Stream>(*this, recorder.open_stream(name, std::move(members_json)));
@@ -501,7 +498,6 @@ TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
     EXPECT_EQ(answer.callback_id, kSuccessId);
     EXPECT_EQ(answer.json_value, "null");
   }
-  EXPECT_TRUE(caller->emitter().events().empty());
   const auto pieces = caller->emitter().pieces();
   EXPECT_EQ(caller->emitter().streams(), 2u);
   ASSERT_EQ(pieces.size(), 3u);
