@@ -57,14 +57,14 @@ export function expandRecords({ names, kinds, parents, runs, paths }) {
 }
 
 /**
- * Expands a value in a compact form: "listing" (an open_dir answer whose file_data is compact)
- * or "records" (a compact list of records).
+ * Expands a value in a compact form: "listing" (an open_dir answer whose file_data is compact,
+ * its other members kept as they are) or "records" (a compact list of records).
  * @param {"listing" | "records"} form
  * @param {any} value
  */
 export function expandValue(form, value) {
   return form === "listing"
-    ? { current_path: value.current_path, file_data: expandRecords(value.file_data) }
+    ? { ...value, file_data: expandRecords(value.file_data) }
     : expandRecords(value);
 }
 

@@ -168,12 +168,16 @@ describe("the page-load notice", () => {
 });
 
 describe("answer", () => {
-  it("calls the callback with the value, a compact one expanded", () => {
+  it("calls the callback with the value, a compact one expanded, a listing's other members kept", () => {
     const { page, runtime } = makePage();
     const seen = [];
     page._7 = (value) => seen.push(value);
     runtime.answer(7, [1, 2]);
-    runtime.answer(7, { current_path: "/t", file_data: compact(["a", ".b"], "/t/") }, "listing");
+    runtime.answer(
+      7,
+      { current_path: "/t", file_data: compact(["a", ".b"], "/t/"), focus: "a" },
+      "listing",
+    );
     runtime.answer(7, compact(["c"]), "records");
     expect(seen).toEqual([
       [1, 2],
@@ -183,6 +187,7 @@ describe("answer", () => {
           { name: "a", full_path: "/t/a", file_type: "file", is_dot_file: false },
           { name: ".b", full_path: "/t/.b", file_type: "file", is_dot_file: true },
         ],
+        focus: "a",
       },
       [{ name: "c", full_path: "/t/c", file_type: "file", is_dot_file: false }],
     ]);
