@@ -157,8 +157,9 @@ export function installRuntime(window, config) {
   };
 
   // The pieces of each stream are joined, in order, into one list. The backend is told that a
-  // piece was taken from a task after it, so that timers, input and drawing get their turn
-  // before the next piece comes; it sends the next one only then. An update hands the
+  // piece was taken as soon as it is, and sends the next one only then: the next piece is on
+  // its way while the page draws, and no more than one waits in front of the page. Each piece
+  // is a task of its own, so timers, input and drawing still get their turn between pieces. An update hands the
   // listeners {data, done: false}, data being every record so far as a fresh array that all
   // listeners of the update share and that nothing changes afterwards (treat it as read-only).
   // Updates run as tasks, pieces that arrive before one runs are merged into it, and an update
@@ -231,7 +232,7 @@ export function installRuntime(window, config) {
       stream.scheduled = true;
       updateLater(id, stream);
     }
-    later(() => post({ cmd: config.pieceTaken, callback: 0, error: 0, stream: id, piece }));
+    post({ cmd: config.pieceTaken, callback: 0, error: 0, stream: id, piece });
   };
   const dispatch = (event) => (event.stream ? receive(event) : deliver(event));
   define(window, config.dispatcher, dispatch);

@@ -320,10 +320,11 @@ describe("streams", () => {
     return { ...page, seen, piece };
   }
 
-  it("joins pieces in order, merges those before the update runs and acknowledges each", () => {
+  it("joins pieces in order, merges those before the update runs and acknowledges each at once", () => {
     const { seen, piece, runTasks, sent } = streamPage();
     piece(1, 0, ["a"]);
-    expect(seen).toEqual([]);
+    // Taken at once: the next piece can come while the update waits for its turn.
+    expect([seen, sent().map(({ piece }) => piece)]).toEqual([[], [0]]);
     runTasks();
     expect(seen).toEqual([[1, "a", "a", false]]);
     piece(1, 1, ["b", "c"]);
