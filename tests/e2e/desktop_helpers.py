@@ -69,6 +69,25 @@ def press(*keys):
         subprocess.run(["xdotool", "key", key], check=True)
 
 
+# Counts, in the page, the F1 presses that reach it; F1 means nothing to the page or the window.
+COUNT_F1 = """
+if (!window.__f1Seen) {
+  window.__f1Seen = 0;
+  addEventListener("keydown", (event) => { if (event.key === "F1") window.__f1Seen++; }, true);
+}
+return window.__f1Seen;
+"""
+
+
+def settle_input(driver):
+    """Returns once the page has handled every key press and click sent before: a key pressed
+    after them through the same channel (F1) has reached the page."""
+    seen = driver.execute_script(COUNT_F1)
+    press("F1")
+    wait_until(lambda: driver.execute_script(COUNT_F1) > seen,
+               message="the key pressed after the earlier input")
+
+
 def type_text(text):
     """Types `text` in the "files" window, one key per character."""
     focus_files_window()

@@ -2,8 +2,6 @@
 presses: no menu of the web view's own, a row's menu with Open and Copy path, Select All on the
 search field, and the About dialog with the program's icon."""
 
-import time
-
 from conftest import wait_until
 from desktop_helpers import (
     SCREENSHOTS,
@@ -15,6 +13,7 @@ from desktop_helpers import (
     geometry,
     needs_xdotool,
     press,
+    settle_input,
     viewable_windows,
     window_named,
 )
@@ -54,7 +53,7 @@ def test_a_right_click_shows_no_menu_of_the_web_views_own(app):
     click_element(app.driver, field, button=3)
     home = app.driver.find_element("css selector", ".file-wrapper > button")
     click_element(app.driver, home, button=3)
-    time.sleep(1)
+    settle_input(app.driver)
     assert viewable_windows() == shown
     assert menu_items(app.driver) is None
 

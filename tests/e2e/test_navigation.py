@@ -35,7 +35,14 @@ from page_helpers import (
     wait_for_bar,
     wait_for_folder,
 )
-from desktop_helpers import click_element, needs_xdotool, press, type_text, wheel
+from desktop_helpers import (
+    click_element,
+    needs_xdotool,
+    press,
+    settle_input,
+    type_text,
+    wheel,
+)
 
 pytestmark = needs_xdotool
 
@@ -345,10 +352,16 @@ def test_the_shown_folder_follows_the_disk_keeping_scroll_and_focus(journey):
     wait_for_bar(driver, bar_items(components(tree)))
     before = len(journey.posted())
     (live / "after-leaving.txt").touch()
-    time.sleep(1.0)
+    # A change in the folder shown, made after it, is read again: had the folder left still
+    # been watched, its change would have been read by then too.
+    (tree / "after-leaving-too.txt").touch()
+    wait_until(lambda: any(message["cmd"] == "open_dir" and message["fullPath"] == str(tree)
+                           for message in journey.posted()[before:]),
+               message="the shown folder read again")
     reads = [message for message in journey.posted()[before:]
              if message["cmd"] == "open_dir" and message["fullPath"] == str(live)]
     assert reads == []
+    (tree / "after-leaving-too.txt").unlink()
     watched = [message["path"] for message in journey.posted() if message["cmd"] == "watch_dir"]
     assert watched[-1] == str(tree)
 
@@ -480,18 +493,23 @@ def test_a_double_click_acts_once(journey):
     go_to(driver, tree)
     # A double-click on a folder enters it; its second click does not open the row that is
     # under the pointer in the new list (every row of "alpha" is a folder).
+    before = len(journey.posted())
     click_element(driver, scroll_to_row(driver, "alpha"), count=2, delay_ms=250)
     wait_for_bar(driver, bar_items(components(tree / "alpha")))
-    time.sleep(1.0)
+    settle_input(driver)
     assert path_bar(driver) == bar_items(components(tree / "alpha"))
+    assert [message["fullPath"] for message in journey.posted()[before:]
+            if message["cmd"] == "open_dir"] == [str(tree / "alpha")]
 
     # A double-click on a file launches it once.
     press("BackSpace")
     wait_for_bar(driver, bar_items(components(tree)))
     launches = len(journey.launches())
+    before = len(journey.posted())
     click_element(driver, scroll_to_row(driver, "beta.txt"), count=2, delay_ms=250)
     wait_until(lambda: len(journey.launches()) > launches, message="the launcher's call")
-    time.sleep(1.0)
+    settle_input(driver)
+    assert [message["cmd"] for message in journey.posted()[before:]].count("open_file") == 1
     assert journey.launches()[launches:] == [[str(tree / "beta.txt")]]
 
 

@@ -170,6 +170,17 @@ def test_start_view_lists_the_home_folder_under_the_dark_page(page):
     assert looks["search"] == [["text", ""]]
 
 
+def test_exactly_one_open_root_goes_out_at_start(launch_app):
+    app = launch_app()
+    wait_for_folder(app.driver, login_home())
+    # The backend writes one line for each open_root. One sent now is handled after every call
+    # the page made before it, so the lines then written are the page's and this one's.
+    assert app.invoke("open_root")[0] == "resolved"
+    lines = lambda: re.findall(r"^user \S* on os linux$", app.stdout(), re.MULTILINE)  # noqa: E731
+    wait_until(lambda: len(lines()) >= 2, message="the line of the open_root sent here")
+    assert len(lines()) == 2
+
+
 def test_descending_climbing_back_and_returning_home(page):
     driver = page.driver
     pieces = components(page.tree)

@@ -312,9 +312,6 @@ def test_escape_shows_the_folder_again_and_stops_the_walk(journey):
     assert journey.field().get_attribute("value") == "report"
     walked_after, _ = journey.lines_after(pressed_at)
     assert len(walked_after) <= 30_000, len(walked_after)
-    size = stdout_size(journey.app)
-    time.sleep(1)
-    assert stdout_size(journey.app) == size, "the walk goes on writing"
     [posted] = journey.stops_posted()
     received = journey.inputs_received()[0]
     after_input, input_to_done = walk_stop_figures(journey, sampler, received)
@@ -323,6 +320,14 @@ def test_escape_shows_the_folder_again_and_stops_the_walk(journey):
           f'the page got it: {after_input} paths, "Done searching" {input_to_done:.0f} ms later, '
           f"the stop posted {posted - received:.0f} ms after it; after the page posted the stop: "
           f'{after_post} paths, "Done searching" {post_to_done:.0f} ms later')
+    # A listing of the home folder writes one line; nothing of the walk may come before it.
+    size = stdout_size(journey.app)
+    assert journey.app.invoke("open_root")[0] == "resolved"
+    wait_until(lambda: stdout_size(journey.app) > size, message="the open_root line")
+    with open(journey.app.output_folder / "stdout.txt", "rb") as output:
+        output.seek(size)
+        written = output.read().decode(errors="replace")
+    assert written.startswith("user ") and written.count("\n") == 1, "the walk goes on writing"
 
 
 def test_the_status_line_counts_and_each_match_shows_its_folder(journey):

@@ -169,9 +169,8 @@ def test_closing_the_window_during_a_search_exits_with_status_0(app):
         " q: 'no-such-entry-anywhere', path: '/'})"
     )
     wait_until(lambda: app.stdout().count("\n") > 50, message="the search walking")
-    started = time.monotonic()
+    # How long closing takes is measured by `make bench` (bench/closing_bench.py).
     assert app.close_window() == 0
-    assert time.monotonic() - started < 10
     assert "Done searching" not in app.stdout()
 
 

@@ -5,8 +5,9 @@ across runs."""
 
 import os
 import shutil
+import sqlite3
 import tempfile
-import time
+from contextlib import closing
 from pathlib import Path
 
 import pytest
@@ -112,18 +113,34 @@ def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace
     press("Return")
     wait_until(lambda: shown_folder(driver) is None and drawn_rows(driver)["rows"],
                message="the search results")
-    time.sleep(1.0)
     walked = [entry["name"] for entry in run_search_order(app, folder, "e")]
+    wait_until(lambda: status_text(driver) == f"{len(walked)} matches",
+               message="the search's end in the status line")
     assert drawn_rows(driver)["rows"] == walked
 
-    # The next run starts sorted.
-    time.sleep(1.0)  # the storage is written behind the page
+    # The next run starts sorted. The storage is written behind the page.
+    wait_until(lambda: stored_order(home) == "name", message="the order stored on disk")
     assert app.close_window() == 0
     again = launch_app(home=home)
     wait_for_folder(again.driver, login_home())
     assert again.driver.find_element("css selector", ".sort-toggle").text == "directory order"
     go_to(again.driver, folder)
     assert drawn_rows(again.driver)["rows"] == sorted_names
+
+
+def stored_order(home):
+    """The order the page's storage holds on disk for a program run with `home`, or None."""
+    database = (home / ".local" / "share" / "org.tarnwick.files" / "localstorage"
+                / "tarnwick_localhost_0.localstorage")
+    if not database.exists():
+        return None
+    try:
+        with closing(sqlite3.connect(f"file:{database}?mode=ro", uri=True)) as connection:
+            row = connection.execute(
+                "SELECT value FROM ItemTable WHERE key = 'tarnwick.order'").fetchone()
+    except sqlite3.Error:
+        return None
+    return None if row is None else bytes(row[0]).decode("utf-16-le")
 
 
 def run_search_order(app, folder, query):

@@ -1,3 +1,4 @@
+// The path bar at the bottom of the window: one item per piece of the shown folder's path.
 import { useLayoutEffect, useRef } from "preact/hooks";
 
 /**

@@ -1,3 +1,4 @@
+// One row of the entry list: an entry's icon, name, folder (for a search match) and tooltip.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { memo } from "../lib/memo.js";
 import { EntryIcon } from "./EntryIcon.jsx";

@@ -1,3 +1,4 @@
+// The icon drawn before a row's name, one glyph per kind of entry.
 import fileGlyph from "@iconify-icons/ic/outline-insert-drive-file";
 import folderGlyph from "@iconify-icons/ic/outline-folder";
 import unknownGlyph from "@iconify-icons/ic/baseline-question-mark";

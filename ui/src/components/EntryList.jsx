@@ -1,3 +1,4 @@
+// The scrolling list of entries under the toolbar, drawing only the rows near the viewport.
 import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } from "preact/hooks";
 import { resultFolder } from "../lib/resultFolder.js";
 import { extendsList } from "../lib/listGrowth.js";

@@ -1,3 +1,4 @@
+// The label that shows a row's full path and kind while the pointer rests on it.
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 
 /**

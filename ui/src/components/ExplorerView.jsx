@@ -1,3 +1,4 @@
+// The page's one view, laid out from the explorer's state and wired to its intents.
 import { useExplorer } from "../hooks/useExplorer.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { EntryList } from "./EntryList.jsx";

@@ -1,3 +1,4 @@
+// Tests of the whole view against a fake bridge: what the user sees and what goes to the backend.
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -446,14 +447,14 @@ describe("search box", () => {
 
     const found = [entry("docs", "dir"), entry("notes.txt", "file")];
     await act(() =>
-      bridge.deliver(subscription, { data: found.slice(0, 1), done: false, searchId }),
+      bridge.emit("incoming-data", { data: found.slice(0, 1), done: false, searchId }),
     );
     expect(listed()).toEqual(["..", "docs"]);
-    await act(() => bridge.deliver(subscription, { data: found, done: false, searchId }));
+    await act(() => bridge.emit("incoming-data", { data: found, done: false, searchId }));
     expect(listed()).toEqual(["..", "docs", "notes.txt"]);
     expect(log).not.toHaveBeenCalled();
 
-    await act(() => bridge.deliver(subscription, { data: found, done: true, searchId }));
+    await act(() => bridge.emit("incoming-data", { data: found, done: true, searchId }));
     expect(log).toHaveBeenCalledWith("Done searching");
     expect(listed()).toEqual(["..", "docs", "notes.txt"]);
     expect(pathBar()).toEqual(["/", "Users-", "ann"]);
@@ -509,8 +510,8 @@ describe("search as a mode", () => {
     return event;
   };
 
-  // Types `text` and presses Enter; the subscription is answered and the search sent. Returns
-  // the subscription, the search's name and a function that delivers one of its events.
+  // Types `text` and presses Enter; the page's subscription is answered when new and the search
+  // sent. Returns the search's name and a function that emits one of its events.
   async function startSearch(text) {
     input().value = text;
     await act(() => input().dispatchEvent(new Event("input", { bubbles: true })));
@@ -520,12 +521,14 @@ describe("search as a mode", () => {
         .dispatchEvent(new Event("submit", { bubbles: true, cancelable: true })),
     );
     await settle();
-    const subscription = bridge.subscriptions("incoming-data").at(-1);
-    await answer(subscription, 40 + bridge.subscriptions("incoming-data").length);
+    // The page subscribes at its first search only; later ones use that subscription.
+    const subscriptions = bridge.subscriptions("incoming-data");
+    expect(subscriptions).toHaveLength(1);
+    if (bridge.listening("incoming-data") === 0) await answer(subscriptions[0], 41);
     const { searchId } = bridge.sent("search_files").at(-1);
     const send = (data, done = false, id = searchId) =>
-      act(() => bridge.deliver(subscription, { data, done, searchId: id }));
-    return { subscription, searchId, send };
+      act(() => bridge.emit("incoming-data", { data, done, searchId: id }));
+    return { searchId, send };
   }
   const stops = () => bridge.sent("stop_search").map((message) => message.searchId);
 
@@ -567,14 +570,28 @@ describe("search as a mode", () => {
     await second.send([], true);
     expect(listed()).toEqual([".."]);
     expect(status()).toBe("No matches");
-    // Each listener logs each end it hears of (here each search's own listener hears its own).
+    // The page's one listener logs each end it hears of: the older search's and the newer's.
     expect(log.mock.calls.filter(([line]) => line === "Done searching")).toHaveLength(2);
   });
 
+  it("handles an update once however many searches ran before", async () => {
+    let last;
+    for (let count = 0; count < 5; count++) last = await startSearch(`o${count}`);
+    expect(bridge.subscriptions("incoming-data")).toHaveLength(1);
+    expect(bridge.listening("incoming-data")).toBe(1);
+    const marks = vi.spyOn(performance, "mark");
+    await last.send([docs]);
+    expect(marks.mock.calls.filter(([name]) => name === "search")).toHaveLength(1);
+    expect(listed()).toEqual(["..", "docs"]);
+    await last.send([docs], true);
+    expect(log.mock.calls.filter(([line]) => line === "Done searching")).toHaveLength(1);
+    expect(status()).toBe("1 match");
+  });
+
   it("ignores events of searches the page did not name", async () => {
-    const { subscription } = await startSearch("o");
-    await act(() => bridge.deliver(subscription, { data: [docs], done: false }));
-    await act(() => bridge.deliver(subscription, { data: [docs], done: false, searchId: "x" }));
+    await startSearch("o");
+    await act(() => bridge.emit("incoming-data", { data: [docs], done: false }));
+    await act(() => bridge.emit("incoming-data", { data: [docs], done: false, searchId: "x" }));
     expect(listed()).toEqual([".."]);
   });
 
@@ -910,10 +927,10 @@ describe("live folder", () => {
     const [subscription] = bridge.subscriptions("folder-changed");
     await answer(subscription, 3);
     await act(() => entryButton("notes.txt").focus());
-    await act(() => bridge.deliver(subscription, { path: "/Users/elsewhere" }));
+    await act(() => bridge.emit("folder-changed", { path: "/Users/elsewhere" }));
     expect(bridge.sent("open_dir")).toHaveLength(0);
 
-    await act(() => bridge.deliver(subscription, { path: "/Users/ann" }));
+    await act(() => bridge.emit("folder-changed", { path: "/Users/ann" }));
     const [reread] = bridge.sent("open_dir");
     expect(reread.fullPath).toBe("/Users/ann");
     await answer(reread, {
@@ -939,9 +956,9 @@ describe("live folder", () => {
     await answer(matches, 4);
     const { searchId } = bridge.sent("search_files")[0];
     await act(() =>
-      bridge.deliver(matches, { data: [entry("docs", "dir")], done: false, searchId }),
+      bridge.emit("incoming-data", { data: [entry("docs", "dir")], done: false, searchId }),
     );
-    await act(() => bridge.deliver(changes, { path: "/Users/ann" }));
+    await act(() => bridge.emit("folder-changed", { path: "/Users/ann" }));
     expect(bridge.sent("open_dir")).toHaveLength(0);
     expect(listed()).toEqual(["..", "docs"]);
     expect(fileWrapper().getAttribute("aria-label")).toBe("Search results");
@@ -989,7 +1006,7 @@ describe("sort toggle", () => {
     await answer(matches, 4);
     const found = [entry("zz", "file"), entry("aa", "dir"), entry("mm", "file")];
     const { searchId } = bridge.sent("search_files")[0];
-    await act(() => bridge.deliver(matches, { data: found, done: false, searchId }));
+    await act(() => bridge.emit("incoming-data", { data: found, done: false, searchId }));
     expect(listed()).toEqual(["..", "zz", "aa", "mm"]);
     expect(field).toBeDefined();
   });

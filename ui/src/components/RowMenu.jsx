@@ -1,3 +1,4 @@
+// The menu a row opens on a right click or the menu key: open it, or copy its path.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { menuPosition } from "../lib/menuPosition.js";
 

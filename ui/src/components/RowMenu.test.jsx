@@ -1,3 +1,4 @@
+// Tests of a row's menu: how it opens, where it goes, its keys and its items.
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";

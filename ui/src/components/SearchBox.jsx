@@ -1,3 +1,4 @@
+// The search field at the top of the window, which starts a search on Enter.
 import { useEffect, useRef, useState } from "preact/hooks";
 
 /**

@@ -1,3 +1,4 @@
+// The status line under the toggles: a failure, or a search's progress and outcome.
 /**
  * The status line: a failure for a few seconds, or whatever state the
  * explorer reports; read out politely by screen readers whenever it changes.

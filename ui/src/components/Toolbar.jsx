@@ -1,3 +1,4 @@
+// The two toggles of the toolbar: dot files, and the order of listings.
 /**
  * The two toggles: dot files shown or hidden, and listings in directory
  * order or sorted by name. Each label says what a click does.

@@ -1,3 +1,4 @@
+// Path arithmetic of the path bar and the parent folder.
 /**
  * Returns the directory path that the path-bar item at `index` stands for:
  * the pieces up to and including that one, joined with "/" and ending in

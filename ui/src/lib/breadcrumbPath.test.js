@@ -1,3 +1,4 @@
+// Tests of the path bar's folders and of the parent folder.
 import { describe, expect, it } from "vitest";
 import { breadcrumbPath, parentPath } from "./breadcrumbPath.js";
 

@@ -1,3 +1,4 @@
+// Which entries the list shows while dot files are hidden.
 import { extendsList } from "./listGrowth.js";
 
 /**

@@ -1,3 +1,4 @@
+// Tests of hiding dot files, in a listing and in a growing search.
 import { describe, expect, it } from "vitest";
 import { hideDotFiles, visibleEntries } from "./dotFiles.js";
 

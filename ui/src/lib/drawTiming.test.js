@@ -1,3 +1,4 @@
+// Tests of the timings of big updates in the performance timeline.
 import { describe, expect, it } from "vitest";
 import { timeDraw } from "./drawTiming.js";
 

@@ -1,3 +1,4 @@
+// Tests of the visited folders' history.
 import { describe, expect, it } from "vitest";
 import { EMPTY_HISTORY, move, neighbour, visit } from "./history.js";
 

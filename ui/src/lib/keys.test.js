@@ -1,3 +1,4 @@
+// Tests of what key presses mean to the explorer and of type-ahead.
 import { describe, expect, it } from "vitest";
 import { keyCommand, typeAheadIndex } from "./keys.js";
 import { foldName } from "./sortEntries.js";

@@ -1,3 +1,4 @@
+// Tests of telling whether a list only grew at its end.
 import { describe, expect, it } from "vitest";
 import { extendsList } from "./listGrowth.js";
 

@@ -1,3 +1,4 @@
+// Tests of skipping the redraw of components whose inputs did not change.
 import { render } from "preact";
 import { useState } from "preact/hooks";
 import { act } from "preact/test-utils";

@@ -1,3 +1,4 @@
+// Where a row's menu goes so that it stays inside the window.
 /**
  * Returns where a menu `width` by `height` pixels opened at point (`x`, `y`)
  * goes so that it stays inside a `viewportWidth` by `viewportHeight` window:

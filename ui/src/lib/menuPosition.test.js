@@ -1,3 +1,4 @@
+// Tests of where a row's menu goes.
 import { describe, expect, it } from "vitest";
 import { menuPosition } from "./menuPosition.js";
 

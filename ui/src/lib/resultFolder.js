@@ -1,3 +1,4 @@
+// The folder a search match is in, relative to the folder searched.
 /**
  * Returns the folder that holds search match `entry`, relative to the search's
  * start folder `start` (as the search was given it, with or without a final

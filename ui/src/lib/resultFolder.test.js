@@ -1,3 +1,4 @@
+// Tests of a search match's folder relative to the folder searched.
 import { describe, expect, it } from "vitest";
 import { resultFolder } from "./resultFolder.js";
 

@@ -1,3 +1,4 @@
+// Tests of which search events the list takes and what they change.
 import { describe, expect, it } from "vitest";
 import { searchEventApplies, withSearchEvent } from "./searchEvents.js";
 

@@ -1,3 +1,4 @@
+// Tests of the two orders of a listing and of name folding.
 import { describe, expect, it } from "vitest";
 import { foldName, naturalKey, orderEntries } from "./sortEntries.js";
 

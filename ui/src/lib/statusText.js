@@ -4,14 +4,12 @@
 // what the user tried instead and keeps the system's text. For a search: its
 // progress while it runs and its outcome once it ended.
 
-// Contexts the backend puts in front of a listing's or an opening's failure.
+// Contexts the backend puts in front of a listing's or an opening's failure
+// (backend/core/errors.cpp): the only failures the status line shows.
 const CONTEXTS = [
   "Error reading root file system: ",
   "Error reading directory ",
   "Error getting entry in dir: ",
-  "Error reading file type: ",
-  "Unable to read symlink: ",
-  "Error getting metadata: ",
   "Error opening file: ",
 ];
 

@@ -1,3 +1,4 @@
+// Tests of the status line's texts.
 import { describe, expect, it } from "vitest";
 import {
   failureReason,

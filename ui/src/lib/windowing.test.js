@@ -1,3 +1,4 @@
+// Tests of the windowed entry list's arithmetic.
 import { describe, expect, it } from "vitest";
 import {
   MAX_LIST_HEIGHT,

@@ -1,0 +1,400 @@
+// Tests of the explorer's model without drawing anything: sequences of actions
+// and the state and effects they lead to.
+import { describe, expect, it } from "vitest";
+import { initialState, ringIndex, statusLine, update, FAILURE_SHOWN_MS } from "./explorer.js";
+
+const entry = (path, file_type = "file") => {
+  const name = path.slice(path.lastIndexOf("/") + 1);
+  return { name, full_path: path, file_type, is_dot_file: name.startsWith(".") };
+};
+const folder = (path, names) => ({
+  current_path: path,
+  file_data: names.map((name) => entry(`${path}/${name}`, name.endsWith("/") ? "dir" : "file")),
+});
+const HOME = folder("/home/ann", ["docs", "notes.txt", ".profile", "zeta"]);
+const DOCS = folder("/home/ann/docs", ["a.txt", "b.txt"]);
+
+// Runs `actions` from `state`; each action may be a function of the state so
+// far (to answer the latest listing asked for). Returns the last state and
+// every effect asked for on the way.
+function run(actions, state = initialState()) {
+  const effects = [];
+  for (const given of actions) {
+    const action = typeof given === "function" ? given(state) : given;
+    const result = update(state, action);
+    state = result.state;
+    effects.push(...result.effects);
+  }
+  return { state, effects };
+}
+
+// The answer to the latest listing asked for.
+const answer =
+  (value, ok = true) =>
+  (state) => ({ type: "answer", token: state.latest, ok, value });
+const listings = (effects) => effects.filter((effect) => effect.kind === "listing");
+const sends = (effects, cmd) =>
+  effects.filter((effect) => effect.kind === "send" && effect.cmd === cmd);
+const logged = (effects) => effects.filter((effect) => effect.kind === "log").map((e) => e.value);
+const key = (command, at = 0) => ({ type: "keyPressed", command, at, page: 2 });
+const search = (q, searchId = "s1") => ({ type: "searchStarted", q, searchId });
+const matches = (searchId, data) => ({ type: "matches", payload: { data, done: false, searchId } });
+const ended = (searchId, data) => ({
+  type: "searchEnded",
+  payload: { data, done: true, searchId },
+});
+const names = (state) => state.entries.map((row) => row.name);
+
+const AT_HOME = [{ type: "goHome" }, answer(HOME)];
+
+describe("start", () => {
+  it("asks for the home folder once and shows it, dot files hidden, and watches it", () => {
+    const first = update(initialState(), { type: "goHome" });
+    expect(first.effects).toEqual([{ kind: "listing", token: 1, cmd: "open_root", args: {} }]);
+    const { state, effects } = run(AT_HOME);
+    expect(listings(effects)).toHaveLength(1);
+    expect(names(state)).toEqual(["docs", "notes.txt", "zeta"]);
+    expect(state.history).toEqual({ paths: ["/home/ann"], index: 0 });
+    expect(sends(effects, "watch_dir")).toEqual([
+      { kind: "send", cmd: "watch_dir", args: { path: "/home/ann" } },
+    ]);
+    expect([state.navigation, state.focus.ticket, state.request]).toEqual([1, 1, null]);
+  });
+
+  it("says why the home folder cannot be listed for a while, then nothing", () => {
+    const reason = "Error reading root file system: No such file or directory (os error 2)";
+    const { state, effects } = run([{ type: "goHome" }, answer(reason, false)]);
+    expect(statusLine(state)).toEqual({
+      text: "Cannot open the home folder: No such file or directory (os error 2)",
+      failure: true,
+    });
+    expect(logged(effects)).toEqual([reason]);
+    const timer = effects.find((effect) => effect.kind === "timer");
+    expect(timer.ms).toBe(FAILURE_SHOWN_MS);
+    expect(update(state, timer.action).state.failure).toBeNull();
+  });
+});
+
+describe("a window started at a path given on the command line", () => {
+  it.each([
+    ["a file: the focus goes onto its row", { focus: "/home/ann/zeta" }, 2, null],
+    [
+      "a folder it could not show: the status line says why",
+      {
+        start_failure: {
+          path: "/gone",
+          error: "Error reading directory No such file (os error 2)",
+        },
+      },
+      0,
+      "Cannot open folder /gone: No such file (os error 2)",
+    ],
+  ])("%s", (_, extra, ring, failure) => {
+    const { state, effects } = run([{ type: "goHome" }, answer({ ...HOME, ...extra })]);
+    expect(ringIndex(state.entries, state.focus)).toBe(ring);
+    expect(state.failure).toBe(failure);
+    expect(sends(effects, "watch_dir")).toHaveLength(1);
+  });
+});
+
+describe("one open_dir path for navigation, reading again and leaving a search", () => {
+  // What each way asks for, and what its answer changes: a step in the
+  // history, the list shown from its top, the focus moved onto the first row.
+  it.each([
+    ["a folder opened", [{ type: "openDir", path: "/home/ann/docs" }], "/home/ann/docs", 2, 1, 1],
+    ["F5", [key("reload")], "/home/ann", 1, 0, 0],
+    [
+      "the shown folder changed on disk",
+      [{ type: "folderChanged", path: "/home/ann" }],
+      "/home/ann",
+      1,
+      0,
+      0,
+    ],
+    ["Escape on the list after a search", [search("o"), key("leaveSearch")], "/home/ann", 1, 2, 0],
+    ["Escape in the field after a search", [search("o"), key("focusList")], "/home/ann", 1, 2, 1],
+    ["F5 after a search", [search("o"), key("reload")], "/home/ann", 1, 2, 0],
+  ])("%s", (_, actions, asked, visited, shownFromTop, focusMoved) => {
+    const before = run(AT_HOME).state;
+    const { state: waiting, effects } = run(actions, before);
+    expect(listings(effects)).toEqual([
+      { kind: "listing", token: waiting.latest, cmd: "open_dir", args: { fullPath: asked } },
+    ]);
+    const value = asked === "/home/ann" ? HOME : DOCS;
+    const { state } = run([answer(value)], waiting);
+    expect(state.search).toBeNull();
+    expect(state.listing.path).toBe(asked);
+    expect(state.history.paths).toHaveLength(visited);
+    expect(state.navigation - before.navigation).toBe(shownFromTop);
+    expect(state.focus.ticket - before.focus.ticket).toBe(focusMoved);
+  });
+
+  it("shows only the answer to the latest listing asked for and logs a late failure", () => {
+    const { state: asked } = run([...AT_HOME, { type: "openDir", path: "/home/ann/docs" }]);
+    const firstToken = asked.latest;
+    const { state, effects } = run(
+      [
+        { type: "openDir", path: "/home/ann/zeta" },
+        { type: "answer", token: firstToken, ok: true, value: DOCS },
+        { type: "answer", token: firstToken, ok: false, value: "late" },
+      ],
+      asked,
+    );
+    expect(state.listing.path).toBe("/home/ann");
+    expect(logged(effects)).toEqual(["late"]);
+    expect(state.failure).toBeNull();
+  });
+
+  it("reads nothing again while a navigation is on its way", () => {
+    const { effects } = run([
+      ...AT_HOME,
+      { type: "openDir", path: "/home/ann/docs" },
+      key("reload"),
+    ]);
+    expect(listings(effects).map((effect) => effect.args.fullPath)).toEqual([
+      undefined,
+      "/home/ann/docs",
+    ]);
+  });
+});
+
+describe("search", () => {
+  const found = [entry("/home/ann/docs/a.txt"), entry("/home/ann/.b")];
+
+  it("is kept once: started, updated, ended", () => {
+    const table = [
+      [search("o"), "Searching below /home/ann\u2026 0 matches", true, []],
+      [
+        matches("s1", found.slice(0, 1)),
+        "Searching below /home/ann\u2026 1 match",
+        true,
+        ["a.txt"],
+      ],
+      [matches("s1", found), "Searching below /home/ann\u2026 2 matches", true, ["a.txt"]],
+      [ended("s1", found), "2 matches", false, ["a.txt"]],
+    ];
+    let state = run(AT_HOME).state;
+    for (const [action, text, running, shown] of table) {
+      state = update(state, action).state;
+      expect(statusLine(state).text, action.type).toBe(text);
+      expect(state.search.running, action.type).toBe(running);
+      expect(names(state), action.type).toEqual(shown);
+    }
+  });
+
+  it("is sent only once the page listens for its events, and not when left before", () => {
+    const started = run([...AT_HOME, search("notes", "s1")]);
+    expect(started.effects.filter((effect) => effect.kind === "search")).toEqual([
+      { kind: "search", searchId: "s1" },
+    ]);
+    const sent = update(started.state, { type: "subscribed", searchId: "s1" }).effects;
+    expect(sent).toEqual([
+      {
+        kind: "startSearch",
+        cmd: "search_files",
+        args: { q: "notes", path: "/home/ann", searchId: "s1" },
+      },
+    ]);
+    const left = run([{ type: "goHome" }, { type: "subscribed", searchId: "s1" }], started.state);
+    expect(left.effects.filter((effect) => effect.kind === "startSearch")).toEqual([]);
+  });
+
+  // Which events change the list and which searches are told to stop.
+  it.each([
+    ["an event of another search", [matches("other", found)], [], 0],
+    [
+      "an event without a name",
+      [{ type: "matches", payload: { data: found, done: false } }],
+      [],
+      0,
+    ],
+    ["a newer search", [search("x", "s2"), matches("s1", found)], ["s1"], 0],
+    [
+      "a folder opened",
+      [{ type: "openDir", path: "/home/ann/docs" }, matches("s1", found)],
+      ["s1"],
+      0,
+    ],
+    ["an ended search left", [ended("s1", found.slice(0, 1)), key("leaveSearch")], [], 1],
+  ])("after %s", (_, actions, stopped, shown) => {
+    const { state, effects } = run([...AT_HOME, search("o", "s1"), ...actions]);
+    expect(sends(effects, "stop_search").map((effect) => effect.args.searchId)).toEqual(stopped);
+    expect(state.search?.matches.length ?? state.entries.length).toBe(shown);
+  });
+
+  it("logs the end of every search it hears of, and times only the followed one's updates", () => {
+    const { effects } = run([
+      ...AT_HOME,
+      search("o", "s1"),
+      search("o", "s2"),
+      matches("s1", found),
+      ended("s1", found),
+      matches("s2", found),
+      ended("s2", found),
+    ]);
+    expect(logged(effects)).toEqual(["Done searching", "Done searching"]);
+    expect(effects.filter((effect) => effect.name === "search")).toHaveLength(1);
+  });
+
+  it("leaves search results alone when the folder changes, and drops older listings", () => {
+    const { state: waiting } = run([...AT_HOME, { type: "openDir", path: "/home/ann/docs" }]);
+    const late = waiting.latest;
+    const { state, effects } = run(
+      [
+        search("o"),
+        { type: "answer", token: late, ok: true, value: DOCS },
+        matches("s1", found),
+        { type: "folderChanged", path: "/home/ann" },
+      ],
+      waiting,
+    );
+    expect(state.search.matches).toBe(found);
+    expect(state.listing.path).toBe("/home/ann");
+    expect(listings(effects)).toEqual([]);
+  });
+
+  it("shows the dot files among the matches when asked, in the order found", () => {
+    const { state } = run([
+      ...AT_HOME,
+      search("o"),
+      matches("s1", found),
+      { type: "toggleDotFiles" },
+    ]);
+    expect(state.entries).toBe(found);
+    expect(run([{ type: "toggleOrder" }], state).state.entries).toBe(found);
+  });
+});
+
+describe("keys", () => {
+  const list = folder("/l", ["a", "b", "c", "d", "e"]);
+  const shown = run([{ type: "goHome" }, answer(list)]).state;
+
+  it.each([
+    [["next"], 1],
+    [["next", "next", "previous"], 1],
+    [["previous"], 0],
+    [["last"], 4],
+    [["last", "first"], 0],
+    [["pageDown", "pageDown", "pageDown"], 4],
+    [["last", "pageUp"], 2],
+  ])("%j puts the ring on row %i", (commands, index) => {
+    const { state } = run(
+      commands.map((command) => key(command)),
+      shown,
+    );
+    expect(ringIndex(state.entries, state.focus)).toBe(index);
+    expect(state.focus.ticket).toBe(shown.focus.ticket + commands.length);
+  });
+
+  it("opens the focused row with Enter: a folder is listed, a file opened, anything else refused", () => {
+    const rows = folder("/r", ["dir/", "file"]);
+    rows.file_data.push(entry("/r/sock", "unknown"));
+    const at = run([{ type: "goHome" }, answer(rows)]).state;
+    expect(listings(run([key("open")], at).effects)[0].args).toEqual({ fullPath: "/r/dir/" });
+    expect(run([key("next"), key("open")], at).effects).toEqual([
+      { kind: "openFile", path: "/r/file" },
+    ]);
+    const refused = run([key("last"), key("open")], at);
+    expect(logged(refused.effects)).toEqual(["Unknown file, cannot open"]);
+    expect(refused.state.failure).toBe("Cannot open sock: it is neither a file nor a folder");
+  });
+
+  it("moves to the row whose name starts with the letters typed within a second", () => {
+    const rows = folder("/t", ["apple", "banana", "berry", "cherry"]);
+    const at = run([{ type: "goHome" }, answer(rows)]).state;
+    const typed = (presses) => {
+      const { state } = run(
+        presses.map(([letter, time]) => key({ typeAhead: letter }, time)),
+        at,
+      );
+      return state.entries[ringIndex(state.entries, state.focus)].name;
+    };
+    expect(typed([["b", 10]])).toBe("banana");
+    expect(
+      typed([
+        ["b", 10],
+        ["e", 200],
+      ]),
+    ).toBe("berry");
+    expect(
+      typed([
+        ["b", 10],
+        ["b", 2000],
+      ]),
+    ).toBe("berry");
+    expect(
+      typed([
+        ["b", 10],
+        ["c", 2000],
+      ]),
+    ).toBe("cherry");
+  });
+
+  it("goes back and forward through the history, on from a step not answered yet", () => {
+    const visited = run([
+      ...AT_HOME,
+      { type: "openDir", path: "/home/ann/docs" },
+      answer(DOCS),
+    ]).state;
+    const { state, effects } = run([key("back"), key("forward"), key("back")], visited);
+    expect(listings(effects).map((effect) => effect.args.fullPath)).toEqual([
+      "/home/ann",
+      "/home/ann/docs",
+      "/home/ann",
+    ]);
+    const { state: back } = run([answer(HOME)], state);
+    expect(back.history).toEqual({ paths: ["/home/ann", "/home/ann/docs"], index: 0 });
+    expect(listings(run([key("back")], back).effects)).toEqual([]);
+  });
+
+  it("opens the parent of the folder a navigation on its way leads to", () => {
+    const { effects } = run([
+      ...AT_HOME,
+      { type: "openDir", path: "/home/ann/docs" },
+      key("parent"),
+      key("parent"),
+    ]);
+    expect(listings(effects).map((effect) => effect.args.fullPath)).toEqual([
+      undefined,
+      "/home/ann/docs",
+      "/home/ann",
+      "/home",
+    ]);
+  });
+});
+
+describe("toggles, menu and clipboard", () => {
+  it("remembers the order chosen, keeps the focused entry's row, and copies on request", () => {
+    const { state, effects } = run([
+      { type: "goHome" },
+      answer(folder("/o", ["b", "a"])),
+      key("next"),
+      { type: "toggleOrder" },
+      { type: "showRowMenu", entry: entry("/o/a"), x: 3, y: 4 },
+      { type: "copyPath", path: "/o/a" },
+      { type: "closeRowMenu" },
+    ]);
+    expect(names(state)).toEqual(["a", "b"]);
+    expect(ringIndex(state.entries, state.focus)).toBe(0);
+    expect(state.rowMenu).toBeNull();
+    expect(effects.filter((effect) => ["store", "copy"].includes(effect.kind))).toEqual([
+      { kind: "store", key: "tarnwick.order", value: "name" },
+      { kind: "copy", text: "/o/a" },
+    ]);
+  });
+
+  it("keeps a newer failure shown when an older one's time runs out", () => {
+    const { state, effects } = run([
+      { type: "openEntry", entry: entry("/x/s", "unknown") },
+      {
+        type: "failed",
+        attempt: { action: "file", path: "/x/f" },
+        value: "Error opening file: no",
+      },
+    ]);
+    const [older, newer] = effects.filter((effect) => effect.kind === "timer");
+    const kept = update(state, older.action).state;
+    expect(kept.failure).toBe("Cannot open /x/f: no");
+    expect(update(kept, newer.action).state.failure).toBeNull();
+  });
+});

@@ -1,0 +1,200 @@
+// The edge of the explorer's model: a small store that runs `update` for each
+// action and carries out the effects it returns against the backend, the
+// console, storage, the clipboard and timers, turning their outcomes back into
+// actions. The page listens for search events through one subscription, made
+// at its first search and kept while the store lives, so an update costs the
+// same however many searches ran before.
+import { invoke as bridgeInvoke, listen as bridgeListen } from "../bridge/ipc.js";
+import { timeDraw } from "../lib/drawTiming.js";
+import { searchEventAction, update } from "./explorer.js";
+
+/** @typedef {import("./explorer.js").ExplorerState} ExplorerState */
+/** @typedef {import("./explorer.js").Action} Action */
+/** @typedef {import("./explorer.js").Effect} Effect */
+
+/**
+ * The explorer's store: the current state, a way to act on it and to be told of changes.
+ * @typedef {object} ExplorerStore
+ * @property {() => ExplorerState} getState
+ * @property {(action: Action) => void} dispatch
+ * @property {(watcher: (state: ExplorerState) => void) => () => void} subscribe adds a
+ *   watcher called after every action that changed the state; returns its removal
+ * @property {() => void} dispose stops the timers and the search subscription
+ */
+
+/**
+ * The outside world the store acts on; the bridge's own functions by default.
+ * @typedef {object} Outside
+ * @property {typeof bridgeInvoke} [invoke]
+ * @property {typeof bridgeListen} [listen]
+ * @property {(value: unknown) => void} [log]
+ * @property {(key: string, value: string) => void} [store]
+ * @property {(text: string) => void} [copy]
+ * @property {(name: string) => void} [timeDraw]
+ */
+
+/**
+ * Remembers `value` under `key` across runs; without storage the choice lasts
+ * as long as the page.
+ * @param {string} key
+ * @param {string} value
+ */
+export function storeValue(key, value) {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch {
+    // No storage: nothing to remember it in.
+  }
+}
+
+/**
+ * Returns the value stored under `key`, or null.
+ * @param {string} key
+ * @returns {string | null}
+ */
+export function storedValue(key) {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Puts `text` on the desktop's clipboard; to be called within a click or key press.
+ * @param {string} text
+ */
+export function copyText(text) {
+  try {
+    navigator.clipboard.writeText(text).catch((failure) => console.log(failure));
+  } catch (failure) {
+    console.log(failure);
+  }
+}
+
+/**
+ * Returns a store holding `initial` whose effects act on `outside`.
+ * @param {ExplorerState} initial
+ * @param {Outside} [outside]
+ * @returns {ExplorerStore}
+ */
+export function createExplorerStore(initial, outside = {}) {
+  const invoke = outside.invoke ?? bridgeInvoke;
+  const listen = outside.listen ?? bridgeListen;
+  const log = outside.log ?? ((value) => console.log(value));
+  const store = outside.store ?? storeValue;
+  const copy = outside.copy ?? copyText;
+  const drawn = outside.timeDraw ?? timeDraw;
+
+  let state = initial;
+  let disposed = false;
+  const watchers = new Set();
+  const timers = new Set();
+  /** @type {Promise<() => Promise<unknown>> | null} */
+  let searchEvents = null;
+  /** @type {(() => Promise<unknown>) | null} */
+  let removeSearchEvents = null;
+
+  // The one subscription to search events, made when first needed; a refused
+  // one is tried again at the next search.
+  const listenForSearches = () => {
+    if (searchEvents === null) {
+      const made = listen("incoming-data", ({ payload }) => dispatch(searchEventAction(payload)));
+      searchEvents = made;
+      made.then(
+        (remove) => {
+          if (disposed) remove().catch(log);
+          else removeSearchEvents = remove;
+        },
+        () => {
+          if (searchEvents === made) searchEvents = null;
+        },
+      );
+    }
+    return searchEvents;
+  };
+
+  /** @param {Effect} effect */
+  const run = (effect) => {
+    switch (effect.kind) {
+      case "listing": {
+        const { token } = effect;
+        invoke(effect.cmd, effect.args).then(
+          (value) => dispatch({ type: "answer", token, ok: true, value }),
+          (value) => dispatch({ type: "answer", token, ok: false, value }),
+        );
+        return;
+      }
+      case "send":
+        invoke(effect.cmd, effect.args).catch(log);
+        return;
+      case "startSearch":
+        // The search's own answer carries nothing the page shows.
+        invoke(effect.cmd, effect.args).catch(() => {});
+        return;
+      case "openFile": {
+        const { path } = effect;
+        invoke("open_file", { path }).then(log, (value) =>
+          dispatch({ type: "failed", attempt: { action: "file", path }, value }),
+        );
+        return;
+      }
+      case "search": {
+        const { searchId } = effect;
+        listenForSearches().then(() => dispatch({ type: "subscribed", searchId }), log);
+        return;
+      }
+      case "log":
+        log(effect.value);
+        return;
+      case "timer": {
+        if (disposed) return;
+        const timer = window.setTimeout(() => {
+          timers.delete(timer);
+          dispatch(effect.action);
+        }, effect.ms);
+        timers.add(timer);
+        return;
+      }
+      case "store":
+        store(effect.key, effect.value);
+        return;
+      case "copy":
+        copy(effect.text);
+        return;
+      case "timeDraw":
+        drawn(effect.name);
+        return;
+      default:
+        log(`No such effect: ${effect.kind}`);
+    }
+  };
+
+  /** @param {Action} action */
+  function dispatch(action) {
+    if (disposed) return;
+    const { state: next, effects } = update(state, action);
+    const changed = next !== state;
+    state = next;
+    for (const effect of effects) run(effect);
+    if (changed) for (const watcher of watchers) watcher(state);
+  }
+
+  return {
+    getState: () => state,
+    dispatch,
+    subscribe(watcher) {
+      watchers.add(watcher);
+      return () => watchers.delete(watcher);
+    },
+    dispose() {
+      disposed = true;
+      watchers.clear();
+      for (const timer of timers) window.clearTimeout(timer);
+      timers.clear();
+      removeSearchEvents?.().catch(log);
+      removeSearchEvents = null;
+      searchEvents = null;
+    },
+  };
+}
