@@ -15,7 +15,8 @@ $(BUILD)/.setup-stamp: scripts/setup.sh $(wildcard ui/package-lock.json)
 
 setup: $(BUILD)/.setup-stamp
 
-# The page, built into dist/ when its sources changed.
+# The page, built into dist/, and the page runtime the bridge puts into it, built into
+# dist-runtime/, when their sources changed.
 PAGE_SOURCES := $(shell find ui -path ui/node_modules -prune -o -type f -print 2>/dev/null)
 dist/index.html: $(PAGE_SOURCES) | setup
 	cd ui && npm run --silent build
@@ -113,4 +114,4 @@ bench: backend
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi
 
 clean:
-	rm -rf $(BUILD) dist
+	rm -rf $(BUILD) dist dist-runtime

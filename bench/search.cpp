@@ -75,9 +75,6 @@ class MeasuringEmitter : public tarnwick::EventEmitter {
  public:
   MeasuringEmitter(Clock::time_point start, bool takes_pieces)
       : start_(start), takes_pieces_(takes_pieces) {}
-  std::optional<std::string> emit_all(std::string_view, std::string_view) override {
-    return "a search sends pieces only";
-  }
   std::unique_ptr<tarnwick::EventStream> open_stream(std::string_view, std::string) override {
     return std::make_unique<Stream>(*this);
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/env node
-// Packs a built page folder into C++ source: one Brotli stream per file, keys sorted for binary
-// search. The output is static data only.
+// Packs a built folder (the page, or the page runtime) into C++ source: one Brotli stream per
+// file, keys sorted for binary search. The output is static data only. REQUIRED_FILE (default
+// index.html) must be in the folder: its absence means the folder was not built.
 //
-//   node generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME
+//   node generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME [REQUIRED_FILE]
 
 import {
   readFileSync,
@@ -14,20 +15,21 @@ import {
 import { dirname, join, relative, sep } from "node:path";
 import { brotliCompressSync, constants } from "node:zlib";
 
-const [distDir, outputFile, functionName] = process.argv.slice(2);
+const [distDir, outputFile, functionName, requiredFile = "index.html"] =
+  process.argv.slice(2);
 if (
   !distDir ||
   !outputFile ||
   !/^[A-Za-z_][A-Za-z0-9_]*$/.test(functionName ?? "")
 ) {
   console.error(
-    "usage: generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME",
+    "usage: generate-asset-table.mjs DIST_DIR OUTPUT_CPP FUNCTION_NAME [REQUIRED_FILE]",
   );
   process.exit(2);
 }
-if (!existsSync(join(distDir, "index.html"))) {
+if (!existsSync(join(distDir, requiredFile))) {
   console.error(
-    `generate-asset-table: ${distDir}/index.html is missing; build the page first`,
+    `generate-asset-table: ${distDir}/${requiredFile} is missing; build the page first`,
   );
   process.exit(1);
 }

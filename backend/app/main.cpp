@@ -10,6 +10,7 @@
 #include "app/command_line.hpp"
 #include "app/configuration.hpp"
 #include "app/memory_reuse.hpp"
+#include "bridge/startup_script.hpp"
 #include "core/commands.hpp"
 #include "util/standard_output.hpp"
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   }
   keep_freed_memory_for_reuse();
   ApplicationSettings settings = compiled_settings(embedded_assets());
+  settings.page_runtime = load_asset(embedded_runtime(), kRuntimeKey).value_or("");
   open_windows_at(settings, line.start_paths);
   settings.command_handler = dispatch_command;
   const RunError failure = run_application(std::move(settings), automation_requested(argc, argv));

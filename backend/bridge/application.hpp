@@ -1,3 +1,5 @@
+// What the window layer is told before it runs (`ApplicationSettings`), and `run_application`,
+// which the window layer implements.
 #pragma once
 
 #include <array>
@@ -41,6 +43,7 @@ struct ProductInfo {
 struct ApplicationSettings {
   std::vector<WindowDescription> windows;
   const AssetTable* assets = nullptr;  // static data of the executable, kept for the process
+  std::string page_runtime;  // the built page runtime, put into every page before its scripts
   ProductInfo product;
   CommandHandler command_handler;  // the one handler of every command message
 };

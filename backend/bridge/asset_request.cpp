@@ -1,3 +1,5 @@
+// Serving a request address from the packed page files: the lookup, its fallbacks and the
+// content types.
 #include "bridge/asset_request.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The packed page files: lookup by key and Brotli decompression.
 #include "bridge/asset_table.hpp"
 
 #include <brotli/decode.h>

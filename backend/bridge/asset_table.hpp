@@ -1,3 +1,5 @@
+// The packed page files (the page, and the page runtime): static tables that
+// scripts/generate-asset-table.mjs writes at build time, their lookup and decompression.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The bridge: each message a page posts, parsed, its origin checked, and taken as a notice,
+// served by the Event service, refused, or handed to the command handler.
 #pragma once
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Watching the folder a page shows: the event payload the page receives and the failure line.
 #include "bridge/folder_watch.hpp"
 
 #include <climits>

@@ -1,3 +1,5 @@
+// The message a page posts: parsing, its kinds, and the rules for event names and plugin
+// names, with their texts.
 #include "bridge/message.hpp"
 
 #include <locale.h>

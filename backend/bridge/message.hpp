@@ -1,3 +1,5 @@
+// The message a page posts: parsing, its kinds, the reserved command names, and the rules for
+// event names and plugin names.
 #pragma once
 
 #include <rapidjson/document.h>

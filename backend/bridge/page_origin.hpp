@@ -1,3 +1,4 @@
+// The page's own origin, and the check that a message comes from it.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// What follows the end of a page's web process: reload, or the stopped message.
 #pragma once
 
 #include <chrono>

@@ -1,16 +1,19 @@
+// Every script the bridge hands a page, each one call of a page runtime method with JSON
+// arguments, and how a JSON value is written into one.
 #include "bridge/page_scripts.hpp"
 
 #include <array>
 #include <cstring>
 
+#include "util/json.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick {
 
 namespace {
 
-constexpr std::string_view kParseOpen = "JSON.parse('";
-constexpr std::string_view kParseClose = "')";
+constexpr std::string_view kParseOpen = kQuotedParseOpen;
+constexpr std::string_view kParseClose = kQuotedParseClose;
 
 // U+2028 and U+2029 are line terminators in older script grammars, and JSON leaves them raw.
 bool is_line_separator_at(std::string_view text, std::size_t i) {
@@ -105,92 +108,88 @@ void append_json_value(std::string& script, std::string_view json) {
   }
 }
 
-// The one builder of the scripts the bridge hands a page: source text, numbers, names in
-// single quotes and JSON values, appended in order into a text reserved once.
+// The one builder of the scripts the bridge hands a page: each is one call of a method of the
+// page runtime, `window['RUNTIME'].method(ARGUMENTS)`, its arguments JSON texts, numbers and
+// values, appended in order into a text reserved once.
 class ScriptBuilder {
  public:
-  explicit ScriptBuilder(std::size_t value_bytes = 0) { script_.reserve(value_bytes + 256); }
+  ScriptBuilder(const BridgeNames& names, RuntimeMethod method, std::size_t value_bytes = 0) {
+    script_.reserve(value_bytes + 256);
+    script_ += runtime_call_head(names, method);
+  }
+  // A separator before every argument but the first.
+  void next() {
+    if (!first_) script_ += ',';
+    first_ = false;
+  }
   ScriptBuilder& source(std::string_view text) {
+    next();
     script_ += text;
     return *this;
   }
-  ScriptBuilder& number(std::uint32_t value) {
-    script_ += std::to_string(value);
-    return *this;
-  }
-  // A name that passed the event-name rule, so it needs no escaping inside single quotes.
-  ScriptBuilder& quoted(std::string_view name) {
-    script_ += '\'';
-    script_ += name;
-    script_ += '\'';
-    return *this;
-  }
+  ScriptBuilder& number(std::uint64_t value) { return source(std::to_string(value)); }
+  ScriptBuilder& text(std::string_view text) { return source(json_string(text)); }
   ScriptBuilder& value(std::string_view json) {
+    next();
     append_json_value(script_, json);
     return *this;
   }
-  // A value in any form; returns the text that the script, then the body of a function, takes
-  // as its argument `s`, for a compact value too large to write into the script.
-  std::optional<std::string> value(const BridgeNames& names, PageValue value) {
+  // A value in any form, followed for a compact one by the name of its form; returns the text
+  // that the script, then the body of a function, takes as its argument `s`, for a compact value
+  // too large to write into the script.
+  std::optional<std::string> value(PageValue value) {
     if (value.form == ValueForm::json) {
-      append_json_value(script_, value.text);
+      this->value(value.text);
       return std::nullopt;
     }
     // The text is used as it is; the same repair as for a value written into a script.
     if (!is_valid_utf8(value.text)) value.text = to_utf8_lossy(value.text);
-    source("window['").source(names.value_reader).source("'](");
-    source(value.form == ValueForm::compact_listing ? "\"listing\"," : "\"records\",");
     std::optional<std::string> argument;
     if (value.text.size() > kLargeAnswerBytes) {
-      source("JSON.parse(s)");
+      source(kTextArgumentParse);
       argument = std::move(value.text);
     } else {
+      next();
       append_json_literal(script_, value.text);
     }
-    source(")");
+    text(compact_form_name(value.form));
     return argument;
   }
-  std::string take() { return std::move(script_); }
+  std::string take() {
+    script_ += ')';
+    return std::move(script_);
+  }
 
  private:
   std::string script_;
+  bool first_ = true;
 };
 
-// The answer script around a value that `write_value` appends.
-template <class WriteValue>
-std::string answer_source(std::uint32_t callback_id, std::size_t value_bytes,
-                          WriteValue write_value) {
-  ScriptBuilder script(value_bytes);
-  script.source("(()=>{if(Object.prototype.hasOwnProperty.call(window,\"_")
-      .number(callback_id)
-      .source("\")){window[\"_")
-      .number(callback_id)
-      .source("\"](");
-  write_value(script);
-  return script.source(")}else{console.warn(\"no callback with id ")
-      .number(callback_id)
-      .source(" exists; the page was probably reloaded while its command was still running\")}})()")
-      .take();
-}
-
-// The event script around a payload that `write_payload` appends and the members `extra`.
-template <class WritePayload>
-std::string event_source(const BridgeNames& names, std::string_view event_json,
-                         std::string_view window_label_json, std::size_t payload_bytes,
-                         WritePayload write_payload, std::string_view extra = {}) {
-  ScriptBuilder script(payload_bytes);
-  script.source("(()=>{const dispatch=window['")
-      .source(names.event_dispatcher)
-      .source("'];if(dispatch){dispatch({event:")
-      .source(event_json)
-      .source(",windowLabel:")
-      .source(window_label_json)
-      .source(",payload:");
-  write_payload(script);
-  return script.source(extra).source("})}})()").take();
-}
-
 }  // namespace
+
+std::string_view runtime_method_name(RuntimeMethod method) {
+  switch (method) {
+    case RuntimeMethod::answer:
+      return "answer";
+    case RuntimeMethod::event:
+      return "event";
+    case RuntimeMethod::piece:
+      return "piece";
+    case RuntimeMethod::listen:
+      return "listen";
+    case RuntimeMethod::unlisten:
+      return "unlisten";
+  }
+  return {};
+}
+
+std::string runtime_call_head(const BridgeNames& names, RuntimeMethod method) {
+  return "window['" + names.runtime + "']." + std::string(runtime_method_name(method)) + "(";
+}
+
+std::string_view compact_form_name(ValueForm form) {
+  return form == ValueForm::compact_listing ? "listing" : "records";
+}
 
 AnswerValueForm answer_value_form(std::size_t json_length, char first_byte,
                                   std::size_t quoted_length) {
@@ -215,21 +214,24 @@ std::size_t single_quoted_length(std::string_view json) {
   return length;
 }
 
-std::string answer_script(std::uint32_t callback_id, std::string_view json_value) {
-  return answer_source(callback_id, json_value.size(),
-                       [&](ScriptBuilder& script) { script.value(json_value); });
+std::string answer_script(const BridgeNames& names, std::uint32_t callback_id,
+                          std::string_view json_value) {
+  return ScriptBuilder(names, RuntimeMethod::answer, json_value.size())
+      .number(callback_id)
+      .value(json_value)
+      .take();
 }
 
 PageScript answer_script(const BridgeNames& names, std::uint32_t callback_id, PageValue value) {
-  if (value.form == ValueForm::json) return {answer_script(callback_id, value.text), std::nullopt};
-  std::optional<std::string> text;
-  std::string source = answer_source(
-      callback_id, 0, [&](ScriptBuilder& script) { text = script.value(names, std::move(value)); });
-  return {std::move(source), std::move(text)};
+  const std::size_t bytes = value.text.size() <= kLargeAnswerBytes ? value.text.size() : 0;
+  ScriptBuilder script(names, RuntimeMethod::answer, bytes);
+  script.number(callback_id);
+  std::optional<std::string> text = script.value(std::move(value));
+  return {script.take(), std::move(text)};
 }
 
 std::string console_error_script(std::string_view json_value) {
-  return ScriptBuilder().source("console.error(").source(json_value).source(")").take();
+  return "console.error(" + std::string(json_value) + ")";
 }
 
 std::string side_button_script(SideButton button) {
@@ -241,66 +243,47 @@ std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json) {
   // A large payload as a literal takes the page's script parser many times longer than
   // JSON.parse takes for the same text, so it gets the same form as a large answer.
-  return event_source(names, event_json, window_label_json, payload_json.size(),
-                      [&](ScriptBuilder& script) { script.value(payload_json); });
+  return ScriptBuilder(names, RuntimeMethod::event, payload_json.size())
+      .source(event_json)
+      .source(window_label_json)
+      .value(payload_json)
+      .take();
 }
 
 PageScript piece_script(const BridgeNames& names, std::string_view event_json,
                         std::string_view window_label_json, const StreamPlace& place,
                         PageValue piece, std::string_view members) {
-  std::string extra = ",stream:{id:" + std::to_string(place.stream) +
-                      ",piece:" + std::to_string(place.piece) +
-                      ",last:" + (place.last ? "true" : "false");
+  std::string where = "{\"id\":" + std::to_string(place.stream) +
+                      ",\"piece\":" + std::to_string(place.piece) +
+                      ",\"last\":" + (place.last ? "true" : "false");
   if (!members.empty()) {
-    extra += ",members:";
-    append_json_value(extra, members);
+    // Always a literal: the place is one JSON object.
+    where += ",\"members\":";
+    append_json_literal(where,
+                        is_valid_utf8(members) ? std::string(members) : to_utf8_lossy(members));
   }
-  extra += "}";
-  std::optional<std::string> text;
+  where += "}";
   const std::size_t bytes = piece.text.size() <= kLargeAnswerBytes ? piece.text.size() : 0;
-  std::string source = event_source(
-      names, event_json, window_label_json, bytes,
-      [&](ScriptBuilder& script) { text = script.value(names, std::move(piece)); }, extra);
-  return {std::move(source), std::move(text)};
+  ScriptBuilder script(names, RuntimeMethod::piece, bytes + where.size());
+  script.source(event_json).source(window_label_json).source(where);
+  std::optional<std::string> text = script.value(std::move(piece));
+  return {script.take(), std::move(text)};
 }
 
 std::string listen_script(const BridgeNames& names, const ListenerSpec& listener) {
-  ScriptBuilder script;
-  script.source("(()=>{if(!Object.prototype.hasOwnProperty.call(window,'")
-      .source(names.listener_table)
-      .source("')){Object.defineProperty(window,'")
-      .source(names.listener_table)
-      .source("',{value:Object.create(null),writable:false,configurable:false,enumerable:false})}")
-      .source("const table=window['")
-      .source(names.listener_table)
-      .source("'];if(!(")
-      .quoted(listener.event)
-      .source(" in table)){Object.defineProperty(table,")
-      .quoted(listener.event)
-      .source(",{value:[],writable:true,configurable:true,enumerable:true})}table[")
-      .quoted(listener.event)
-      .source("].push({id:")
-      .number(listener.event_id)
-      .source(",windowLabel:");
+  ScriptBuilder script(names, RuntimeMethod::listen);
+  script.text(listener.event);
   if (listener.window_label) {
-    script.quoted(*listener.window_label);
+    script.text(*listener.window_label);
   } else {
     script.source("null");
   }
-  return script.source(",handler:window['_").number(listener.handler_id).source("']})})()").take();
+  return script.number(listener.event_id).number(listener.handler_id).take();
 }
 
 std::string unlisten_script(const BridgeNames& names, std::string_view event,
                             std::uint32_t event_id) {
-  return ScriptBuilder()
-      .source("(()=>{const table=window['")
-      .source(names.listener_table)
-      .source("'];const listeners=table&&table[")
-      .quoted(event)
-      .source("];if(listeners){const index=listeners.findIndex(listener=>listener.id===")
-      .number(event_id)
-      .source(");if(index!==-1){listeners.splice(index,1)}}})()")
-      .take();
+  return ScriptBuilder(names, RuntimeMethod::unlisten).text(event).number(event_id).take();
 }
 
 }  // namespace tarnwick

@@ -1,3 +1,5 @@
+// Every script the bridge hands a page, each one call of a page runtime method with JSON
+// arguments, and how a JSON value is written into one.
 #pragma once
 
 #include <cstddef>
@@ -43,15 +45,36 @@ AnswerValueForm answer_value_form(std::size_t json_length, char first_byte,
 /// How long the JSON text becomes inside a single-quoted script string.
 std::size_t single_quoted_length(std::string_view json);
 
-/// The script that calls the page's callback "_<callback_id>" with `json_value`, or warns on
-/// the page console when no such callback exists (the page was reloaded meanwhile). The value
-/// is written in the form answer_value_form() picks, U+2028 and U+2029 escaped, invalid UTF-8
-/// replaced by U+FFFD.
-std::string answer_script(std::uint32_t callback_id, std::string_view json_value);
+/// The methods of the page runtime (ui/src/bridge/runtime.js) that the backend calls; every
+/// script below but the console error and the side button is one call of one of them.
+enum class RuntimeMethod { answer, event, piece, listen, unlisten };
 
-/// The script that calls callback "_<callback_id>" with `value`, as answer_script() does for
-/// plain JSON; a compact value is expanded by the page's value reader, and one longer than
-/// kLargeAnswerBytes goes as the function's text argument.
+/// The method's name on the runtime object.
+std::string_view runtime_method_name(RuntimeMethod method);
+
+/// The text every call of `method` begins with: "window['RUNTIME'].method(".
+std::string runtime_call_head(const BridgeNames& names, RuntimeMethod method);
+
+/// The name of a compact form as the runtime reads it: "listing" or "records".
+std::string_view compact_form_name(ValueForm form);
+
+/// What a large value written into a script is wrapped in: JSON.parse of a single-quoted text.
+inline constexpr std::string_view kQuotedParseOpen = "JSON.parse('";
+inline constexpr std::string_view kQuotedParseClose = "')";
+
+/// The argument through which a script, as a function's body, reads the text it is called with.
+inline constexpr std::string_view kTextArgumentParse = "JSON.parse(s)";
+
+/// The script that has the runtime call the page's callback "_<callback_id>" with
+/// `json_value`, or warn on the page console when no such callback exists (the page was
+/// reloaded meanwhile). The value is written in the form answer_value_form() picks, U+2028 and
+/// U+2029 escaped, invalid UTF-8 replaced by U+FFFD.
+std::string answer_script(const BridgeNames& names, std::uint32_t callback_id,
+                          std::string_view json_value);
+
+/// The script that answers callback "_<callback_id>" with `value`, as the other answer_script()
+/// does for plain JSON; a compact value is followed by its form's name, for the runtime to
+/// expand, and one longer than kLargeAnswerBytes goes as the function's text argument.
 PageScript answer_script(const BridgeNames& names, std::uint32_t callback_id, PageValue value);
 
 /// The script that writes the JSON text `json_value` to the page's console as an error.
@@ -64,9 +87,9 @@ enum class SideButton { back = 3, forward = 4 };
 /// cancelable "mouseup" on the window whose `button` is 3 (back) or 4 (forward).
 std::string side_button_script(SideButton button);
 
-/// The script that hands one event to the page's dispatcher, if it exists; the three parts are
-/// JSON texts (the label is "null" for an event sent to all windows), the payload written like
-/// an answer's value.
+/// The script that hands one event to the page's dispatcher; the three parts are JSON texts (the
+/// label is "null" for an event sent to all windows), the payload written like an answer's
+/// value.
 std::string event_script(const BridgeNames& names, std::string_view event_json,
                          std::string_view window_label_json, std::string_view payload_json);
 
@@ -78,11 +101,12 @@ struct StreamPlace {
   bool last = false;
 };
 
-/// The script that hands one piece of a stream of events to the page's dispatcher, if it
-/// exists, which joins the pieces of each stream and calls the listeners; the event and label
-/// are JSON texts as for event_script(), the piece is a list of records written like an
-/// answer's value. `members`, a JSON object text or empty, goes with a stream's first piece:
-/// every payload of the stream then holds its members after `data` and `done`.
+/// The script that hands one piece of a stream of events to the page's dispatcher, which joins
+/// the pieces of each stream and calls the listeners; the event and label are JSON texts as for
+/// event_script(), the place a JSON object {"id", "piece", "last", "members"}, the piece a list
+/// of records written like an answer's value. `members`, a JSON object text or empty, goes with a
+/// stream's first piece: every payload of the stream then holds its members after `data` and
+/// `done`.
 PageScript piece_script(const BridgeNames& names, std::string_view event_json,
                         std::string_view window_label_json, const StreamPlace& place,
                         PageValue piece, std::string_view members = {});
@@ -95,8 +119,8 @@ struct ListenerSpec {
   std::uint32_t handler_id;  // the persistent callback "_<handler_id>"
 };
 
-/// The script that adds a listener to the page's table, creating the table and the event's
-/// array when they are missing.
+/// The script that adds a listener to the page's table, which the runtime creates, with the
+/// event's array, when they are missing.
 std::string listen_script(const BridgeNames& names, const ListenerSpec& listener);
 
 /// The script that removes the first listener of `event` with `event_id`, if there is one.

@@ -1,3 +1,5 @@
+// The pages as the bridge sees them: answering one page (`PageCaller`) and sending events and
+// streams to every page (`EventBroadcaster`).
 #include "bridge/pages.hpp"
 
 #include <utility>
@@ -58,17 +60,6 @@ class BroadcastStream final : public EventStream {
 
 EventBroadcaster::EventBroadcaster(BridgeNames names, std::vector<std::shared_ptr<Page>> pages)
     : names_(std::move(names)), pages_(std::move(pages)) {}
-
-std::optional<std::string> EventBroadcaster::emit_all(std::string_view name,
-                                                      std::string_view payload_json) {
-  if (!is_valid_event_name(name)) return invalid_name_error(name);
-  // Written once for all pages; each page gets a copy of the same text.
-  const std::string script = event_script(names_, json_string(name), "null", payload_json);
-  for (const auto& page : pages_) {
-    if (!page->evaluate(script)) return closed_error(name, *page);
-  }
-  return std::nullopt;
-}
 
 std::unique_ptr<EventStream> EventBroadcaster::open_stream(std::string_view name,
                                                            std::string members_json) {

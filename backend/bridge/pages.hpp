@@ -1,3 +1,5 @@
+// The pages as the bridge sees them: `Page`, which the window layer implements, answering one
+// page (`PageCaller`) and sending events and streams to every page (`EventBroadcaster`).
 #pragma once
 
 #include <atomic>
@@ -41,11 +43,6 @@ class EventBroadcaster final : public EventEmitter {
  public:
   /// The pages are fixed for the life of the run.
   EventBroadcaster(BridgeNames names, std::vector<std::shared_ptr<Page>> pages);
-
-  /// Queues the event for every page; the error text for an invalid name or for the first
-  /// page that cannot take it.
-  std::optional<std::string> emit_all(std::string_view name,
-                                      std::string_view payload_json) override;
 
   /// Opens a stream whose pieces go to every page as piece scripts, numbered from 0 under a
   /// stream number unique in this run, the first with `members_json`; it is ready again once a

@@ -1,3 +1,5 @@
+// The program's two crossings between threads: the queue to the window's thread and the
+// workers.
 #include "bridge/threads.hpp"
 
 #include <algorithm>

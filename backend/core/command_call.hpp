@@ -1,3 +1,5 @@
+// A command call as commands see it, and the interfaces the bridge implements for them:
+// `Caller`, `EventEmitter`, `EventStream`, `TaskSpawner`.
 #pragma once
 
 #include <rapidjson/document.h>
@@ -35,10 +37,6 @@ class EventStream {
 class EventEmitter {
  public:
   virtual ~EventEmitter() = default;
-  /// Queues event `name` with the JSON text `payload_json` for every open page, from any
-  /// thread, without waiting for the pages; returns the error text when a page cannot take it.
-  virtual std::optional<std::string> emit_all(std::string_view name,
-                                              std::string_view payload_json) = 0;
   /// Opens a stream of events named `name`; each piece reaches the page's listeners as a
   /// `Payload` holding every record of the stream so far, followed by the members of
   /// `members_json`, a JSON object (or the empty text for none).

@@ -1,11 +1,19 @@
+// Reads the scripts a recording page was given back into what they carry: each is a call of a
+// page runtime method, told apart by the head the writer itself makes (runtime_call_head), with
+// arguments read as JSON texts, or a console error. A script counts as read only when writing
+// what was read gives back exactly the same script.
 #include "fuzz/recorded_scripts.hpp"
 
 #include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "bridge/page_scripts.hpp"
 
@@ -13,13 +21,7 @@ namespace tarnwick::fuzzing {
 
 namespace {
 
-constexpr std::string_view kAnswerStart =
-    "(()=>{if(Object.prototype.hasOwnProperty.call(window,\"_";
 constexpr std::string_view kConsoleErrorStart = "console.error(";
-constexpr std::string_view kListenStart = "(()=>{if(!Object.prototype.hasOwnProperty.call(window,'";
-constexpr std::string_view kUnlistenStart = "(()=>{const table=window['";
-constexpr std::string_view kParseOpen = "JSON.parse('";
-constexpr std::string_view kParseClose = "')";
 
 // The text between `head` and `tail`, when the script is exactly head + text + tail.
 std::optional<std::string_view> between(std::string_view script, std::string_view head,
@@ -79,171 +81,191 @@ std::optional<std::pair<std::string, std::optional<std::string>>> split_call(
       std::optional<std::string>(std::string(parsed.GetString(), parsed.GetStringLength()))};
 }
 
-// A compact value as the value reader's call, `window['READER']("FORM",VALUE)`: its form and
-// VALUE as written.
-std::optional<std::pair<ValueForm, std::string>> read_compact_call(const BridgeNames& names,
-                                                                   std::string_view call) {
-  const std::string head = "window['" + names.value_reader + "'](";
-  for (const auto& [form, name] : {std::pair{ValueForm::compact_listing, "\"listing\","},
-                                   std::pair{ValueForm::compact_records, "\"records\","}}) {
-    if (const auto value = between(call, head + name, ")")) {
-      return std::pair{form, std::string(*value)};
+// One argument of a runtime call: its text as written, and the JSON text it stands for (the
+// same, but for a JSON.parse('...') call or the function's text argument).
+struct Argument {
+  std::string written;
+  std::string json;
+};
+
+// The length of the JSON value at the start of `text`, read up to its end and no further.
+std::optional<std::size_t> json_value_length(const std::string& text, std::size_t from) {
+  rapidjson::StringStream stream(text.c_str() + from);
+  rapidjson::BaseReaderHandler<> ignore;
+  rapidjson::Reader reader;
+  if (reader.Parse<rapidjson::kParseStopWhenDoneFlag>(stream, ignore).IsError()) {
+    return std::nullopt;
+  }
+  return stream.Tell();
+}
+
+// The arguments of a call between its head and its closing parenthesis.
+std::optional<std::vector<Argument>> read_arguments(const std::string& arguments,
+                                                    const std::optional<std::string>& text) {
+  std::vector<Argument> read;
+  for (std::size_t at = 0; at < arguments.size();) {
+    if (!read.empty()) {
+      if (arguments[at] != ',') return std::nullopt;
+      ++at;
     }
+    const std::string_view rest = std::string_view(arguments).substr(at);
+    if (rest.starts_with(kTextArgumentParse)) {
+      if (!text) return std::nullopt;
+      read.push_back({std::string(kTextArgumentParse), *text});
+      at += kTextArgumentParse.size();
+    } else if (rest.starts_with(kQuotedParseOpen)) {
+      std::size_t end = kQuotedParseOpen.size();
+      while (end < rest.size() && rest[end] != '\'') end += rest[end] == '\\' ? 2 : 1;
+      if (end >= rest.size() || !rest.substr(end).starts_with(kQuotedParseClose)) {
+        return std::nullopt;
+      }
+      auto json = unquote(rest.substr(kQuotedParseOpen.size(), end - kQuotedParseOpen.size()));
+      if (!json) return std::nullopt;
+      const std::size_t length = end + kQuotedParseClose.size();
+      read.push_back({std::string(rest.substr(0, length)), std::move(*json)});
+      at += length;
+    } else {
+      const auto length = json_value_length(arguments, at);
+      if (!length || *length == 0) return std::nullopt;
+      std::string written = arguments.substr(at, *length);
+      read.push_back({written, written});
+      at += *length;
+    }
+  }
+  return read;
+}
+
+std::optional<rapidjson::Document> parse(std::string_view json) {
+  rapidjson::Document document;
+  document.Parse(json.data(), json.size());
+  if (document.HasParseError()) return std::nullopt;
+  return document;
+}
+
+std::optional<ValueForm> form_named(std::string_view json) {
+  for (const ValueForm form : {ValueForm::compact_listing, ValueForm::compact_records}) {
+    if (json == "\"" + std::string(compact_form_name(form)) + "\"") return form;
   }
   return std::nullopt;
 }
 
-RecordedScript read_answer(const BridgeNames& names, const std::string& script) {
-  const auto call = split_call(script);
-  if (!call) return {};
-  const auto& [source, text] = *call;
-  if (!source.starts_with(kAnswerStart)) return {};
-  const std::string_view digits_and_rest = std::string_view(source).substr(kAnswerStart.size());
-  std::uint32_t id = 0;
-  const auto [end, failure] =
-      std::from_chars(digits_and_rest.data(), digits_and_rest.data() + digits_and_rest.size(), id);
-  if (failure != std::errc() || end == digits_and_rest.data()) return {};
-
-  // answer_script(id, "") is the script's head and tail with nothing between them.
-  const std::string empty = answer_script(id, "");
-  const std::size_t split = empty.find("\"](") + 3;
-  const auto middle = between(source, std::string_view(empty).substr(0, split),
-                              std::string_view(empty).substr(split));
-  if (!middle) return {};
-  PageValue value{std::string(*middle), ValueForm::json};
-  if (const auto compact = read_compact_call(names, *middle)) {
-    value = {compact->second, compact->first};
-    if (text) {
-      if (value.text != "JSON.parse(s)") return {};
-      value.text = *text;
-    }
-  } else if (const auto quoted = between(*middle, kParseOpen, kParseClose)) {
-    auto unquoted = unquote(*quoted);
-    if (!unquoted) return {};
-    value.text = std::move(*unquoted);
+// The value an answer or a piece carries: the argument, with the form its next argument names.
+std::optional<PageValue> value_of(const std::vector<Argument>& arguments, std::size_t at) {
+  if (arguments.size() == at + 1) {
+    const Argument& value = arguments[at];
+    // A plain value is the JSON text written, the one inside JSON.parse('...') unquoted.
+    return PageValue{value.json, ValueForm::json};
   }
-  const PageScript written = answer_script(names, id, value);
+  if (arguments.size() != at + 2) return std::nullopt;
+  const auto form = form_named(arguments[at + 1].json);
+  if (!form) return std::nullopt;
+  return PageValue{arguments[at].json, *form};
+}
+
+RecordedScript read_answer(const BridgeNames& names, const std::vector<Argument>& arguments,
+                           const std::string& source, const std::optional<std::string>& text) {
+  if (arguments.size() < 2) return {};
+  std::uint32_t id = 0;
+  const std::string& digits = arguments[0].written;
+  const auto [end, failure] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (failure != std::errc() || end != digits.data() + digits.size()) return {};
+  auto value = value_of(arguments, 1);
+  if (!value) return {};
+  const PageScript written = answer_script(names, id, *value);
   if (written.source != source || written.text != text) return {};
-  RecordedScript read{ScriptKind::answer, id, std::move(value.text), {}};
-  read.form = value.form;
+  RecordedScript read{ScriptKind::answer, id, std::move(value->text), {}};
+  read.form = value->form;
   return read;
 }
 
-// The number after `key` in `text`, and the rest after it.
-std::optional<std::uint64_t> number_after(std::string_view& text, std::string_view key) {
-  if (!text.starts_with(key)) return std::nullopt;
-  text.remove_prefix(key.size());
-  std::uint64_t number = 0;
-  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (failure != std::errc() || end == text.data()) return std::nullopt;
-  text.remove_prefix(static_cast<std::size_t>(end - text.data()));
-  return number;
+RecordedScript read_event(const BridgeNames& names, const std::vector<Argument>& arguments,
+                          const std::string& source, const std::optional<std::string>& text) {
+  if (arguments.size() != 3 || text) return {};
+  if (event_script(names, arguments[0].written, arguments[1].written, arguments[2].json) !=
+      source) {
+    return {};
+  }
+  return {ScriptKind::event, 0, arguments[2].json, {}};
 }
 
-constexpr std::string_view kPlaceStart = ",stream:{id:";
-
-// A piece's place and the members its payloads carry (the empty text for none), read from the
-// script's end, which starts at `at`: ",stream:{id:N,piece:M,last:B}})}})()" or
-// ",stream:{id:N,piece:M,last:B,members:{...}}})}})()".
-std::optional<std::pair<StreamPlace, std::string>> read_place(std::string_view script,
-                                                              std::size_t at) {
-  std::string_view rest = script.substr(at);
-  StreamPlace place;
-  const auto stream = number_after(rest, kPlaceStart);
-  const auto piece = stream ? number_after(rest, ",piece:") : std::nullopt;
-  if (!piece) return std::nullopt;
-  place.stream = *stream;
-  place.piece = *piece;
-  if (rest.starts_with(",last:true")) {
-    place.last = true;
-    rest.remove_prefix(std::string_view(",last:true").size());
-  } else if (rest.starts_with(",last:false")) {
-    rest.remove_prefix(std::string_view(",last:false").size());
-  } else {
+// A piece's place, {"id", "piece", "last"} with "members" when the stream has them, and the
+// members as JSON text (empty for none).
+std::optional<std::pair<StreamPlace, std::string>> read_place(std::string_view json) {
+  const auto place = parse(json);
+  if (!place || !place->IsObject()) return std::nullopt;
+  const auto id = place->FindMember("id");
+  const auto piece = place->FindMember("piece");
+  const auto last = place->FindMember("last");
+  if (id == place->MemberEnd() || !id->value.IsUint64() || piece == place->MemberEnd() ||
+      !piece->value.IsUint64() || last == place->MemberEnd() || !last->value.IsBool()) {
     return std::nullopt;
   }
-  constexpr std::string_view kTail = "}})}})()";
-  if (const auto members = between(rest, ",members:", kTail)) {
-    return std::pair{place, std::string(*members)};
+  std::string members;
+  if (const auto found = place->FindMember("members"); found != place->MemberEnd()) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    found->value.Accept(writer);
+    members.assign(buffer.GetString(), buffer.GetSize());
   }
-  return std::pair{place, std::string()};
+  return std::pair{
+      StreamPlace{id->value.GetUint64(), piece->value.GetUint64(), last->value.GetBool()}, members};
 }
 
-// A piece script, evaluated or called with its text; the event name and label are those of a
-// search, the only sender of pieces. The place's opening may also stand inside the records or
-// the members, so each one is tried until writing what it gives back makes the same script.
-RecordedScript read_piece(const BridgeNames& names, const std::string& script) {
-  const auto call = split_call(script);
-  if (!call) return {};
-  const auto& [source, text] = *call;
-  constexpr std::string_view kEvent = "\"incoming-data\"";
-  constexpr std::string_view kRecordsHead = "\"records\",";
-  for (std::size_t at = source.find(kPlaceStart); at != std::string::npos;
-       at = source.find(kPlaceStart, at + 1)) {
-    const auto place_and_members = read_place(source, at);
-    if (!place_and_members) continue;
-    const auto& [place, members] = *place_and_members;
-    std::string value;
-    if (text) {
-      value = *text;
-    } else {
-      // The records' literal sits between the reader's call and the place.
-      const std::size_t from = source.find(kRecordsHead);
-      if (from == std::string::npos || at < from + kRecordsHead.size() + 1) continue;
-      value = source.substr(from + kRecordsHead.size(), at - 1 - from - kRecordsHead.size());
-    }
-    const PageScript written =
-        piece_script(names, kEvent, "null", place, {value, ValueForm::compact_records}, members);
-    if (written.source != source || written.text != text) continue;
-    RecordedScript read{ScriptKind::piece, 0, std::move(value), {}};
-    read.place = place;
-    read.form = ValueForm::compact_records;
-    return read;
-  }
-  return {};
-}
-
-RecordedScript read_event(const BridgeNames& names, const std::string& script) {
-  const std::string empty = event_script(names, "", "", "");
-  const std::string_view event_key = ",windowLabel:";
-  const std::string_view label_key = ",payload:";
-  const std::string head = empty.substr(0, empty.find(event_key));
-  const std::string tail = empty.substr(empty.find(label_key) + label_key.size());
-  const auto middle = between(script, head, tail);
-  if (!middle) return {};
-  // Only valid event names are emitted, and they hold no "," to confuse these searches.
-  const std::size_t label_at = middle->find(event_key);
-  const std::size_t payload_at = middle->find(label_key, label_at);
-  if (label_at == std::string_view::npos || payload_at == std::string_view::npos) return {};
-  const std::string_view event = middle->substr(0, label_at);
-  const std::string_view label =
-      middle->substr(label_at + event_key.size(), payload_at - label_at - event_key.size());
-  std::string payload(middle->substr(payload_at + label_key.size()));
-  if (event_script(names, event, label, payload) != script) return {};
-  return {ScriptKind::event, 0, std::move(payload), {}};
+RecordedScript read_piece(const BridgeNames& names, const std::vector<Argument>& arguments,
+                          const std::string& source, const std::optional<std::string>& text) {
+  if (arguments.size() < 4) return {};
+  const auto place = read_place(arguments[2].json);
+  auto value = value_of(arguments, 3);
+  if (!place || !value) return {};
+  const PageScript written = piece_script(names, arguments[0].written, arguments[1].written,
+                                          place->first, *value, place->second);
+  if (written.source != source || written.text != text) return {};
+  RecordedScript read{ScriptKind::piece, 0, std::move(value->text), {}};
+  read.place = place->first;
+  read.form = value->form;
+  return read;
 }
 
 }  // namespace
 
 RecordedScript read_script(const BridgeNames& names, const std::string& script) {
   RecordedScript read;
-  // A call is told apart by its body, not by the text it passes.
-  const auto call = split_call(script);
-  const std::string_view source = call ? std::string_view(call->first) : std::string_view(script);
-  if (source.starts_with(kAnswerStart)) {
-    read = read_answer(names, script);
-  } else if (const auto argument = between(script, kConsoleErrorStart, ")")) {
-    read = {ScriptKind::console_error, 0, std::string(*argument), {}};
-  } else if (script.starts_with(kListenStart)) {
-    read.kind = ScriptKind::listen;
-  } else if (script.starts_with(kUnlistenStart)) {
-    read.kind = ScriptKind::unlisten;
-  } else if (source.find(kPlaceStart) != std::string_view::npos) {
-    read = read_piece(names, script);
-  } else {
-    read = read_event(names, script);
-  }
   read.script = script;
+  const auto call = split_call(script);
+  if (!call) return read;
+  const auto& [source, text] = *call;
+  if (const auto argument = between(source, kConsoleErrorStart, ")"); argument && !text) {
+    read.kind = ScriptKind::console_error;
+    read.value = std::string(*argument);
+    return read;
+  }
+  for (const RuntimeMethod method :
+       {RuntimeMethod::answer, RuntimeMethod::event, RuntimeMethod::piece, RuntimeMethod::listen,
+        RuntimeMethod::unlisten}) {
+    const auto inside = between(source, runtime_call_head(names, method), ")");
+    if (!inside) continue;
+    const auto arguments = read_arguments(std::string(*inside), text);
+    if (!arguments) return read;
+    switch (method) {
+      case RuntimeMethod::answer:
+        read = read_answer(names, *arguments, source, text);
+        break;
+      case RuntimeMethod::event:
+        read = read_event(names, *arguments, source, text);
+        break;
+      case RuntimeMethod::piece:
+        read = read_piece(names, *arguments, source, text);
+        break;
+      case RuntimeMethod::listen:
+        if (arguments->size() == 4 && !text) read.kind = ScriptKind::listen;
+        break;
+      case RuntimeMethod::unlisten:
+        if (arguments->size() == 2 && !text) read.kind = ScriptKind::unlisten;
+        break;
+    }
+    read.script = script;
+    return read;
+  }
   return read;
 }
 

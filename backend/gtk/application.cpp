@@ -100,6 +100,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   }
   gtk::show_program_identity(settings.product);
   if (settings.windows.empty()) return RunError{"the configuration names no window"};
+  if (settings.page_runtime.empty()) return RunError{"the page runtime is missing"};
   exit_on_end_signals();
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -114,7 +115,8 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   std::vector<std::shared_ptr<Page>> pages;
   for (const WindowDescription& window : settings.windows) {
     auto page = std::make_shared<gtk::WebViewPage>(
-        window.label, web_context, startup_script(names, window.first_call), automation);
+        window.label, web_context, startup_script(settings.page_runtime, names, window.first_call),
+        automation);
     web_pages.push_back(page);
     pages.push_back(page);
   }

@@ -1,3 +1,5 @@
+// The bridge without a window: message handling, the Event service, answers, and the event
+// broadcaster's streams, against a page that records its scripts.
 #include "bridge/bridge.hpp"
 
 #include <gtest/gtest.h>
@@ -27,7 +29,7 @@ class BridgeTest : public ::testing::Test {
   BridgeTest()
       : page_(std::make_shared<RecordingPage>()),
         events_(std::make_shared<EventBroadcaster>(
-            BridgeNames{"listeners-uuid", "dispatcher-uuid", "reader-uuid"},
+            BridgeNames{"listeners-uuid", "dispatcher-uuid", "runtime-uuid"},
             std::vector<std::shared_ptr<Page>>{page_})),
         caller_(std::make_shared<PageCaller>(page_, events_)),
         bridge_(
@@ -55,7 +57,8 @@ TEST_F(BridgeTest, HandsCommandsToTheHandlerAndAnswersThroughTheSuccessCallback)
   ASSERT_EQ(handled_.size(), 1u);
   EXPECT_EQ(handled_[0].name, "open_root");
   EXPECT_EQ(handled_[0].caller, caller_.get());
-  EXPECT_EQ(page_->scripts(), std::vector<std::string>{answer_script(11, "\"handled open_root\"")});
+  EXPECT_EQ(page_->scripts(),
+            std::vector<std::string>{answer_script(events_->names(), 11, "\"handled open_root\"")});
 }
 
 TEST_F(BridgeTest, AMalformedMessageOnlyWritesAConsoleError) {
@@ -86,8 +89,8 @@ TEST_F(BridgeTest, ThePageLoadNoticeIsNeverAnswered) {
 TEST_F(BridgeTest, PluginCallsAreRefusedByName) {
   receive(R"({"cmd":"plugin:fs|read_file","callback":11,"error":22,"path":"/"})");
   EXPECT_TRUE(handled_.empty());
-  EXPECT_EQ(page_->scripts(),
-            std::vector<std::string>{answer_script(22, R"("plugin fs not found")")});
+  EXPECT_EQ(page_->scripts(), std::vector<std::string>{
+                                  answer_script(events_->names(), 22, R"("plugin fs not found")")});
 }
 
 TEST_F(BridgeTest, PagesFromAnyOtherOriginAreRefusedWholeOriginsCompared) {
@@ -104,7 +107,9 @@ TEST_F(BridgeTest, PagesFromAnyOtherOriginAreRefusedWholeOriginsCompared) {
         address);
     const std::string refusal =
         "\"no access scope is defined for window `main` and address `" + address + "`\"";
-    EXPECT_EQ(page_->scripts(), std::vector<std::string>(2, answer_script(22, refusal))) << address;
+    EXPECT_EQ(page_->scripts(),
+              std::vector<std::string>(2, answer_script(events_->names(), 22, refusal)))
+        << address;
   }
   EXPECT_TRUE(handled_.empty());
 }
@@ -119,7 +124,7 @@ TEST_F(BridgeTest, OwnPagesOfAnyPathAreServed) {
 }
 
 std::uint32_t answered_id(const std::string& answer) {
-  const std::string marker = "window[\"_11\"](";
+  const std::string marker = "].answer(11,";
   const auto at = answer.find(marker);
   EXPECT_NE(at, std::string::npos);
   return static_cast<std::uint32_t>(std::stoul(answer.substr(at + marker.size())));
@@ -154,7 +159,7 @@ TEST_F(BridgeTest, UnlistenRemovesTheListenerAndAnswersNull) {
   const auto scripts = page_->scripts();
   ASSERT_EQ(scripts.size(), 4u);
   EXPECT_EQ(scripts[2], unlisten_script(events_->names(), "a", id));
-  EXPECT_EQ(scripts[3], answer_script(33, "null"));
+  EXPECT_EQ(scripts[3], answer_script(events_->names(), 33, "null"));
 }
 
 TEST_F(BridgeTest, UnlistenOfAnUnknownIdentifierAnswersNull) {
@@ -164,7 +169,7 @@ TEST_F(BridgeTest, UnlistenOfAnUnknownIdentifierAnswersNull) {
   receive(
       R"({"cmd":"__service","callback":33,"error":44,"__module":"Event","message":{"cmd":"unlisten","event":"a","eventId":)" +
       std::to_string(unknown) + "}}");
-  EXPECT_EQ(page_->scripts().back(), answer_script(33, "null"));
+  EXPECT_EQ(page_->scripts().back(), answer_script(events_->names(), 33, "null"));
 }
 
 TEST_F(BridgeTest, RefusesBadEventMessagesWithTheirTexts) {
@@ -198,7 +203,8 @@ TEST_F(BridgeTest, RefusesBadEventMessagesWithTheirTexts) {
     caller_ = std::make_shared<PageCaller>(page_, events_);
     receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Event",)" + row.request +
             "}");
-    EXPECT_EQ(page_->scripts(), std::vector<std::string>{answer_script(22, row.answer)})
+    EXPECT_EQ(page_->scripts(),
+              std::vector<std::string>{answer_script(events_->names(), 22, row.answer)})
         << row.request;
   }
 }
@@ -207,49 +213,18 @@ TEST_F(BridgeTest, RefusesOtherModulesAndModuleSelectorsOnOtherCommands) {
   receive(R"({"cmd":"__service","callback":11,"error":22,"__module":"Window","message":{}})");
   receive(R"({"cmd":"open_root","callback":11,"error":22,"__module":"Event","message":{}})");
   EXPECT_EQ(page_->scripts(),
-            (std::vector<std::string>{answer_script(22, R"("unknown shell module `Window`")"),
-                                      answer_script(22, R"("command open_root not found")")}));
+            (std::vector<std::string>{
+                answer_script(events_->names(), 22, R"("unknown shell module `Window`")"),
+                answer_script(events_->names(), 22, R"("command open_root not found")")}));
   EXPECT_TRUE(handled_.empty());
 }
 
-TEST(EventBroadcasterTest, EmitsOneScriptToEveryPage) {
-  auto first = std::make_shared<RecordingPage>("main");
-  auto second = std::make_shared<RecordingPage>("other");
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
-  EXPECT_EQ(events.emit_all("incoming-data", R"({"data":[],"done":false})"), std::nullopt);
-  const std::string expected =
-      event_script(events.names(), R"("incoming-data")", "null", R"({"data":[],"done":false})");
-  EXPECT_EQ(first->scripts(), std::vector<std::string>{expected});
-  EXPECT_EQ(second->scripts(), std::vector<std::string>{expected});
-}
-
-TEST(EventBroadcasterTest, PayloadsWithInvalidUtf8ArriveRepaired) {
-  auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  EXPECT_EQ(events.emit_all("incoming-data", "{\"data\":[\"a\xFF\"],\"done\":false}"),
-            std::nullopt);
-  EXPECT_EQ(page->scripts(), std::vector<std::string>{
-                                 event_script(events.names(), R"("incoming-data")", "null",
-                                              "{\"data\":[\"a\xEF\xBF\xBD\"],\"done\":false}")});
-}
-
-TEST(EventBroadcasterTest, StopsAtTheFirstPageThatCannotTakeTheEvent) {
-  auto first = std::make_shared<RecordingPage>("main");
-  auto second = std::make_shared<RecordingPage>("other");
-  first->close();
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {first, second});
-  EXPECT_EQ(events.emit_all("incoming-data", "null"),
-            "cannot emit event `incoming-data`: window `main` is closed");
-  EXPECT_TRUE(second->scripts().empty());
-}
-
-TEST(EventBroadcasterTest, RefusesInvalidEventNames) {
-  auto page = std::make_shared<RecordingPage>();
-  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});
-  EXPECT_EQ(events.emit_all("bad name", "null"),
-            "cannot emit event `bad name`: event names and window labels may only hold letters, "
-            "digits, \"-\", \"/\", \":\" and \"_\"");
-  EXPECT_TRUE(page->scripts().empty());
+TEST(EventScriptTest, PayloadsWithInvalidUtf8ArriveRepaired) {
+  const BridgeNames names{"l", "d", "r"};
+  EXPECT_EQ(event_script(names, R"("folder-changed")", R"("main")", "{\"path\":\"/a\xFF\"}"),
+            R"(window['r'].event("folder-changed","main",{"path":"/a)"
+            "\xEF\xBF\xBD"
+            R"("}))");
 }
 
 TEST(EventBroadcasterTest, AStreamIsReadyAgainOnceAPageTookItsLatestPiece) {
@@ -299,8 +274,9 @@ TEST(EventBroadcasterTest, OnlyTheFirstPieceCarriesTheStreamsMembers) {
                                      {"[]"}, members)
                             .source);
   // Written as a script literal: the line separator escaped, the quote left alone.
-  EXPECT_NE(scripts[0].find(R"(,last:false,members:{"searchId":"it's \u2028"}})"),
-            std::string::npos)
+  EXPECT_NE(
+      scripts[0].find(R"({"id":1,"piece":0,"last":false,"members":{"searchId":"it's \u2028"}})"),
+      std::string::npos)
       << scripts[0];
   EXPECT_EQ(
       scripts[1],
@@ -335,8 +311,9 @@ TEST(EventBroadcasterTest, LargePiecesGoAsTheArgumentOfAFunctionToEveryPage) {
   const PageScript script =
       piece_script(events.names(), R"("incoming-data")", "null", {1, 0, true}, piece);
   ASSERT_EQ(script.text, piece.text);
-  EXPECT_NE(script.source.find("window['r'](\"records\",JSON.parse(s))"), std::string::npos);
-  EXPECT_NE(script.source.find(",stream:{id:1,piece:0,last:true}"), std::string::npos);
+  EXPECT_EQ(script.source,
+            R"(window['r'].piece("incoming-data",null,{"id":1,"piece":0,"last":true},)"
+            R"(JSON.parse(s),"records"))");
   const std::string called = "((s)=>{" + script.source + "})(" + json_string(piece.text) + ")";
   EXPECT_EQ(first->scripts(), std::vector<std::string>{called});
   EXPECT_EQ(second->scripts(), std::vector<std::string>{called});
@@ -380,7 +357,7 @@ TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {
   EXPECT_EQ(caller.page().label(), "main");
   EXPECT_EQ(caller.events().get(), events.get());
   caller.answer(5, {"[1,2]"});
-  EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(5, "[1,2]")});
+  EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(events->names(), 5, "[1,2]")});
 }
 
 // A watcher that records the paths it is asked to watch and reports when told to.
@@ -399,7 +376,7 @@ class FakeWatcher : public FolderWatcher {
 TEST(PageCallerTest, WatchesThroughItsWatcherAndTellsOnlyItsOwnPage) {
   auto page = std::make_shared<RecordingPage>("main");
   auto other = std::make_shared<RecordingPage>("other");
-  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d", "r"},
                                                    std::vector<std::shared_ptr<Page>>{page, other});
   std::vector<std::string> watched;
   FakeWatcher* watcher = nullptr;
@@ -422,7 +399,7 @@ TEST(PageCallerTest, WatchesThroughItsWatcherAndTellsOnlyItsOwnPage) {
 
 TEST(PageCallerTest, WithoutAWatcherWatchingDoesNothing) {
   auto page = std::make_shared<RecordingPage>("main");
-  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d"},
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d", "r"},
                                                    std::vector<std::shared_ptr<Page>>{page});
   PageCaller caller(page, events);
   caller.watch_folder("/tmp");

@@ -1,3 +1,5 @@
+// The scripts the bridge hands a page: their forms, and what the page runtime makes of them in
+// node.
 #include "bridge/page_scripts.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,11 @@
 
 namespace tarnwick::testing {
 namespace {
+
+const BridgeNames kNames{"4f0b2c9e-8a51-4d3e-9b7a-0c1d2e3f4a5b",
+                         "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d",
+                         "3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a9f"};
+const std::string kAnswer7 = runtime_call_head(kNames, RuntimeMethod::answer) + "7,";
 
 // The bytes of a text in hexadecimal, to carry any text into a script unchanged.
 std::string hex_of(std::string_view text) {
@@ -62,19 +69,20 @@ TEST(AnswerScriptTest, QuotedLengthCountsEveryEscape) {
 }
 
 TEST(AnswerScriptTest, SmallValuesAreWrittenAsLiterals) {
-  const std::string script = answer_script(7, R"({"a":"it's \"q\" \\ done"})");
-  EXPECT_NE(script.find(R"(window["_7"]({"a":"it's \"q\" \\ done"}))"), std::string::npos);
+  const std::string script = answer_script(kNames, 7, R"({"a":"it's \"q\" \\ done"})");
+  EXPECT_EQ(script, kAnswer7 + R"({"a":"it's \"q\" \\ done"}))");
   EXPECT_EQ(script.find("JSON.parse"), std::string::npos);
-  EXPECT_EQ(answer_script(7, object_of_length(10240)).find("JSON.parse"), std::string::npos);
+  EXPECT_EQ(answer_script(kNames, 7, object_of_length(10240)).find("JSON.parse"),
+            std::string::npos);
 }
 
 TEST(AnswerScriptTest, LargeObjectsGoThroughTheParserWithEscapedQuotesAndBackslashes) {
   const std::string value =
       "{\"k\":\"it's a \\\\ path\",\"pad\":\"" + std::string(10300, 'p') + "\"}";
   ASSERT_GT(value.size(), kLargeAnswerBytes);
-  const std::string script = answer_script(7, value);
-  EXPECT_NE(script.find(R"(window["_7"](JSON.parse('{"k":"it\'s a \\\\ path","pad")"),
-            std::string::npos);
+  const std::string script = answer_script(kNames, 7, value);
+  EXPECT_TRUE(script.starts_with(kAnswer7 + R"(JSON.parse('{"k":"it\'s a \\\\ path","pad")"))
+      << script.substr(0, 200);
 }
 
 TEST(AnswerScriptTest, LineSeparatorsAreEscapedInBothForms) {
@@ -82,7 +90,7 @@ TEST(AnswerScriptTest, LineSeparatorsAreEscapedInBothForms) {
   const std::string small = "\"" + separators + "\"";
   const std::string large = "[\"" + separators + std::string(10300, 'x') + "\"]";
   for (const std::string& value : {small, large}) {
-    const std::string script = answer_script(7, value);
+    const std::string script = answer_script(kNames, 7, value);
     EXPECT_EQ(script.find("\xE2\x80\xA8"), std::string::npos);
     EXPECT_EQ(script.find("\xE2\x80\xA9"), std::string::npos);
     EXPECT_NE(script.find("\\u2028 and \\u2029"), std::string::npos);
@@ -105,15 +113,13 @@ TEST(AnswerScriptTest, InvalidUtf8InTheValueBecomesReplacementCharactersInBothFo
       {"[\"" + pad + "\xC0\xAF\"]", "JSON.parse('[\"" + pad + "\xEF\xBF\xBD\xEF\xBF\xBD\"]')"},
   };
   for (const Row& row : rows) {
-    const std::string script = answer_script(7, row.value);
+    const std::string script = answer_script(kNames, 7, row.value);
     EXPECT_TRUE(is_valid_utf8(script)) << row.value.substr(0, 40);
-    EXPECT_NE(script.find("window[\"_7\"](" + row.written + ")"), std::string::npos)
-        << row.value.substr(0, 40);
+    EXPECT_EQ(script, kAnswer7 + row.written + ")") << row.value.substr(0, 40);
   }
 }
 
 TEST(AnswerScriptTest, NodeReceivesExactlyTheValueInEveryForm) {
-  if (!node_available()) GTEST_SKIP() << "node is not installed";
   const std::string tricky = R"(it's \"quoted\", a \\ backslash, \\' both, \n newline)";
   const std::vector<std::string> values = {
       "null",
@@ -126,31 +132,26 @@ TEST(AnswerScriptTest, NodeReceivesExactlyTheValueInEveryForm) {
   for (const std::string& value : values) {
     // The callback compares what it receives with node's own parse of the JSON text.
     const std::string script =
-        "const window = globalThis;\n"
-        "const expected = JSON.parse(Buffer.from('" +
-        hex_of(value) +
+        page_prelude(kNames) + "const expected = JSON.parse(Buffer.from('" + hex_of(value) +
         "', 'hex').toString());\n"
         "Object.defineProperty(window, '_7', {configurable: true, value: (received) =>"
         " process.stdout.write(String(JSON.stringify(received) === "
         "JSON.stringify(expected)))});\n" +
-        answer_script(7, value);
+        answer_script(kNames, 7, value);
     EXPECT_EQ(run_in_node(script), "true") << value.substr(0, 60);
   }
 }
 
 TEST(AnswerScriptTest, AMissingCallbackOnlyWarns) {
-  if (!node_available()) GTEST_SKIP() << "node is not installed";
   const std::string printed = run_in_node(
-      "const window = globalThis;\n"
-      "console.warn = (text) => process.stdout.write('warned: ' + text);\n" +
-      answer_script(99, "[1]"));
+      page_prelude(kNames) + "console.warn = (text) => process.stdout.write('warned: ' + text);\n" +
+      answer_script(kNames, 99, "[1]"));
   EXPECT_EQ(printed,
             "warned: no callback with id 99 exists; the page was probably reloaded while its "
             "command was still running");
 }
 
 TEST(SideButtonScriptTest, HandsThePageAMouseupOfButton3Or4) {
-  if (!node_available()) GTEST_SKIP() << "node is not installed";
   const std::string page =
       "const window = { dispatchEvent: (event) => process.stdout.write("
       "[event.type, event.init.button, event.init.bubbles, event.init.cancelable].join(' ') + "

@@ -1,5 +1,5 @@
-// The start-up script and the listener and event scripts the bridge evaluates in the page, run
-// in node against a minimal page global.
+// The start-up script, with the built page runtime, and the answer, listener, event and piece
+// scripts the bridge evaluates in the page, run together in node against a minimal page global.
 #include "bridge/startup_script.hpp"
 
 #include <gtest/gtest.h>
@@ -20,82 +20,27 @@ const BridgeNames kNames{"4f0b2c9e-8a51-4d3e-9b7a-0c1d2e3f4a5b",
                          "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d",
                          "3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a9f"};
 
-// A page global with the "ipc" channel recording posted texts, a loading document, and tasks
-// that run only when the test calls runTasks(); its page calls `first_call` first.
-std::string page_prelude(std::string_view first_call = "") {
-  return R"js(
-const window = globalThis;
-const posted = [];
-const tasks = [];
-window.MessageChannel = class {
-  constructor() {
-    const port1 = { onmessage: null };
-    this.port1 = port1;
-    this.port2 = { postMessage: (data) => tasks.push(() => port1.onmessage({ data })) };
-  }
-};
-const runTasks = () => { while (tasks.length > 0) tasks.shift()(); };
-let clock = 0;
-performance.now = () => clock;
-const timers = [];
-window.setTimeout = (task, wait) => timers.push([clock + wait, task]);
-const advance = (ms) => {
-  clock += ms;
-  for (const timer of timers.splice(0)) (timer[0] <= clock ? timer[1]() : timers.push(timer));
-};
-let onLoaded = null;
-window.webkit = { messageHandlers: { ipc: { postMessage: (text) => posted.push(text) } } };
-window.location = { href: "tarnwick://localhost/index.html" };
-window.document = {
-  readyState: "loading",
-  addEventListener: (name, handler) => { if (name === "DOMContentLoaded") onLoaded = handler; },
-};
-const print = (value) => process.stdout.write(JSON.stringify(value) + "\n");
-)js" + startup_script(kNames, first_call) +
-         "\n";
-}
-
 std::string run_page(const std::string& body, std::string_view first_call = "") {
-  return run_in_node(page_prelude(first_call) + body);
+  return run_in_node(page_prelude(kNames, first_call) + body);
 }
 
-class PageScriptsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!node_available()) GTEST_SKIP() << "node is not installed";
-  }
-};
+class PageScriptsTest : public ::testing::Test {};
 
-TEST_F(PageScriptsTest, TheEntryFunctionPostsJsonWithMapsAsPlainObjects) {
-  const std::string output = run_page(R"js(
-window.__TARNWICK_IPC__({ cmd: "open_dir", callback: 1, error: 2, fullPath: "/tmp",
-                          extra: new Map([["a", 1], ["b", new Map([["c", true]])]]) });
-print(posted);
-window.__TARNWICK_IPC__ = null;  // the entry function cannot be replaced
-print(typeof window.__TARNWICK_IPC__);
-)js");
-  EXPECT_EQ(
-      output,
-      R"(["{\"cmd\":\"open_dir\",\"callback\":1,\"error\":2,\"fullPath\":\"/tmp\",\"extra\":{\"a\":1,\"b\":{\"c\":true}}}"])"
-      "\n\"function\"\n");
+// The page's own bridge client, ipc.js, loaded into the page; `call` invokes a command and
+// records how it settles in `answers`, `settled()` lets the promises' reactions run.
+std::string page_call() {
+  return "globalThis.window = globalThis;\n"
+         "(async () => {\n"
+         "const { invoke } = await import(" +
+         json_string("file://" + ipc_module_path()) +
+         ");\n"
+         "const answers = [];\n"
+         "const call = (cmd, args = {}) => invoke(cmd, args).then(\n"
+         "  (value) => answers.push([cmd, 'resolved', value]),\n"
+         "  (value) => answers.push([cmd, 'rejected', value]));\n"
+         "const settled = () => new Promise((resolve) => setImmediate(resolve));\n"
+         "const sent = () => posted.map((text) => JSON.parse(text));\n";
 }
-
-// A page's call as the page's bridge client makes it: two one-shot callbacks, then the message.
-const char* const kPageCall = R"js(
-const answers = [];
-const call = (cmd, args = {}) => {
-  const [callback, error] = window.crypto.getRandomValues(new Uint32Array(2));
-  const settle = (settled) => (value) => {
-    delete window["_" + callback];
-    delete window["_" + error];
-    answers.push([cmd, settled, value]);
-  };
-  Object.defineProperty(window, "_" + callback, { value: settle("resolved"), configurable: true });
-  Object.defineProperty(window, "_" + error, { value: settle("rejected"), configurable: true });
-  window.__TARNWICK_IPC__({ cmd, callback, error, ...args });
-};
-const sent = () => posted.map((text) => JSON.parse(text));
-)js";
 
 // The early call's answer, as the backend would send it, to the callback it names.
 std::string answer_early(bool resolved, std::string_view value) {
@@ -107,8 +52,9 @@ std::string answer_early(bool resolved, std::string_view value) {
 
 TEST_F(PageScriptsTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirstCall) {
   const std::string answer_script_js =
-      "const answerScript = (id, value) => " + json_string(answer_script(123, "@VALUE@")) +
-      ".replaceAll('123', String(id)).replace('@VALUE@', value);\n";
+      "const answerScript = (id, value) => " +
+      json_string(answer_script(kNames, 4294967295u, "@VALUE@")) +
+      ".replace('4294967295', String(id)).replace('@VALUE@', value);\n";
   struct Row {
     const char* order;
     bool resolved;
@@ -116,16 +62,15 @@ TEST_F(PageScriptsTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirs
   };
   for (const Row& row : {Row{"answer first", true, true}, Row{"call first", true, false},
                          Row{"refused", false, true}}) {
-    std::string script =
-        std::string(kPageCall) + answer_script_js + "print(sent().map(({ cmd }) => cmd));\n";
+    std::string script = page_call() + answer_script_js + "print(sent().map(({ cmd }) => cmd));\n";
     const std::string answer = answer_early(row.resolved, row.resolved ? R"({"a":1})" : R"("no")");
     if (row.answer_first) script += answer;
-    script += "call(\"open_root\");\nprint([sent().length, answers]);\n";
+    script += "call(\"open_root\");\nawait settled();\nprint([sent().length, answers]);\n";
     if (!row.answer_first) script += answer;
     // Later calls, and a first call with arguments, go to the backend as always.
     script +=
-        "call(\"open_root\");\ncall(\"open_dir\", { fullPath: \"/\" });\n"
-        "print([answers, sent().slice(1).map(({ cmd }) => cmd)]);\n";
+        "call(\"open_root\");\ncall(\"open_dir\", { fullPath: \"/\" });\nawait settled();\n"
+        "print([answers, sent().slice(1).map(({ cmd }) => cmd)]);\n})();\n";
     const std::string settled =
         row.resolved ? R"(["open_root","resolved",{"a":1}])" : R"(["open_root","rejected","no"])";
     EXPECT_EQ(run_page(script, "open_root"),
@@ -135,19 +80,6 @@ TEST_F(PageScriptsTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirs
   }
   // Without a first call nothing is sent at start.
   EXPECT_EQ(run_page("print(posted);\n"), "[]\n");
-}
-
-TEST_F(PageScriptsTest, ThePageLoadNoticeIsPostedOnceTheDocumentHasLoaded) {
-  const std::string output = run_page(R"js(
-print(posted.length);
-onLoaded();
-print(posted);
-)js");
-  EXPECT_EQ(
-      output,
-      "0\n"
-      R"(["{\"cmd\":\"__initialized\",\"callback\":0,\"error\":0,\"url\":\"tarnwick://localhost/index.html\"}"])"
-      "\n");
 }
 
 TEST_F(PageScriptsTest, TwoListenersReceiveEachEventLaterRegisteredFirstWithTheirOwnIds) {
@@ -172,22 +104,6 @@ print([Object.getPrototypeOf(table), Object.keys(window).includes(")js" +
       "\n[null,false]\n");
 }
 
-TEST_F(PageScriptsTest, LabelsSelectListenersUnlessEitherSideIsNull) {
-  const std::string output = run_page(
-      R"js(
-const seen = [];
-window._1 = (event) => seen.push("any:" + event.windowLabel);
-window._2 = (event) => seen.push("main:" + event.windowLabel);
-window._3 = (event) => seen.push("other:" + event.windowLabel);
-)js" + listen_script(kNames, {"e", std::nullopt, 11, 1}) +
-      ";\n" + listen_script(kNames, {"e", "main", 12, 2}) + ";\n" +
-      listen_script(kNames, {"e", "other", 13, 3}) + ";\n" +
-      event_script(kNames, R"("e")", R"("main")", "0") + ";\n" +
-      event_script(kNames, R"("e")", "null", "0") + ";\n" + "print(seen);\n");
-  EXPECT_EQ(output, R"(["main:main","any:main","other:null","main:null","any:null"])"
-                    "\n");
-}
-
 TEST_F(PageScriptsTest, UnlistenRemovesOnlyTheNamedListener) {
   const std::string output = run_page(
       R"js(
@@ -203,19 +119,6 @@ window._2 = (event) => seen.push("two");
   EXPECT_EQ(output, "[[\"one\"],\"function\"]\n");
 }
 
-TEST_F(PageScriptsTest, EventNamesThatLookLikeObjectKeysStayPlainEntries) {
-  const std::string output = run_page(
-      R"js(
-const seen = [];
-window._1 = (event) => seen.push(event.event);
-)js" + listen_script(kNames, {"__proto__", std::nullopt, 1, 1}) +
-      ";\n" + listen_script(kNames, {"constructor", std::nullopt, 2, 1}) + ";\n" +
-      event_script(kNames, R"("__proto__")", "null", "0") + ";\n" +
-      event_script(kNames, R"("constructor")", "null", "0") + ";\n" +
-      event_script(kNames, R"("toString")", "null", "0") + ";\n" + "print(seen);\n");
-  EXPECT_EQ(output, "[\"__proto__\",\"constructor\"]\n");
-}
-
 TEST_F(PageScriptsTest, LargePayloadsArriveWholeThroughTheParser) {
   std::string data;
   for (int i = 0; i < 400; ++i) {
@@ -225,17 +128,11 @@ TEST_F(PageScriptsTest, LargePayloadsArriveWholeThroughTheParser) {
   const std::string payload = "{\"data\":[" + data + "],\"done\":false}";
   ASSERT_GT(payload.size(), 10240u);
   const std::string script = event_script(kNames, R"("incoming-data")", "null", payload);
-  EXPECT_NE(script.find("payload:JSON.parse('"), std::string::npos);
+  EXPECT_NE(script.find(",null,JSON.parse('"), std::string::npos);
   const std::string output = run_page(
       "window._1 = (event) => print([event.payload.data.length, event.payload.data[399].name]);\n" +
       listen_script(kNames, {"incoming-data", std::nullopt, 1, 1}) + ";\n" + script + ";\n");
   EXPECT_EQ(output, "[400,\"it's \\\\ 399\u2028\"]\n");
-}
-
-TEST_F(PageScriptsTest, EventsBeforeTheFirstListenerAreDropped) {
-  const std::string output =
-      run_page(event_script(kNames, R"("e")", "null", "0") + ";\nprint('still running');\n");
-  EXPECT_EQ(output, "\"still running\"\n");
 }
 
 // The bytes of a text in hexadecimal, to carry any text into a script unchanged.
@@ -389,51 +286,6 @@ TEST_F(PageScriptsTest, PiecesAreJoinedInOrderAndMergedUntilTheUpdateRuns) {
                 "\n");
 }
 
-// Listeners that take 40 ms over an update make the next one wait 40 ms after it; pieces that
-// arrive meanwhile are merged into it. Every piece is reported taken as it arrives.
-TEST_F(PageScriptsTest, AnUpdateWaitsAfterTheOneBeforeAsLongAsThatOneTook) {
-  StreamPage page;
-  auto stream = page.open();
-  const auto records = many_records(4, "w");
-  std::string script =
-      "const seen = [];\n"
-      "window._1 = (event) => { seen.push(event.payload.data.length); clock += 40; };\n" +
-      listen_script(kNames, {"incoming-data", std::nullopt, 11, 1}) + ";\n(async () => {\n";
-  script += page.piece(*stream, {records[0]});
-  script += "runTasks();\nawait null;\nprint([seen, clock]);\n";
-  script += page.piece(*stream, {records[1]});
-  script += "runTasks();\n";
-  script += page.piece(*stream, {records[2]});
-  script += "runTasks();\nadvance(39);\nprint(seen);\nadvance(1);\nawait null;\nprint(seen);\n";
-  script += page.piece(*stream, {records[3]}, true);
-  script += "print([seen, posted.length]);\n})();\n";
-  EXPECT_EQ(run_page(script), "[[1],40]\n[1]\n[1,3]\n[[1,3,4,4],3]\n");
-}
-
-TEST_F(PageScriptsTest, TwoInterleavedStreamsBuildTwoLists) {
-  StreamPage page;
-  auto a = page.open();
-  auto b = page.open();
-  const auto as = many_records(4, "a");
-  const auto bs = many_records(4, "b");
-  std::string script = first_listener();
-  script += page.piece(*a, {as[0], as[1]});
-  script += page.piece(*b, {bs[0]});
-  script += "runTasks();\n";
-  script += page.piece(*b, {bs[1], bs[2]});
-  script += page.piece(*a, {as[2]});
-  script += "runTasks();\n";
-  script += page.piece(*a, {as[3]}, true);
-  script += page.piece(*b, {bs[3]}, true);
-  script += "print(seen.map(([, , length, first, last, done]) => [length, first, last, done]));\n";
-  EXPECT_EQ(run_page(script),
-            R"([[2,"notes.txta0",".profilea1",false],[1,"notes.txtb0","notes.txtb0",false],)"
-            R"([3,"notes.txtb0","docsb2",false],[3,"notes.txta0","docsa2",false],)"
-            R"([4,"notes.txta0",".cachea3",false],[4,"notes.txta0",".cachea3",true],)"
-            R"([4,"notes.txtb0",".cacheb3",false],[4,"notes.txtb0",".cacheb3",true]])"
-            "\n");
-}
-
 // A stream opened with members hands them to the listeners after data and done in every
 // payload, its updates and its end alike; a stream without them keeps the two members.
 TEST_F(PageScriptsTest, AStreamsMembersFollowDataAndDoneInEveryPayload) {
@@ -459,65 +311,6 @@ TEST_F(PageScriptsTest, AStreamsMembersFollowDataAndDoneInEveryPayload) {
             "\n");
 }
 
-TEST_F(PageScriptsTest, AListenerAddedMidStreamGetsTheWholeListAtTheNextUpdate) {
-  StreamPage page;
-  auto stream = page.open();
-  const auto records = many_records(3, "m");
-  std::string script = first_listener();
-  script += page.piece(*stream, {records[0], records[1]});
-  script += "runTasks();\n";
-  script += listen_script(kNames, {"incoming-data", std::nullopt, 12, 2}) + ";\n";
-  script += page.piece(*stream, {records[2]});
-  script += "runTasks();\n";
-  script += page.piece(*stream, {}, true);
-  script += "print(seen.map(([label, , length, , , done]) => [label, length, done]));\n";
-  EXPECT_EQ(run_page(script),
-            R"([["one",2,false],["two",3,false],["one",3,false],["two",3,true],["one",3,true]])"
-            "\n");
-}
-
-TEST_F(PageScriptsTest, TheFinalEventCarriesTheSameArrayAsTheLastList) {
-  StreamPage page;
-  auto stream = page.open();
-  const auto records = many_records(2, "f");
-  std::string script =
-      "const lists = [];\n"
-      "window._1 = (event) => lists.push([event.payload.done, event.payload.data]);\n" +
-      listen_script(kNames, {"incoming-data", std::nullopt, 11, 1}) + ";\n";
-  script += page.piece(*stream, {records[0]});
-  script += "runTasks();\n";
-  // The last piece comes before the update of the one before it has run: one update for both.
-  script += page.piece(*stream, {records[1]});
-  script += page.piece(*stream, {}, true);
-  script += "runTasks();\n";
-  script +=
-      "print([lists.map(([done, data]) => [done, data.length]), lists[1][1] === lists[2][1],"
-      " lists[0][1] === lists[1][1]]);\n";
-  EXPECT_EQ(run_page(script), "[[[false,1],[false,2],[true,2]],true,false]\n");
-}
-
-TEST_F(PageScriptsTest, AStreamWithoutRecordsOnlySaysItIsDone) {
-  StreamPage page;
-  auto stream = page.open();
-  std::string script = first_listener();
-  script += page.piece(*stream, {}, true);
-  script += "runTasks();\nprint([seen, posted]);\n";
-  EXPECT_EQ(run_page(script), R"([[["one","event,windowLabel,payload,id",0,null,null,true]],[]])"
-                              "\n");
-}
-
-TEST_F(PageScriptsTest, APageLoadedMidStreamIgnoresThatStream) {
-  StreamPage page;
-  auto stream = page.open();
-  page.piece(*stream, many_records(1));  // sent before this page loaded
-  std::string script = first_listener();
-  script += page.piece(*stream, many_records(2));
-  script += "runTasks();\n";
-  script += page.piece(*stream, {}, true);
-  script += "runTasks();\nprint([seen, posted]);\n";
-  EXPECT_EQ(run_page(script), "[[],[]]\n");
-}
-
 // Whether `text` is a version-4 UUID in its 36-character lower-case hyphenated form.
 bool is_uuid_v4_text(std::string_view text) {
   if (text.size() != 36) return false;
@@ -533,24 +326,36 @@ bool is_uuid_v4_text(std::string_view text) {
          (text[19] == '8' || text[19] == '9' || text[19] == 'a' || text[19] == 'b');
 }
 
-TEST(BridgeNamesTest, DrawsTwoDistinctVersion4Uuids) {
+TEST(BridgeNamesTest, DrawsThreeDistinctVersion4Uuids) {
   const BridgeNames names = draw_bridge_names();
   EXPECT_TRUE(is_uuid_v4_text(names.listener_table)) << names.listener_table;
   EXPECT_TRUE(is_uuid_v4_text(names.event_dispatcher)) << names.event_dispatcher;
+  EXPECT_TRUE(is_uuid_v4_text(names.runtime)) << names.runtime;
   EXPECT_NE(names.listener_table, names.event_dispatcher);
+  EXPECT_NE(names.runtime, names.listener_table);
+  EXPECT_NE(names.runtime, names.event_dispatcher);
   EXPECT_NE(draw_bridge_names().listener_table, names.listener_table);
   EXPECT_FALSE(is_uuid_v4_text("4f0b2c9e-8a51-3d3e-9b7a-0c1d2e3f4a5b"));  // version 3
   EXPECT_FALSE(is_uuid_v4_text("4f0b2c9e-8a51-4d3e-cb7a-0c1d2e3f4a5b"));  // wrong variant
   EXPECT_FALSE(is_uuid_v4_text("4F0B2C9E-8A51-4D3E-9B7A-0C1D2E3F4A5B"));  // upper case
 }
 
-TEST(BridgeNamesTest, TheStartupScriptUsesThisRunsNames) {
-  const std::string script = startup_script(kNames, "open_root");
-  EXPECT_NE(script.find("\"" + kNames.event_dispatcher + "\""), std::string::npos);
-  EXPECT_NE(script.find("\"" + kNames.listener_table + "\""), std::string::npos);
-  EXPECT_NE(script.find("\"" + kNames.value_reader + "\""), std::string::npos);
-  EXPECT_NE(script.find("\"open_root\""), std::string::npos);
-  EXPECT_EQ(script.find("@"), std::string::npos);
+// The runtime is installed under this run's names, passed in as data, and the names it
+// defines cannot be replaced by the page.
+TEST_F(PageScriptsTest, TheStartupScriptInstallsTheRuntimeUnderThisRunsNames) {
+  const std::string output =
+      run_page("const runtimeName = " + json_string(kNames.runtime) + ";\n" +
+               "const dispatcherName = " + json_string(kNames.event_dispatcher) + ";\n" + R"js(
+const runtime = window[runtimeName];
+print([typeof runtime, Object.isFrozen(runtime), typeof window[dispatcherName],
+       typeof window.TarnwickRuntime, Object.keys(window).includes(runtimeName)]);
+window[runtimeName] = null;
+window[dispatcherName] = null;
+print([typeof window[runtimeName], typeof window[dispatcherName]]);
+)js");
+  EXPECT_EQ(output,
+            "[\"object\",true,\"function\",\"undefined\",false]\n"
+            "[\"object\",\"function\"]\n");
 }
 
 }  // namespace

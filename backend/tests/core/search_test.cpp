@@ -1,3 +1,5 @@
+// The recursive search: its matches, pieces, output lines, errors and stopping, on fixture
+// trees.
 #include "core/search.hpp"
 
 #include <gtest/gtest.h>
@@ -80,7 +82,6 @@ Transcript run_recorded(const std::string& query, const std::string& start,
       run_search(query, start, {emitter, output, nullptr, std::nullopt, rule, include_hidden});
   Transcript transcript;
   transcript.log = output.log;
-  EXPECT_TRUE(emitter.events().empty());
   for (const SentPiece& piece : emitter.pieces()) {
     EXPECT_EQ(piece.name, "incoming-data");
     EXPECT_EQ(piece.piece.form, ValueForm::compact_records);
@@ -472,10 +473,6 @@ TEST(SearchFiles, WritesNoWalkedPathsToAnOutputThatWantsNone) {
 class StoppingEmitter : public EventEmitter {
  public:
   StoppingEmitter(StopFlag& stop, std::size_t stop_at) : stop_(stop), stop_at_(stop_at) {}
-  std::optional<std::string> emit_all(std::string_view name,
-                                      std::string_view payload_json) override {
-    return recorder.emit_all(name, payload_json);
-  }
   std::unique_ptr<EventStream> open_stream(std::string_view name,
                                            std::string members_json) override {
     return std::make_unique<Stream>(*this, recorder.open_stream(name, std::move(members_json)));
@@ -581,7 +578,6 @@ TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
     EXPECT_EQ(answer.callback_id, kSuccessId);
     EXPECT_EQ(answer.json_value, "null");
   }
-  EXPECT_TRUE(caller->emitter().events().empty());
   const auto pieces = caller->emitter().pieces();
   EXPECT_EQ(caller->emitter().streams(), 2u);
   ASSERT_EQ(pieces.size(), 3u);

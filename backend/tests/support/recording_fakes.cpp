@@ -1,3 +1,5 @@
+// Fakes for the core's tests: an emitter that records the pieces of its streams, a caller and
+// an output that record what commands hand them, and a spawner that keeps the tasks.
 #include "tests/support/recording_fakes.hpp"
 
 #include <gtest/gtest.h>
@@ -36,14 +38,6 @@ class RecordingEmitter::Stream final : public EventStream {
 std::optional<std::string> RecordingEmitter::failure() {
   if (fail_index_ && sends_ >= *fail_index_) return fail_text_;
   ++sends_;
-  return std::nullopt;
-}
-
-std::optional<std::string> RecordingEmitter::emit_all(std::string_view name,
-                                                      std::string_view payload_json) {
-  std::lock_guard guard(lock_);
-  if (auto failure = this->failure()) return failure;
-  events_.push_back({std::string(name), std::string(payload_json)});
   return std::nullopt;
 }
 
@@ -93,11 +87,6 @@ void RecordingEmitter::fail_from(std::size_t index, std::string text) {
   std::lock_guard guard(lock_);
   fail_index_ = index;
   fail_text_ = std::move(text);
-}
-
-std::vector<EmittedEvent> RecordingEmitter::events() const {
-  std::lock_guard guard(lock_);
-  return events_;
 }
 
 void RecordingCaller::answer(std::uint32_t callback_id, PageValue value) {

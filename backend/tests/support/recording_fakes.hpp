@@ -1,3 +1,5 @@
+// Fakes for the core's tests: an emitter that records the pieces of its streams, a caller and
+// an output that record what commands hand them, and a spawner that keeps the tasks.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +17,6 @@
 
 namespace tarnwick::testing {
 
-/// One event the fake emitter was asked to send.
-struct EmittedEvent {
-  std::string name;
-  std::string payload_json;
-};
-
 /// One piece of a stream that the fake emitter was asked to send.
 struct SentPiece {
   std::string name;
@@ -32,8 +28,6 @@ struct SentPiece {
 /// n-th send. Its page takes every piece at once unless told to hold them.
 class RecordingEmitter : public EventEmitter {
  public:
-  std::optional<std::string> emit_all(std::string_view name,
-                                      std::string_view payload_json) override;
   std::unique_ptr<EventStream> open_stream(std::string_view name,
                                            std::string members_json) override;
   /// Makes the send with this zero-based index (events and pieces counted together), and every
@@ -48,8 +42,6 @@ class RecordingEmitter : public EventEmitter {
   std::size_t waits() const;
   /// The page takes every piece sent so far.
   void take_pieces();
-  /// The events emitted so far.
-  std::vector<EmittedEvent> events() const;
   /// The pieces sent so far, of every stream.
   std::vector<SentPiece> pieces() const;
   /// How many streams were opened.
@@ -62,7 +54,6 @@ class RecordingEmitter : public EventEmitter {
   std::optional<std::string> failure();
 
   mutable std::mutex lock_;
-  std::vector<EmittedEvent> events_;
   std::vector<SentPiece> pieces_;
   std::size_t sends_ = 0;
   std::vector<std::string> stream_members_;

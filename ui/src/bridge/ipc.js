@@ -2,6 +2,8 @@
 // `window.__TARNWICK_IPC__`, which serialises one call message and posts it;
 // answers and events come back as calls of page-global callback functions.
 
+import { ENTRY_FUNCTION } from "./runtime.js";
+
 const SERVICE_COMMAND = "__service";
 const EVENT_MODULE = "Event";
 
@@ -100,7 +102,7 @@ export function invoke(cmd, args = {}) {
     }, true);
     /** @type {CallMessage} */
     const message = { cmd, callback, error, ...args };
-    window.__TARNWICK_IPC__(message);
+    window[ENTRY_FUNCTION](message);
   });
 }
 
