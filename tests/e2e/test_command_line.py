@@ -112,6 +112,8 @@ def test_no_walked_paths_go_to_the_journal(launch_app, workspace):
         del os.environ["JOURNAL_STREAM"]
     wait_for_folder(app.driver, login_home())
     assert app.invoke("search_files", {"q": "report", "path": str(home)}) == ["resolved", None]
+    # Standard output has a writer thread of its own: the last line may follow the answer.
+    wait_until(lambda: app.stdout().endswith("Done searching\n"), message='"Done searching"')
     lines = app.stdout().splitlines()
     assert lines[0].startswith("user ")
     assert lines[1:] == ["Done searching"]
