@@ -1,7 +1,6 @@
 #include "core/errors.hpp"
 
 #include "util/os_error.hpp"
-#include "util/standard_output.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick {
@@ -81,10 +80,7 @@ std::string root_listing_error_text(const OsError& error) {
 }
 
 std::string start_failure_line(const OsError& error) {
-  std::string line;
-  append_escaped_line(line, to_utf8_lossy(error.path));
-  line.pop_back();
-  return "Cannot show " + line + ": " + error_text(error);
+  return "Cannot show " + to_utf8_lossy(error.path) + ": " + error_text(error);
 }
 
 std::string walk_error_line(const OsError& error) {

@@ -82,7 +82,7 @@ inline constexpr std::size_t kLauncherLineBytes = 500;
 std::string root_listing_error_text(const OsError& error);
 
 /// The standard-error line for a start folder that cannot be shown: "Cannot show PATH: " and
-/// the listing's own text, PATH escaped as walked paths are on standard output.
+/// the listing's own text (standard error escapes the line as it writes it).
 std::string start_failure_line(const OsError& error);
 
 /// The standard-error line for a walk error: "Error getting entry: " and its text.

@@ -201,7 +201,7 @@ TEST(FileCommandTest, AJobReportsProgressAndConflictsToItsPageAndTakesTheAnswer)
                                         ",\"target\":" + quoted(dir / "dest/a.txt") +
                                         ",\"sourceIsFolder\":false,\"targetIsFolder\":false}");
   EXPECT_EQ(events.back().name, "job-progress");
-  EXPECT_TRUE(caller->emitter().events().empty());  // no other page hears of it
+  EXPECT_TRUE(caller->emitter().pieces().empty());  // no other page hears of it
   const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), 2u);  // answer_conflict's null, then the job's report
   EXPECT_EQ(answers[0].json_value, "null");

@@ -241,6 +241,8 @@ TEST(OpenRoot, ShowsHomeAndSaysWhyWhenTheStartCannotBeListed) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   auto listing = open_root(missing);
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   ::testing::internal::GetCapturedStdout();
   const std::string errors = ::testing::internal::GetCapturedStderr();
   const std::string home = get_root_dir("linux", login_user().name, login_user().home);

@@ -17,6 +17,12 @@
 
 namespace tarnwick::testing {
 
+/// One event sent to the calling page alone: its name and payload.
+struct EmittedEvent {
+  std::string name;
+  std::string payload_json;
+};
+
 /// One piece of a stream that the fake emitter was asked to send.
 struct SentPiece {
   std::string name;
