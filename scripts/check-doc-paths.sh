@@ -6,7 +6,7 @@
 #     "." "_" "-" "+" "@" "/", does not begin with "/", and either ends in "/" (a folder) or
 #     whose last name ends in an extension (".cpp", ".md", ".1", ...).
 # Paths are read from the repository root. Not checked: text inside fenced code blocks, paths
-# whose first name is "build", "build-..." or "dist" (what the build makes), absolute paths,
+# whose first name is "build", "build-...", "dist" or "dist-runtime" (what the build makes), absolute paths,
 # web addresses, and spans such as `text/html` or `*.cpp` that fit none of the rules above. A
 # code span must close on the line it opens on; one that does not is reported too, since a
 # path inside it could not be checked.
@@ -36,7 +36,7 @@ named=$(awk '
   function report(path) { printf "%s:%d:%s\n", FILENAME, FNR, path }
   function candidate(text,    last) {
     if (text !~ /\// || text !~ /^[A-Za-z0-9._+@-][A-Za-z0-9._+@\/-]*$/) return
-    if (text ~ /^(build|build-[^\/]*|dist)\//) return
+    if (text ~ /^(build|build-[^\/]*|dist|dist-runtime)\//) return
     last = text
     sub(/^.*\//, "", last)
     if (text ~ /\/$/ || last ~ /[^.]\.[A-Za-z0-9]+$/) report(text)
@@ -50,7 +50,7 @@ named=$(awk '
       rest = substr(rest, RSTART + RLENGTH)
       sub(/#.*$/, "", target)
       if (target == "" || target ~ /^[A-Za-z][A-Za-z0-9+.-]*:/ || target ~ /^\//) continue
-      if (target !~ /^(build|build-[^\/]*|dist)\//) report(target)
+      if (target !~ /^(build|build-[^\/]*|dist|dist-runtime)\//) report(target)
     }
     # Code spans: text between two backquotes on one line.
     rest = line
