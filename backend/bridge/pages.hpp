@@ -15,6 +15,7 @@
 #include "bridge/page_scripts.hpp"
 #include "bridge/startup_script.hpp"
 #include "core/command_call.hpp"
+#include "core/listing_lane.hpp"
 
 namespace tarnwick {
 
@@ -98,9 +99,14 @@ class PageCaller final : public Caller {
   std::shared_ptr<EventEmitter> events() override { return events_; }
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
+  ListingLane& listings() override { return listings_; }
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
+
+  /// Stops every search this page started, named or not: its document has gone (reloaded,
+  /// its web process ended, its window closed) and nobody is left to take their matches.
+  void page_gone() { searches_.stop_all(); }
 
   /// The broadcaster behind events().
   EventBroadcaster& broadcaster() { return *events_; }
@@ -115,6 +121,7 @@ class PageCaller final : public Caller {
   std::shared_ptr<EventBroadcaster> events_;
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
   RunningSearches searches_;                // only this page can stop its searches
+  ListingLane listings_;                    // a newer listing of this page replaces an older one
 };
 
 }  // namespace tarnwick

@@ -31,13 +31,13 @@ LoginUser login_user() {
   return user;
 }
 
-Result<OpenDirReturn, OsError> open_root() {
+Result<OpenDirReturn, OsError> open_root(const StopFlag* stop) {
   const LoginUser user = login_user();
   write_output_line("user " + user.name + " on os " + std::string(kOsName));
-  return open_dir(get_root_dir(kOsName, user.name, user.home));
+  return open_dir(get_root_dir(kOsName, user.name, user.home), stop);
 }
 
-Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
+Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag* stop) {
   using Answer = Result<OpenDirReturn, OsError>;
   // Cut at its NUL, the path would list another directory.
   if (holds_nul_byte(path)) return Answer::failure({Operation::list_directory, path, EINVAL});
@@ -53,6 +53,9 @@ Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
   listing.current_path = path;
   DirectoryEntry entry;
   for (int failure = 0;;) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      return Answer::failure({Operation::list_directory, path, ECANCELED});
+    }
     const DirectoryRead outcome = directory.read(entry, failure);
     if (outcome == DirectoryRead::end) break;
     if (outcome == DirectoryRead::failure) {

@@ -4,16 +4,18 @@
 
 #include "core/errors.hpp"
 #include "core/records.hpp"
+#include "core/running_searches.hpp"
 #include "util/result.hpp"
 
 namespace tarnwick {
 
 /// Writes "user NAME on os OS" to standard output and lists the user's starting directory:
 /// on this platform the home directory the user database gives.
-Result<OpenDirReturn, OsError> open_root();
+Result<OpenDirReturn, OsError> open_root(const StopFlag* stop = nullptr);
 
-/// Lists the directory at `path`, in the order the system reads it; all or nothing.
-Result<OpenDirReturn, OsError> open_dir(const std::string& path);
+/// Lists the directory at `path`, in the order the system reads it; all or nothing. Once
+/// `stop` is set the reading ends at the next entry with ECANCELED.
+Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag* stop = nullptr);
 
 /// The effective user as the user database describes it.
 struct LoginUser {

@@ -41,7 +41,7 @@ class SearchVisitor : public WalkVisitor {
       : query_(query),
         output_(context.output),
         stop_(context.stop),
-        events_(context.emitter, context.search_id) {
+        events_(context.emitter, context.search_id, context.stop) {
     block_.reserve(kOutputBlockBytes + 4096);
   }
 
@@ -135,8 +135,13 @@ SearchOutput& standard_search_output() {
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context) {
   SearchVisitor visitor(query, context);
-  walk_directory_tree(path, visitor);
+  const std::optional<OsError> start_failure = walk_directory_tree(path, visitor);
   if (auto failure = visitor.finish()) return Result<NoValue>::failure(emit_error_text(*failure));
+  // A start that cannot be read is a failed search, not one without matches; a stopped search
+  // ends as a finished one does.
+  const bool stopped = context.stop != nullptr && context.stop->load();
+  if (start_failure && !stopped)
+    return Result<NoValue>::failure(search_start_error_text(*start_failure));
   return Result<NoValue>::success(NoValue{});
 }
 

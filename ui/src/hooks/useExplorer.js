@@ -446,8 +446,11 @@ export function useExplorer() {
         setFocus((old) => ({ index: 0, path: null, ticket: old.ticket }));
         listen("incoming-data", showMatches).then(() => {
           if (followed.current.id !== searchId) return;
-          // The search's own answer carries nothing the page shows.
-          invoke("search_files", { q, path, searchId }).catch(() => {});
+          // The search's own answer carries nothing the page shows but its failure.
+          invoke("search_files", { q, path, searchId }).catch((answer) => {
+            if (followed.current.id === searchId) logAndShow({ action: "search", path })(answer);
+            else console.log(answer);
+          });
         }, console.log);
       },
       onKey,
