@@ -106,9 +106,10 @@ void WebViewPage::on_web_process_terminated(WebKitWebView*,
 }
 
 void WebViewPage::close() {
-  page_gone();
   open_ = false;
   view_ = nullptr;
+  // After the view is gone: a search that stops sends nothing more into it.
+  page_gone();
 }
 
 void WebViewPage::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
