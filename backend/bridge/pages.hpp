@@ -100,6 +100,10 @@ class PageCaller final : public Caller {
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
   ListingLane& listings() override { return listings_; }
+  std::string take_start_path() override;
+
+  /// Sets the path the page's window starts at (see take_start_path()).
+  void start_at(std::string path);
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
@@ -122,6 +126,8 @@ class PageCaller final : public Caller {
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
   RunningSearches searches_;                // only this page can stop its searches
   ListingLane listings_;                    // a newer listing of this page replaces an older one
+  std::mutex start_lock_;
+  std::string start_path_;
 };
 
 }  // namespace tarnwick

@@ -64,6 +64,9 @@ class Caller {
   virtual RunningSearches& searches() = 0;
   /// This page's listings: one running, one waiting.
   virtual ListingLane& listings() = 0;
+  /// The path the page's window was asked to start at, handed out once: its first listing of
+  /// the start folder shows it, and every later one the home folder. Empty: the home folder.
+  virtual std::string take_start_path() { return {}; }
 };
 
 /// Runs detached tasks off the window's thread; the bridge supplies the real one.

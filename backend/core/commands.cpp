@@ -112,7 +112,7 @@ void answer_listing(CommandCall& call, const Result<OpenDirReturn, OsError>& lis
 }
 
 void run_open_root(CommandCall& call, const StopFlag& superseded) {
-  answer_listing(call, open_root(&superseded), superseded, true);
+  answer_listing(call, open_root(call.caller->take_start_path(), &superseded), superseded, true);
 }
 
 void run_open_dir(CommandCall& call, const StopFlag& superseded) {

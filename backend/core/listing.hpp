@@ -10,8 +10,13 @@
 namespace tarnwick {
 
 /// Writes "user NAME on os OS" to standard output and lists the user's starting directory:
-/// on this platform the home directory the user database gives.
-Result<OpenDirReturn, OsError> open_root(const StopFlag* stop = nullptr);
+/// on this platform the home directory the user database gives. A non-empty `start` (an
+/// absolute path given on the command line) is listed instead: a folder itself, or, for
+/// anything else, the folder holding it with `focus` naming it. When `start` cannot be listed,
+/// one line goes to standard error and the home directory is listed with `start_failure` set.
+/// Once `stop` is set the reading ends as open_dir()'s does.
+Result<OpenDirReturn, OsError> open_root(const std::string& start = {},
+                                         const StopFlag* stop = nullptr);
 
 /// Lists the directory at `path`, in the order the system reads it; all or nothing. Once
 /// `stop` is set the reading ends at the next entry with ECANCELED.
