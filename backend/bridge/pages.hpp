@@ -17,6 +17,7 @@
 #include "bridge/page_scripts.hpp"
 #include "bridge/startup_script.hpp"
 #include "core/command_call.hpp"
+#include "core/listing_lane.hpp"
 
 namespace tarnwick {
 
@@ -98,6 +99,7 @@ class PageCaller final : public Caller {
                                           std::string_view payload_json) override;
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
+  ListingLane& listings() override { return listings_; }
   std::string take_start_path() override;
 
   /// Sets the path the page's window starts at (see take_start_path()).
@@ -105,6 +107,10 @@ class PageCaller final : public Caller {
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
+
+  /// Stops every search this page started, named or not: its document has gone (reloaded,
+  /// its web process ended, its window closed) and nobody is left to take their matches.
+  void page_gone() { searches_.stop_all(); }
 
   /// The broadcaster behind events().
   EventBroadcaster& broadcaster() { return *events_; }
@@ -119,6 +125,7 @@ class PageCaller final : public Caller {
   std::shared_ptr<EventBroadcaster> events_;
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
   RunningSearches searches_;                // only this page can stop its searches
+  ListingLane listings_;                    // a newer listing of this page replaces an older one
   std::mutex start_lock_;
   std::string start_path_;
 };

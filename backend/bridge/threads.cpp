@@ -51,9 +51,10 @@ void run_task(const std::function<void()>& task) {
 
 }  // namespace
 
-WorkerPool::WorkerPool(unsigned kept_workers, std::chrono::milliseconds linger)
+WorkerPool::WorkerPool(unsigned kept_workers, std::chrono::milliseconds linger, PoolGrowth growth)
     : state_(std::make_shared<State>()) {
   state_->kept = std::max(kept_workers, 1u);
+  state_->grows = growth == PoolGrowth::grows;
   state_->linger = linger;
 }
 
@@ -71,8 +72,10 @@ void WorkerPool::submit(std::function<void()> task) {
   {
     std::lock_guard guard(state_->lock);
     state_->tasks.push_back(std::move(task));
-    // Every queued task has a free worker of its own, or gets a new one.
-    if (state_->tasks.size() > state_->free) {
+    // Every queued task has a free worker of its own, or gets a new one while the pool may
+    // have one more.
+    const bool may_start = state_->grows || state_->workers < state_->kept;
+    if (state_->tasks.size() > state_->free && may_start) {
       start_worker = true;
       ++state_->workers;
       ++state_->free;
@@ -114,6 +117,24 @@ void WorkerPool::work(const std::shared_ptr<State>& state) {
   }
   --state->free;
   --state->workers;
+}
+
+unsigned WorkerPool::workers() const {
+  std::lock_guard guard(state_->lock);
+  return state_->workers;
+}
+
+std::size_t WorkerPool::waiting() const {
+  std::lock_guard guard(state_->lock);
+  return state_->tasks.size();
+}
+
+void LazyTaskRuntime::spawn_walk(std::function<void()> task) {
+  std::call_once(walks_created_, [this] {
+    walks_ = std::make_unique<WorkerPool>(std::thread::hardware_concurrency(), kExtraWorkerLinger,
+                                          PoolGrowth::bounded);
+  });
+  walks_->submit(std::move(task));
 }
 
 void LazyTaskRuntime::spawn(std::function<void()> task) {

@@ -17,6 +17,8 @@
 
 namespace tarnwick {
 
+class ListingLane;
+
 /// One stream of events to every open page: pieces of a list that the page's bridge joins, in
 /// order, into one growing list for the listeners; the bridge supplies the real one.
 class EventStream {
@@ -63,6 +65,8 @@ class Caller {
   virtual void watch_folder(std::string path) = 0;
   /// The searches this page runs, by the identifiers it gave them.
   virtual RunningSearches& searches() = 0;
+  /// This page's listings: one running, one waiting.
+  virtual ListingLane& listings() = 0;
   /// The path the page's window was asked to start at, handed out once: its first listing of
   /// the start folder shows it, and every later one the home folder. Empty: the home folder.
   virtual std::string take_start_path() { return {}; }
@@ -74,6 +78,10 @@ class TaskSpawner {
   virtual ~TaskSpawner() = default;
   /// Starts `task` on a worker and returns at once; the task runs to its end.
   virtual void spawn(std::function<void()> task) = 0;
+  /// Queues `task`, a search's walk, and returns at once: walks run on workers of their own,
+  /// a bounded number at a time, in the order they came, and never hold up spawn()'s tasks.
+  /// Unless a runtime bounds them, it is spawn().
+  virtual void spawn_walk(std::function<void()> task) { spawn(std::move(task)); }
 };
 
 /// The answering side of one call; each answer consumes it, so a call is answered once.

@@ -10,6 +10,7 @@
 #include "core/file_commands.hpp"
 #include "core/launcher.hpp"
 #include "core/listing.hpp"
+#include "core/listing_lane.hpp"
 #include "core/paths.hpp"
 #include "core/search.hpp"
 #include "util/base64.hpp"
@@ -95,9 +96,6 @@ Result<std::string> read_path_argument(const rapidjson::Value& args, std::string
   return Result<std::string>::success(std::move(*bytes));
 }
 
-PageValue success_value(const OpenDirReturn& value) {
-  return listing_value(value);
-}
 PageValue success_value(const std::string& value) {
   return {json_string(value)};
 }
@@ -124,10 +122,42 @@ void answer(CommandReply reply, const Result<T, E>& result) {
   }
 }
 
-void run_open_root(CommandCall& call) {
-  auto listing = open_root(call.caller->take_start_path());
-  if (listing.ok()) return answer(std::move(call.reply), listing);
-  std::move(call.reply).reject(json_string(root_listing_error_text(listing.error())));
+void refuse_superseded(CommandCall& call) {
+  std::move(call.reply).reject(json_string(superseded_listing_text()));
+}
+
+// Answers a listing, unless a newer one of the page has replaced it meanwhile: its result,
+// possibly cut short, is then dropped and the call refused.
+void answer_listing(CommandCall& call, const Result<OpenDirReturn, OsError>& listing,
+                    const StopFlag& superseded, bool from_root) {
+  if (superseded.load()) return refuse_superseded(call);
+  if (!listing.ok()) {
+    const std::string text =
+        from_root ? root_listing_error_text(listing.error()) : error_text(listing.error());
+    return std::move(call.reply).reject(json_string(text));
+  }
+  PageValue value = listing_value(listing.value());
+  if (superseded.load()) return refuse_superseded(call);
+  std::move(call.reply).resolve(std::move(value));
+}
+
+void run_open_root(CommandCall& call, const StopFlag& superseded) {
+  answer_listing(call, open_root(call.caller->take_start_path(), &superseded), superseded, true);
+}
+
+void run_open_dir(CommandCall& call, const StopFlag& superseded) {
+  auto path = read_path_argument(call.args, "open_dir", "fullPath", kFullPathBytesKey);
+  if (!path.ok()) return std::move(call.reply).reject(json_string(path.error()));
+  answer_listing(call, open_dir(path.value(), &superseded), superseded, false);
+}
+
+// A listing goes into its page's lane: a newer listing of the same page replaces it.
+void start_listing(CommandCall call, void (*run)(CommandCall&, const StopFlag&),
+                   TaskSpawner& tasks) {
+  auto owned = std::make_shared<CommandCall>(std::move(call));
+  ListingLane& lane = owned->caller->listings();
+  lane.submit([owned, run](const StopFlag& superseded) { run(*owned, superseded); },
+              [owned] { refuse_superseded(*owned); }, tasks);
 }
 
 // Runs a command whose single argument is a path, under `key` or, as base64, `bytes_key`.
@@ -211,17 +241,18 @@ Result<NoValue> run_search_call(CommandCall& call, const StopFlag* stop) {
                      options.value().rule, options.value().include_hidden});
 }
 
-// A named search is registered here, on the window's thread, so that any later message of the
-// page that asks to stop it finds it; it is forgotten once it has ended, before its answer.
+// A search is registered here, on the window's thread, so that any later message of the page
+// that asks to stop it by name finds it, and so that it stops, named or not, when the page goes
+// away; it is forgotten once it has ended, before its answer. Its walk waits its turn among
+// the walks, off the workers that run every other command.
 void start_search(CommandCall call, TaskSpawner& tasks) {
-  std::shared_ptr<StopFlag> stop;
-  if (const auto search_id = string_member(call.args, "searchId")) {
-    stop = call.caller->searches().add(std::string(*search_id));
-  }
+  std::optional<std::string> search_id;
+  if (const auto named = string_member(call.args, "searchId")) search_id = std::string(*named);
+  std::shared_ptr<StopFlag> stop = call.caller->searches().add(std::move(search_id));
   auto owned = std::make_shared<CommandCall>(std::move(call));
-  tasks.spawn([owned, stop] {
+  tasks.spawn_walk([owned, stop] {
     auto result = run_search_call(*owned, stop.get());
-    if (stop) owned->caller->searches().remove(stop);
+    owned->caller->searches().remove(stop);
     answer(std::move(owned->reply), result);
   });
 }
@@ -239,12 +270,9 @@ void run_stop(CommandCall& call) {
 void dispatch_command(CommandCall call, TaskSpawner& tasks) {
   void (*run)(CommandCall&) = nullptr;
   if (call.name == "open_root") {
-    run = run_open_root;
+    return start_listing(std::move(call), run_open_root, tasks);
   } else if (call.name == "open_dir") {
-    run = [](CommandCall& owned) {
-      run_with_path(owned, "fullPath", kFullPathBytesKey,
-                    [](const std::string& path) { return open_dir(path); });
-    };
+    return start_listing(std::move(call), run_open_dir, tasks);
   } else if (call.name == "open_file") {
     run = [](CommandCall& owned) {
       run_with_path(owned, "path", kPathBytesKey,

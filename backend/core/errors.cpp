@@ -87,6 +87,14 @@ std::string walk_error_line(const OsError& error) {
   return "Error getting entry: " + error_text(error);
 }
 
+std::string superseded_listing_text() {
+  return "Listing superseded by a newer one";
+}
+
+std::string search_start_error_text(const OsError& error) {
+  return "Error getting entry: " + error_text(error);
+}
+
 std::string emit_error_text(std::string_view emitter_text) {
   return "Error getting data: " + std::string(emitter_text);
 }

@@ -88,6 +88,13 @@ std::string start_failure_line(const OsError& error);
 /// The standard-error line for a walk error: "Error getting entry: " and its text.
 std::string walk_error_line(const OsError& error);
 
+/// The refusal of a listing that a newer listing of the same page replaced; the page drops it.
+std::string superseded_listing_text();
+
+/// The failure answer of a search whose start cannot be examined or read: "Error getting
+/// entry: " and the walk error's text, as on standard error.
+std::string search_start_error_text(const OsError& error);
+
 /// The answer of a search whose event could not be sent: "Error getting data: " and the
 /// emitter's text.
 std::string emit_error_text(std::string_view emitter_text);

@@ -42,11 +42,11 @@ std::string parent_folder(const std::string& path) {
 }
 
 // Lists the start folder `start`, or the folder holding it when it is not a folder itself.
-Result<OpenDirReturn, OsError> open_start(const std::string& start) {
+Result<OpenDirReturn, OsError> open_start(const std::string& start, const StopFlag* stop) {
   struct stat status;
   const bool is_other =
       !holds_nul_byte(start) && status_of_path(start, 0, status) == 0 && !S_ISDIR(status.st_mode);
-  auto listing = open_dir(is_other ? parent_folder(start) : start);
+  auto listing = open_dir(is_other ? parent_folder(start) : start, stop);
   if (!listing.ok() || !is_other) return listing;
   OpenDirReturn shown = std::move(listing).value();
   // Named as the listing names its entries, so that the page finds the row.
@@ -58,23 +58,24 @@ Result<OpenDirReturn, OsError> open_start(const std::string& start) {
 
 }  // namespace
 
-Result<OpenDirReturn, OsError> open_root(const std::string& start) {
+Result<OpenDirReturn, OsError> open_root(const std::string& start, const StopFlag* stop) {
   const LoginUser user = login_user();
   write_output_line("user " + user.name + " on os " + std::string(kOsName));
   const std::string home = get_root_dir(kOsName, user.name, user.home);
-  if (start.empty()) return open_dir(home);
-  auto listing = open_start(start);
-  if (listing.ok()) return listing;
+  if (start.empty()) return open_dir(home, stop);
+  auto listing = open_start(start, stop);
+  // A listing cut short by a newer one is no failure of the start.
+  if (listing.ok() || listing.error().error_number == ECANCELED) return listing;
   const OsError failure = listing.error();
   write_error_line(start_failure_line(failure));
-  auto home_listing = open_dir(home);
+  auto home_listing = open_dir(home, stop);
   if (!home_listing.ok()) return home_listing;
   OpenDirReturn shown = std::move(home_listing).value();
   shown.start_failure = StartFailure{start, error_text(failure)};
   return Result<OpenDirReturn, OsError>::success(std::move(shown));
 }
 
-Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
+Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag* stop) {
   using Answer = Result<OpenDirReturn, OsError>;
   // Cut at its NUL, the path would list another directory.
   if (holds_nul_byte(path)) return Answer::failure({Operation::list_directory, path, EINVAL});
@@ -90,6 +91,9 @@ Result<OpenDirReturn, OsError> open_dir(const std::string& path) {
   listing.current_path = path;
   DirectoryEntry entry;
   for (int failure = 0;;) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+      return Answer::failure({Operation::list_directory, path, ECANCELED});
+    }
     const DirectoryRead outcome = directory.read(entry, failure);
     if (outcome == DirectoryRead::end) break;
     if (outcome == DirectoryRead::failure) {

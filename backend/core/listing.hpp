@@ -4,6 +4,7 @@
 
 #include "core/errors.hpp"
 #include "core/records.hpp"
+#include "core/running_searches.hpp"
 #include "util/result.hpp"
 
 namespace tarnwick {
@@ -13,10 +14,13 @@ namespace tarnwick {
 /// absolute path given on the command line) is listed instead: a folder itself, or, for
 /// anything else, the folder holding it with `focus` naming it. When `start` cannot be listed,
 /// one line goes to standard error and the home directory is listed with `start_failure` set.
-Result<OpenDirReturn, OsError> open_root(const std::string& start = {});
+/// Once `stop` is set the reading ends as open_dir()'s does.
+Result<OpenDirReturn, OsError> open_root(const std::string& start = {},
+                                         const StopFlag* stop = nullptr);
 
-/// Lists the directory at `path`, in the order the system reads it; all or nothing.
-Result<OpenDirReturn, OsError> open_dir(const std::string& path);
+/// Lists the directory at `path`, in the order the system reads it; all or nothing. Once
+/// `stop` is set the reading ends at the next entry with ECANCELED.
+Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag* stop = nullptr);
 
 /// The effective user as the user database describes it.
 struct LoginUser {

@@ -5,7 +5,7 @@
 
 namespace tarnwick {
 
-std::shared_ptr<StopFlag> RunningSearches::add(std::string id) {
+std::shared_ptr<StopFlag> RunningSearches::add(std::optional<std::string> id) {
   auto flag = std::make_shared<StopFlag>(false);
   std::lock_guard guard(lock_);
   entries_.push_back({std::move(id), flag});
@@ -17,6 +17,11 @@ void RunningSearches::stop(std::string_view id) {
   for (const Entry& entry : entries_) {
     if (entry.id == id) entry.flag->store(true);
   }
+}
+
+void RunningSearches::stop_all() {
+  std::lock_guard guard(lock_);
+  for (const Entry& entry : entries_) entry.flag->store(true);
 }
 
 void RunningSearches::remove(const std::shared_ptr<StopFlag>& flag) {

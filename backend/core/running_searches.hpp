@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,17 @@ namespace tarnwick {
 using StopFlag = std::atomic<bool>;
 
 /// The running searches of one page, by the identifier the page gave each, so that the page
-/// can stop them; used from any thread.
+/// can stop them, and all of them, named or not, so that they stop when the page goes away;
+/// used from any thread.
 class RunningSearches {
  public:
-  /// Registers a search under `id` and returns the flag its walk watches.
-  std::shared_ptr<StopFlag> add(std::string id);
+  /// Registers a search under `id` (none: a search the page did not name, which only
+  /// stop_all() reaches) and returns the flag its walk watches.
+  std::shared_ptr<StopFlag> add(std::optional<std::string> id);
   /// Sets the flag of every search registered under `id`; nothing when none runs.
   void stop(std::string_view id);
+  /// Sets the flag of every registered search.
+  void stop_all();
   /// Forgets the search that watches `flag`, once it has ended.
   void remove(const std::shared_ptr<StopFlag>& flag);
   /// How many searches are registered.
@@ -28,7 +33,7 @@ class RunningSearches {
 
  private:
   struct Entry {
-    std::string id;
+    std::optional<std::string> id;
     std::shared_ptr<StopFlag> flag;
   };
 

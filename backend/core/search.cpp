@@ -47,7 +47,7 @@ class SearchVisitor : public WalkVisitor {
         include_hidden_(context.include_hidden),
         output_(context.output),
         stop_(context.stop),
-        events_(context.emitter, context.search_id),
+        events_(context.emitter, context.search_id, context.stop),
         walked_paths_(context.output.wants_walked_paths()) {
     block_.reserve(kOutputBlockBytes + 4096);
   }
@@ -144,8 +144,13 @@ SearchOutput& standard_search_output() {
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context) {
   SearchVisitor visitor(query, path, context);
-  walk_directory_tree(path, visitor);
+  const std::optional<OsError> start_failure = walk_directory_tree(path, visitor);
   if (auto failure = visitor.finish()) return Result<NoValue>::failure(emit_error_text(*failure));
+  // A start that cannot be read is a failed search, not one without matches; a stopped search
+  // ends as a finished one does.
+  const bool stopped = context.stop != nullptr && context.stop->load();
+  if (start_failure && !stopped)
+    return Result<NoValue>::failure(search_start_error_text(*start_failure));
   return Result<NoValue>::success(NoValue{});
 }
 

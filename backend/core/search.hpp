@@ -57,7 +57,8 @@ struct SearchContext {
 /// rule (QueryMatcher) as "incoming-data" events, then writes "Done searching". Once the stop flag
 /// is set the walk ends at its next item and the search ends as if the walk were over: the last
 /// events carry the matches found so far. Fails with "Error getting data: " and the emitter's text
-/// when an emit fails.
+/// when an emit fails, and, once the stream has ended, with the walk's error line when the start
+/// cannot be examined or, for a directory, read.
 Result<NoValue> run_search(const std::string& query, const std::string& path,
                            SearchContext context);
 

@@ -14,13 +14,20 @@ std::string payload_members(const std::optional<std::string>& search_id) {
 
 }  // namespace
 
-SearchEvents::SearchEvents(EventEmitter& emitter, const std::optional<std::string>& search_id)
-    : stream_(emitter.open_stream(kSearchEventName, payload_members(search_id))) {}
+SearchEvents::SearchEvents(EventEmitter& emitter, const std::optional<std::string>& search_id,
+                           const StopFlag* stop)
+    : stream_(emitter.open_stream(kSearchEventName, payload_members(search_id))), stop_(stop) {}
 
 std::optional<std::string> SearchEvents::add_match(const FileData& record) {
   open_.add(record);
   if (open_.text_size() >= kPieceBytes) full_.push_back(open_.take());
-  return poll();
+  if (auto failure = poll()) return failure;
+  // The page is behind: the walk waits for it rather than piling matches up.
+  while (full_.size() >= kMaxWaitingPieces && !stopped()) {
+    if (!stream_->wait_until_ready(kPauseStep)) continue;
+    if (auto failure = send_next()) return failure;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> SearchEvents::poll() {

@@ -10,6 +10,7 @@
 
 #include "core/command_call.hpp"
 #include "core/records.hpp"
+#include "core/running_searches.hpp"
 
 namespace tarnwick {
 
@@ -20,6 +21,13 @@ inline constexpr std::string_view kSearchEventName = "incoming-data";
 /// form: what the page takes in one go without stalling its window.
 inline constexpr std::size_t kPieceBytes = 512 * 1024;
 
+/// While this many full pieces wait for the page, the walk pauses until the page takes one or
+/// the search is stopped: a search keeps at most about this many pieces and one partly filled.
+inline constexpr std::size_t kMaxWaitingPieces = 2;
+
+/// How often a paused walk looks at its stop flag.
+inline constexpr std::chrono::milliseconds kPauseStep{20};
+
 /// After its walk, a search waits this long at most for the page to take a piece before it
 /// sends the next; a page that takes none in that time (one reloaded meanwhile) gets every
 /// piece still waiting at once.
@@ -28,17 +36,20 @@ inline constexpr std::chrono::milliseconds kPagePatience{3000};
 /// The "incoming-data" events of one search, as one stream whose pieces carry each match once.
 /// A piece holds matches found since the piece before it, in walk order, in the compact form,
 /// at most about kPieceBytes of them, and goes out only once the page has taken the piece
-/// before it. The walk never waits for the page: matches found meanwhile wait in pieces of
-/// their own, and only those not yet sent are kept. Once the walk is over, the waiting pieces
-/// follow one by one as the page takes them, and the last piece ends the stream.
+/// before it. Matches found meanwhile wait in pieces of their own, and only those not yet sent
+/// are kept; once kMaxWaitingPieces full pieces wait, the walk pauses until the page takes one
+/// or the search is stopped. Once the walk is over, the waiting pieces follow one by one as the
+/// page takes them, and the last piece ends the stream.
 class SearchEvents {
  public:
   /// Opens the search's stream on `emitter`; when the page named the search, every payload
-  /// carries that name as its member "searchId".
+  /// carries that name as its member "searchId". A set `stop` ends any pause at once.
   explicit SearchEvents(EventEmitter& emitter,
-                        const std::optional<std::string>& search_id = std::nullopt);
+                        const std::optional<std::string>& search_id = std::nullopt,
+                        const StopFlag* stop = nullptr);
 
-  /// Adds a match and sends a piece when the page is ready; returns the emitter's error text.
+  /// Adds a match and sends a piece when the page is ready, pausing while the page is behind
+  /// as described above; returns the emitter's error text.
   std::optional<std::string> add_match(const FileData& record);
 
   /// Sends a piece when the page has become ready; cheap when nothing waits.
@@ -52,7 +63,10 @@ class SearchEvents {
   std::optional<std::string> send_next();
   std::optional<std::string> send(std::string piece, bool last);
 
+  bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+
   std::unique_ptr<EventStream> stream_;
+  const StopFlag* stop_;
   std::deque<std::string> full_;  // pieces of kPieceBytes waiting, oldest first
   CompactRecords open_;           // the matches found since the last full piece
 };

@@ -42,8 +42,9 @@ class TreeWalk {
         max_open_(max_open_streams < 1 ? 1 : max_open_streams),
         resolution_(resolution) {}
 
-  void run() {
+  std::optional<OsError> run() {
     if (walk_start() == WalkStep::proceed) walk_frames();
+    return std::move(start_failure_);
   }
 
  private:
@@ -51,13 +52,19 @@ class TreeWalk {
     return visitor_.visit_error({Operation::walk, path, error_number});
   }
 
+  // Reports a failure that keeps the walk from examining or reading its start.
+  WalkStep report_start(int error_number) {
+    start_failure_ = OsError{Operation::walk, start_, error_number};
+    return report(start_, error_number);
+  }
+
   // Produces the start entry and opens it when it is, or links to, a directory.
   WalkStep walk_start() {
     // Cut at its NUL, the path would name another directory: the start cannot be examined.
-    if (holds_nul_byte(start_)) return report(start_, EINVAL);
+    if (holds_nul_byte(start_)) return report_start(EINVAL);
     struct stat status;
     if (const int failure = status_of_path(start_, AT_SYMLINK_NOFOLLOW, status); failure != 0) {
-      return report(start_, failure);
+      return report_start(failure);
     }
     const mode_t kind = status.st_mode & S_IFMT;
     bool descend = kind == S_IFDIR;
@@ -78,10 +85,10 @@ class TreeWalk {
     // Everything below the start is opened beneath this descriptor, so that a name swapped for
     // a link while the walk runs cannot lead it anywhere else.
     auto root = open_directory_path(start_);
-    if (!root.ok()) return report(start_, root.error());
+    if (!root.ok()) return report_start(root.error());
     root_ = std::move(root).value();
     auto directory = Directory::open(root_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (!directory.ok()) return report(start_, directory.error());
+    if (!directory.ok()) return report_start(directory.error());
     path_buffer_ = start_;
     if (path_buffer_.empty() || path_buffer_.back() != '/') path_buffer_ += '/';
     below_start_ = path_buffer_.size();
@@ -197,6 +204,7 @@ class TreeWalk {
   std::size_t oldest_open_ = 0;  // frames below this index have had their streams closed
   std::size_t open_streams_ = 0;
   std::string path_buffer_;  // the path of the entry being visited, shared by every frame
+  std::optional<OsError> start_failure_;
 };
 
 }  // namespace
@@ -215,9 +223,10 @@ std::string_view start_entry_name(std::string_view path) {
   return path;
 }
 
-void walk_directory_tree(const std::string& start, WalkVisitor& visitor,
-                         std::size_t max_open_streams, BeneathResolution resolution) {
-  TreeWalk(start, visitor, max_open_streams, resolution).run();
+std::optional<OsError> walk_directory_tree(const std::string& start, WalkVisitor& visitor,
+                                           std::size_t max_open_streams,
+                                           BeneathResolution resolution) {
+  return TreeWalk(start, visitor, max_open_streams, resolution).run();
 }
 
 }  // namespace tarnwick

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,9 +52,11 @@ inline constexpr std::size_t kMaxOpenDirectoryStreams = 10;
 /// since it was read is reported as an error (ELOOP), not followed. A directory that cannot be
 /// opened is produced and then reported as an error. Needs no recursion, so any depth is fine;
 /// `max_open_streams` must be at least 1, and `resolution` says how directories read ahead are
-/// opened again beneath the start.
-void walk_directory_tree(const std::string& start, WalkVisitor& visitor,
-                         std::size_t max_open_streams = kMaxOpenDirectoryStreams,
-                         BeneathResolution resolution = BeneathResolution::automatic);
+/// opened again beneath the start. Returns the failure, also reported to the visitor, that kept
+/// the walk from examining its start or, for a directory, from reading it; nothing otherwise.
+std::optional<OsError> walk_directory_tree(
+    const std::string& start, WalkVisitor& visitor,
+    std::size_t max_open_streams = kMaxOpenDirectoryStreams,
+    BeneathResolution resolution = BeneathResolution::automatic);
 
 }  // namespace tarnwick

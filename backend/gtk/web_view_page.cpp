@@ -33,6 +33,16 @@ WebViewPage::WebViewPage(std::string label, WebKitWebContext* context,
                                   WebKitHitTestResult*, gpointer) -> gboolean { return TRUE; }),
                    nullptr);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void WebViewPage::page_gone() {
+  if (caller_) caller_->page_gone();
+}
+
+void WebViewPage::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_pointer) {
+  // A new document has taken the place of the one that started the searches.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebViewPage*>(self_pointer)->page_gone();
 }
 
 bool WebViewPage::evaluate(std::string script) {
@@ -73,6 +83,7 @@ void WebViewPage::on_web_process_terminated(WebKitWebView*,
                                             gpointer self_pointer) {
   auto* self = static_cast<WebViewPage*>(self_pointer);
   if (!self->open_) return;
+  self->page_gone();
   PageEnd end = PageEnd::crashed;
   switch (reason) {
     case WEBKIT_WEB_PROCESS_CRASHED:
@@ -97,6 +108,8 @@ void WebViewPage::on_web_process_terminated(WebKitWebView*,
 void WebViewPage::close() {
   open_ = false;
   view_ = nullptr;
+  // After the view is gone: a search that stops sends nothing more into it.
+  page_gone();
 }
 
 void WebViewPage::on_message(WebKitUserContentManager*, WebKitJavascriptResult* result,

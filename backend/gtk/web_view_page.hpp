@@ -50,6 +50,9 @@ class WebViewPage final : public Page, public std::enable_shared_from_this<WebVi
                                    WebKitPolicyDecisionType type, gpointer);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  // Stops the searches of the document that went away.
+  void page_gone();
 
   std::string label_;
   WebKitWebView* view_ = nullptr;

@@ -81,6 +81,34 @@ def test_a_folder_without_permission_says_so_in_the_status_line():
         shutil.rmtree(workspace, ignore_errors=True)
 
 
+def test_a_search_from_a_folder_deleted_after_it_was_shown_says_it_cannot_search(
+        launch_app, workspace):
+    folder = workspace / "doomed"
+    folder.mkdir()
+    (folder / "inside.txt").touch()
+    app = launch_app()
+    driver = app.driver
+    wait_for_folder(driver, login_home())
+    go_to(driver, folder)
+    shutil.rmtree(folder)
+    # The folder's watch reads it again first, and fails.
+    wait_until(lambda: status_text(driver).startswith(f"Cannot open folder {folder}: "),
+               message="the watched folder's failure")
+    assert shown_folder(driver) == str(folder)
+    record_console(driver)
+    driver.find_element("css selector", "main form > input").send_keys("inside")
+    press("Return")
+    expected = f"Cannot search {folder}: No such file or directory (os error 2)"
+    wait_until(lambda: status_text(driver) == expected, message="the search's failure shown")
+    assert ("Error getting entry: IO error for operation on "
+            f"{folder}: No such file or directory (os error 2)") in console_lines(driver)
+    assert driver.execute_script(
+        "return document.querySelector('.status-line').className") == "status-line failure"
+    SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+    next_frames(driver)
+    driver.save_screenshot(str(SCREENSHOTS / "search-cannot-search.png"))
+
+
 def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace):
     folder = workspace / "sortme"
     folder.mkdir()

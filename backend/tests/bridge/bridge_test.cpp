@@ -360,6 +360,21 @@ TEST(PageCallerTest, CommandsSeeThePageAndItsEvents) {
   EXPECT_EQ(page->scripts(), std::vector<std::string>{answer_script(events->names(), 5, "[1,2]")});
 }
 
+TEST(PageCallerTest, APageGoneStopsEveryOneOfItsSearchesAndNoOtherPages) {
+  auto page = std::make_shared<RecordingPage>("main");
+  auto events = std::make_shared<EventBroadcaster>(BridgeNames{"l", "d", "r"},
+                                                   std::vector<std::shared_ptr<Page>>{page});
+  PageCaller caller(page, events);
+  PageCaller other(page, events);
+  const auto named = caller.searches().add("s1");
+  const auto unnamed = caller.searches().add(std::nullopt);
+  const auto elsewhere = other.searches().add("s1");
+  caller.page_gone();
+  EXPECT_TRUE(named->load());
+  EXPECT_TRUE(unnamed->load());
+  EXPECT_FALSE(elsewhere->load());
+}
+
 // A watcher that records the paths it is asked to watch and reports when told to.
 class FakeWatcher : public FolderWatcher {
  public:

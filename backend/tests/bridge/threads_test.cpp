@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "bridge/threads.hpp"
+#include "core/commands.hpp"
+#include "tests/support/fixture_tree.hpp"
+#include "tests/support/recording_fakes.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -171,6 +174,100 @@ TEST(WorkerPoolTest, WorkersBeyondTheKeptOnesEndOnceIdle) {
     std::this_thread::sleep_for(5ms);
   }
   EXPECT_EQ(count_threads(), before);
+}
+
+TEST(WorkerPoolTest, ABoundedPoolRunsAtMostItsKeptWorkersAndQueuesTheRest) {
+  WorkerPool pool(2, 10s, PoolGrowth::bounded);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> started = 0;
+  std::atomic<int> finished = 0;
+  for (int i = 0; i < 5; ++i) {
+    pool.submit([released, &started, &finished] {
+      ++started;
+      released.wait();
+      ++finished;
+    });
+  }
+  EXPECT_EQ(pool.workers(), 2u);
+  while (started.load() < 2) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(pool.waiting(), 3u) << "no third task starts while two run";
+  release.set_value();
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (finished.load() < 5 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(finished.load(), 5);
+  EXPECT_EQ(pool.workers(), 2u);
+}
+
+// Waits, at most a generous while, until `done` holds; returns whether it does.
+template <class Condition>
+bool eventually(Condition done) {
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(1ms);
+  }
+  return done();
+}
+
+// Fifty searches of one page at once, its page taking no match: the walks run one per core and
+// pause, the rest wait as queued tasks rather than threads; a listing is answered meanwhile;
+// each stop is answered as it is asked, and then every search ends and is answered.
+TEST(LazyTaskRuntimeTest, FiftySearchesRunOnePerCoreAndEachStopIsAnsweredAtOnce) {
+  TempDir dir;
+  // Long names, more than kMaxWaitingPieces + 1 pieces of them: a page that takes nothing
+  // makes each walk pause long before its end.
+  for (int index = 0; index < 10'000; ++index) {
+    make_file(dir / ("many/" + std::string(240, 'n') + std::to_string(index)));
+  }
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  auto caller = std::make_shared<RecordingCaller>();
+  caller->emitter().hold_pieces(true);
+  const std::size_t before = settled_thread_count();
+  constexpr std::size_t kSearches = 50;
+  const auto search_id = [](std::size_t index) { return "s" + std::to_string(index); };
+
+  ::testing::internal::CaptureStdout();
+  {
+    LazyTaskRuntime runtime;
+    for (std::size_t index = 0; index < kSearches; ++index) {
+      dispatch_command(make_call("search_files",
+                                 R"({"q":"n","path":")" + dir / "many" + R"(","searchId":")" +
+                                     search_id(index) + R"("})",
+                                 caller),
+                       runtime);
+    }
+    EXPECT_TRUE(eventually([&] {
+      return caller->emitter().streams() == cores && caller->emitter().waits() > 100 * cores;
+    })) << "the first walks pause while the page takes nothing: "
+        << caller->emitter().streams() << " streams, " << caller->emitter().waits() << " waits";
+    EXPECT_EQ(caller->emitter().streams(), cores) << "the other walks wait their turn";
+    EXPECT_LE(count_threads(), before + cores);
+
+    dispatch_command(make_call("open_dir", R"({"fullPath":")" + dir.path() + R"("})", caller),
+                     runtime);
+    EXPECT_TRUE(eventually([&] { return caller->answers().size() == 1; }))
+        << "a listing does not wait behind the walks";
+    EXPECT_LE(count_threads(), before + cores + 1);
+
+    for (std::size_t index = 0; index < kSearches; ++index) {
+      dispatch_command(
+          make_call("stop_search", R"({"searchId":")" + search_id(index) + R"("})", caller),
+          runtime);
+      EXPECT_EQ(caller->answers().size(), index + 2) << "a stop is answered as it is asked";
+    }
+    caller->emitter().take_when_waited_for(true);
+    EXPECT_TRUE(eventually([&] { return caller->answers().size() == 1 + 2 * kSearches; }));
+    EXPECT_LE(count_threads(), before + cores + 1);
+  }
+  ::testing::internal::GetCapturedStdout();
+
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 1 + 2 * kSearches);
+  for (const auto& answer : answers) EXPECT_EQ(answer.callback_id, kSuccessId);
+  EXPECT_EQ(caller->searches().size(), 0u);
+  EXPECT_EQ(caller->emitter().streams(), kSearches);
 }
 
 TEST(LazyTaskRuntimeTest, RunsEverySpawnedTaskToItsEnd) {

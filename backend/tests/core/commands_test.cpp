@@ -256,7 +256,7 @@ TEST(DispatchSearch, AStopIsAnsweredAtOnceAndANamedSearchIsKnownUntilItEnds) {
                    tasks);
   dispatch_command(make_call("search_files", R"({"q":"x","path":"/nonexistent-tarnwick"})", caller),
                    tasks);
-  EXPECT_EQ(caller->searches().size(), 1u) << "only a named search can be stopped";
+  EXPECT_EQ(caller->searches().size(), 2u) << "every search is known, named or not";
   dispatch_command(make_call("stop_search", R"({"searchId":"s1"})", caller), tasks);
   ASSERT_EQ(caller->answers().size(), 1u);
   EXPECT_EQ(caller->answers()[0].json_value, "null");
@@ -271,14 +271,80 @@ TEST(DispatchSearch, AStopIsAnsweredAtOnceAndANamedSearchIsKnownUntilItEnds) {
   ::testing::internal::GetCapturedStderr();
   const std::string out = ::testing::internal::GetCapturedStdout();
   // The stopped search walked nothing (its start would have been an error line) and ended as
-  // a finished one does; the other ran to its end.
+  // a finished one does; the other ran to its end, and failed, its start being missing.
   EXPECT_EQ(out, "Done searching\nDone searching\n");
   EXPECT_EQ(caller->searches().size(), 0u);
   const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), 3u);
-  for (const auto& answer : answers) EXPECT_EQ(answer.json_value, "null");
+  EXPECT_EQ(answers[1].callback_id, kSuccessId);
+  EXPECT_EQ(answers[1].json_value, "null");
+  EXPECT_EQ(answers[2].callback_id, kFailureId);
+  EXPECT_EQ(answers[2].json_value,
+            R"x("Error getting entry: IO error for operation on /nonexistent-tarnwick: No such )x"
+            R"x(file or directory (os error 2)")x");
   EXPECT_EQ(caller->emitter().stream_members(),
             (std::vector<std::string>{R"({"searchId":"s1"})", ""}));
+}
+
+TEST(DispatchSearch, APageGoneStopsEverySearchNamedOrNot) {
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  for (const char* args : {R"({"q":"x","path":"/","searchId":"s1"})", R"({"q":"x","path":"/"})"}) {
+    dispatch_command(make_call("search_files", args, caller), tasks);
+  }
+  EXPECT_EQ(tasks.pending_walks(), 2u) << "walks wait in a queue of their own";
+  caller->searches().stop_all();
+  ::testing::internal::CaptureStdout();
+  tasks.run_all();
+  // Neither walked a single entry of "/".
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Done searching\nDone searching\n");
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 2u);
+  for (const auto& answer : answers) EXPECT_EQ(answer.json_value, "null");
+}
+
+// Three listings of one page in a row: the first runs, the second waits until the third takes
+// its place and is refused at once; the first sees that it is superseded and is refused too,
+// and the third is answered with its folder.
+TEST(DispatchListing, ANewerListingOfThePageSupersedesTheOlderOnes) {
+  TempDir dir;
+  make_file(dir / "first/a");
+  make_file(dir / "third/c");
+  auto caller = std::make_shared<RecordingCaller>();
+  auto other_page = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  const auto listing = [&](const std::string& folder, std::shared_ptr<RecordingCaller> page) {
+    dispatch_command(make_call("open_dir", R"({"fullPath":")" + dir / folder + R"("})", page),
+                     tasks);
+  };
+  listing("first", caller);
+  listing("second-missing", caller);
+  EXPECT_EQ(tasks.pending(), 1u) << "one listing of a page runs, the next waits";
+  EXPECT_TRUE(caller->answers().empty());
+  listing("third", caller);
+  listing("first", other_page);  // another page's listing is its own
+  EXPECT_EQ(tasks.pending(), 2u);
+  const std::string refusal = R"("Listing superseded by a newer one")";
+  ASSERT_EQ(caller->answers().size(), 1u);
+  EXPECT_EQ(caller->answers()[0].callback_id, kFailureId);
+  EXPECT_EQ(caller->answers()[0].json_value, refusal);
+
+  tasks.run_all();
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1].callback_id, kFailureId);
+  EXPECT_EQ(answers[1].json_value, refusal);
+  EXPECT_EQ(answers[2].callback_id, kSuccessId);
+  EXPECT_NE(answers[2].json_value.find(dir / "third/c"), std::string::npos);
+  EXPECT_EQ(caller->listings().in_flight(), 0u);
+  ASSERT_EQ(other_page->answers().size(), 1u);
+  EXPECT_EQ(other_page->answers()[0].callback_id, kSuccessId);
+
+  // With nothing in flight, the next listing starts at once.
+  listing("first", caller);
+  EXPECT_EQ(tasks.pending(), 1u);
+  tasks.run_all();
+  EXPECT_EQ(caller->answers().back().callback_id, kSuccessId);
 }
 
 TEST(DispatchSearch, ARefusedNameIsForgottenToo) {

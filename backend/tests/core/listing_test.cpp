@@ -160,6 +160,17 @@ TEST(OpenDir, FailsWholeWithTheSystemText) {
   }
 }
 
+TEST(OpenDir, EndsReadingOnceStopped) {
+  TempDir dir;
+  make_file(dir / "a");
+  const StopFlag stopped(true);
+  auto listing = open_dir(dir.path(), &stopped);
+  ASSERT_FALSE(listing.ok());
+  EXPECT_EQ(listing.error().error_number, ECANCELED);
+  const StopFlag running(false);
+  EXPECT_TRUE(open_dir(dir.path(), &running).ok());
+}
+
 TEST(OpenDir, RefusesADirectoryWithoutPermission) {
   TempDir dir;
   make_unreadable_dir(dir.path());

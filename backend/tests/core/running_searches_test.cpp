@@ -20,6 +20,18 @@ TEST(RunningSearches, StopsEverySearchOfTheNameAndNoOther) {
   EXPECT_FALSE(other->load());
 }
 
+TEST(RunningSearches, AnUnnamedSearchIsStoppedOnlyWithAllTheOthers) {
+  RunningSearches searches;
+  const auto unnamed = searches.add(std::nullopt);
+  const auto named = searches.add("a");
+  EXPECT_EQ(searches.size(), 2u);
+  for (const char* name : {"", "a"}) searches.stop(name);
+  EXPECT_FALSE(unnamed->load()) << "no name the page gives reaches it";
+  EXPECT_TRUE(named->load());
+  searches.stop_all();
+  EXPECT_TRUE(unnamed->load());
+}
+
 TEST(RunningSearches, ForgetsOnlyTheSearchThatEnded) {
   RunningSearches searches;
   const auto first = searches.add("a");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "tests/support/recording_fakes.hpp"
 
 namespace tarnwick::testing {
@@ -116,25 +120,32 @@ TEST(SearchEvents, EachMatchCrossesOnceWhateverThePagesPace) {
 }
 
 // A page that falls behind a fast walk gets pieces of at most kPieceBytes (plus the one match
-// that filled it), which it can take in without stalling; once the walk is over they follow
-// one by one as it takes them.
+// that filled it), which it can take in without stalling; the walk waits for a slow page, and
+// once it is over the pieces left follow one by one as the page takes them. A stopped search
+// (its page reloaded meanwhile) never waits during its walk.
 TEST(SearchEvents, AfterTheWalkFullPiecesFollowOneByOneAsThePageTakesThem) {
   const struct {
     const char* page;
     bool takes_when_waited_for;
+    bool stopped;
     std::size_t waits;  // 0: as many as pieces after the first
-  } rows[] = {{"slow", true, 0}, {"reloaded, never taking any", false, 1}};
+  } rows[] = {{"slow", true, false, 0}, {"reloaded, never taking any", false, true, 1}};
   for (const auto& row : rows) {
     RecordingEmitter emitter;
     emitter.hold_pieces(true);
     emitter.take_when_waited_for(row.takes_when_waited_for);
-    SearchEvents events(emitter);
+    const StopFlag stop(row.stopped);
+    SearchEvents events(emitter, std::nullopt, &stop);
     std::vector<FileData> matches;
     for (std::size_t index = 0; index < 60'000; ++index) {
       matches.push_back(match(index));
       ASSERT_FALSE(events.add_match(matches.back()));
     }
-    EXPECT_EQ(emitter.pieces().size(), 1u) << row.page << ": the walk does not wait";
+    if (row.stopped) {
+      EXPECT_EQ(emitter.pieces().size(), 1u) << row.page << ": a stopped walk does not wait";
+    } else {
+      EXPECT_GT(emitter.pieces().size(), 1u) << row.page << ": the walk waits for the page";
+    }
     ASSERT_FALSE(events.finish());
     const auto pieces = emitter.pieces();
     ASSERT_GE(pieces.size(), 4u) << row.page;
@@ -145,6 +156,51 @@ TEST(SearchEvents, AfterTheWalkFullPiecesFollowOneByOneAsThePageTakesThem) {
     EXPECT_EQ(last_flags(pieces).back(), true);
     EXPECT_EQ(records_json(joined_records(pieces)), records_json(matches)) << row.page;
   }
+}
+
+// The matches one full piece holds.
+std::size_t matches_per_piece() {
+  CompactRecords records;
+  std::size_t count = 0;
+  while (records.text_size() < kPieceBytes) records.add(match(count++));
+  return count;
+}
+
+// A page that takes nothing pauses the walk once kMaxWaitingPieces full pieces wait: the
+// matches kept stay bounded however long the walk would go on, until the search is stopped.
+TEST(SearchEvents, AWalkPausesWhileThePageIsBehindUntilItIsStopped) {
+  RecordingEmitter emitter;
+  emitter.hold_pieces(true);
+  StopFlag stop(false);
+  SearchEvents events(emitter, std::nullopt, &stop);
+  constexpr std::size_t kMatches = 60'000;
+  std::atomic<std::size_t> added = 0;
+  std::thread walk([&] {
+    for (std::size_t index = 0; index < kMatches; ++index) {
+      ASSERT_FALSE(events.add_match(match(index)));
+      ++added;
+    }
+  });
+  // Paused: the walk waits for the page again and again, and adds nothing meanwhile.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (emitter.waits() < 100 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  ASSERT_GE(emitter.waits(), 100u) << "the walk never paused";
+  const std::size_t at_pause = added.load();
+  const std::size_t waits_at_pause = emitter.waits();
+  while (emitter.waits() < waits_at_pause + 100 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(added.load(), at_pause);
+  EXPECT_LE(at_pause, (kMaxWaitingPieces + 1) * matches_per_piece());
+  EXPECT_EQ(emitter.pieces().size(), 1u);
+
+  stop.store(true);
+  walk.join();
+  EXPECT_EQ(added.load(), kMatches);
+  ASSERT_FALSE(events.finish());
+  EXPECT_EQ(joined_records(emitter.pieces()).size(), kMatches);
 }
 
 TEST(SearchEvents, ReportTheEmittersErrorText) {

@@ -11,6 +11,7 @@
 #include "tests/core/search_test_support.hpp"
 #include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/json.hpp"
 #include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
@@ -106,6 +107,7 @@ struct SearchRow {
   std::optional<std::size_t> fail_from_event{};
   MatchRule rule{};  // the full-path rule unless a row chooses another
   bool include_hidden = false;
+  std::string failure{};  // the answer's failure text of a search that ends its stream
 };
 
 std::ostream& operator<<(std::ostream& stream, const SearchRow& row) {
@@ -165,8 +167,10 @@ TEST_P(SearchTable, ProducesLinesEventsAndErrors) {
   EXPECT_EQ(transcript.log, expected_log);
 
   // The answer.
-  if (completes) {
+  if (completes && row.failure.empty()) {
     EXPECT_FALSE(transcript.failure) << *transcript.failure;
+  } else if (completes) {
+    EXPECT_EQ(transcript.failure, fill(row.failure, root));
   } else {
     EXPECT_EQ(transcript.failure, "Error getting data: window closed");
   }
@@ -360,10 +364,31 @@ INSTANTIATE_TEST_SUITE_P(
                   .start = "{root}/missing",
                   .query = "missing",
                   .errors = {"IO error for operation on {root}/missing: No such file or directory "
-                             "(os error 2)"}},
+                             "(os error 2)"},
+                  .failure = "Error getting entry: IO error for operation on {root}/missing: No "
+                             "such file or directory (os error 2)"},
         SearchRow{.title = "EmptyStartIsOneError",
                   .start = "",
-                  .errors = {"IO error for operation on : No such file or directory (os error 2)"}},
+                  .errors = {"IO error for operation on : No such file or directory (os error 2)"},
+                  .failure = "Error getting entry: IO error for operation on : No such file or "
+                             "directory (os error 2)"},
+        SearchRow{.title = "StartThatIsNoDirectoryFailsTheSearch",
+                  .start = "{root}/readme.md/",
+                  .errors = {"IO error for operation on {root}/readme.md/: Not a directory (os "
+                             "error 20)"},
+                  .failure = "Error getting entry: IO error for operation on {root}/readme.md/: "
+                             "Not a directory (os error 20)"},
+        SearchRow{
+            .title = "UnreadableStartIsProducedThenFailsTheSearch",
+            .start = "{root}/guarded/locked",
+            .produced = {"{root}/guarded/locked"},
+            .matches = {kAll},
+            .errors = {"IO error for operation on {root}/guarded/locked: Permission denied "
+                       "(os error 13)"},
+            .error_after = "{root}/guarded/locked",
+            .unprivileged = true,
+            .failure = "Error getting entry: IO error for operation on {root}/guarded/locked: "
+                       "Permission denied (os error 13)"},
         SearchRow{.title = "TrailingSlashKeptAndJoinedWithOneSlash",
                   .start = "{root}/docs/",
                   .produced = {"{root}/docs/", "{root}/docs/notes.txt", "{root}/docs/deep",
@@ -572,12 +597,15 @@ TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
   EXPECT_EQ(out, expected_out);
   EXPECT_EQ(err, "Error getting entry: IO error for operation on " + dir / "gone" +
                      ": No such file or directory (os error 2)\n");
+  // The search from a missing folder failed, with the walk's text, after ending its stream.
   const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), 2u);
-  for (const auto& answer : answers) {
-    EXPECT_EQ(answer.callback_id, kSuccessId);
-    EXPECT_EQ(answer.json_value, "null");
-  }
+  EXPECT_EQ(answers[0].callback_id, kSuccessId);
+  EXPECT_EQ(answers[0].json_value, "null");
+  EXPECT_EQ(answers[1].callback_id, kFailureId);
+  EXPECT_EQ(answers[1].json_value,
+            json_string("Error getting entry: IO error for operation on " + dir / "gone" +
+                        ": No such file or directory (os error 2)"));
   const auto pieces = caller->emitter().pieces();
   EXPECT_EQ(caller->emitter().streams(), 2u);
   ASSERT_EQ(pieces.size(), 3u);

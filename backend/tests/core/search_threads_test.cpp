@@ -2,14 +2,17 @@
 // tests are the ones to run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "core/commands.hpp"
+#include "core/errors.hpp"
 #include "tests/core/search_test_support.hpp"
 #include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/json.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -97,9 +100,26 @@ TEST(SearchThreads, ListingsRunBesideASearch) {
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
 
+  // Every listing is answered; a newer one of the page supersedes the older ones still
+  // running or waiting, which are refused, and the newest is answered with its folder.
   const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), listings + 1);
-  for (const auto& answer : answers) EXPECT_EQ(answer.callback_id, kSuccessId);
+  std::size_t listed = 0;
+  for (const auto& answer : answers) {
+    if (answer.callback_id == kSuccessId) {
+      ++listed;
+    } else {
+      EXPECT_EQ(answer.json_value, json_string(superseded_listing_text()));
+    }
+  }
+  EXPECT_GE(listed, 2u) << "the search's answer and the newest listing";
+  // Listings of a page are answered one after the other: the last listing answer is the newest.
+  const auto last_listing = std::find_if(answers.rbegin(), answers.rend(), [](const auto& answer) {
+    return answer.json_value != "null";
+  });
+  ASSERT_NE(last_listing, answers.rend());
+  EXPECT_EQ(last_listing->callback_id, kSuccessId);
+  EXPECT_NE(last_listing->json_value.find(dir / "tree/docs"), std::string::npos);
 }
 
 }  // namespace

@@ -163,8 +163,14 @@ TEST(DirectoryWalk, StartsThatAreNotDirectories) {
   };
   for (const auto& row : rows) {
     RecordingVisitor visitor;
-    walk_directory_tree(row.start, visitor);
+    const auto start_failure = walk_directory_tree(row.start, visitor);
     EXPECT_EQ(visitor.items, row.items) << row.start;
+    // Here only the start can fail, and its failure is the walk's last item.
+    const bool failed = !row.items.empty() && row.items.back().starts_with("error: ");
+    ASSERT_EQ(start_failure.has_value(), failed) << row.start;
+    if (failed) {
+      EXPECT_EQ("error: " + error_text(*start_failure), row.items.back());
+    }
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+
 namespace tarnwick::testing {
 
 // A stream of the recording emitter: ready once the page took every piece sent so far.
@@ -14,12 +17,15 @@ class RecordingEmitter::Stream final : public EventStream {
     std::lock_guard guard(emitter_.lock_);
     return emitter_.taken_ == emitter_.pieces_.size();
   }
-  bool wait_until_ready(std::chrono::milliseconds) override {
+  bool wait_until_ready(std::chrono::milliseconds patience) override {
     {
       std::lock_guard guard(emitter_.lock_);
       ++emitter_.waits_;
       if (emitter_.takes_when_waited_for_) emitter_.taken_ = emitter_.pieces_.size();
     }
+    if (ready()) return true;
+    // A page that does not take the piece: a moment passes, as it would waiting for one.
+    std::this_thread::sleep_for(std::min(patience, std::chrono::milliseconds(1)));
     return ready();
   }
   std::optional<std::string> send(PageValue piece, bool last) override {
@@ -135,7 +141,10 @@ void RecordingCaller::on_page_event(std::function<void(const EmittedEvent&)> lis
 void RecordingSpawner::run_all() {
   auto tasks = std::move(tasks_);
   tasks_.clear();
+  auto walks = std::move(walks_);
+  walks_.clear();
   for (auto& task : tasks) task();
+  for (auto& walk : walks) walk();
 }
 
 CommandCall make_call(std::string name, std::string_view args_json,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/command_call.hpp"
+#include "core/listing_lane.hpp"
 #include "core/records.hpp"
 #include "tests/support/compact_reader.hpp"
 
@@ -88,6 +89,7 @@ class RecordingCaller : public Caller {
                                           std::string_view payload_json) override;
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
+  ListingLane& listings() override { return listings_; }
 
   /// The fake emitter behind this caller.
   RecordingEmitter& emitter() { return *emitter_; }
@@ -109,19 +111,25 @@ class RecordingCaller : public Caller {
   std::vector<EmittedEvent> page_events_;
   std::function<void(const EmittedEvent&)> page_listener_;
   RunningSearches searches_;
+  ListingLane listings_;
 };
 
-/// A task runtime that keeps spawned tasks until the test runs them.
+/// A task runtime that keeps spawned tasks, and walks in a queue of their own, until the test
+/// runs them.
 class RecordingSpawner : public TaskSpawner {
  public:
   void spawn(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
-  /// Runs and forgets every task spawned so far, in order.
+  void spawn_walk(std::function<void()> task) override { walks_.push_back(std::move(task)); }
+  /// Runs and forgets every task and walk spawned so far, tasks first, each in order.
   void run_all();
-  /// How many tasks wait to be run.
-  std::size_t pending() const { return tasks_.size(); }
+  /// How many tasks, walks included, wait to be run.
+  std::size_t pending() const { return tasks_.size() + walks_.size(); }
+  /// How many walks wait to be run.
+  std::size_t pending_walks() const { return walks_.size(); }
 
  private:
   std::vector<std::function<void()>> tasks_;
+  std::vector<std::function<void()>> walks_;
 };
 
 /// Identifiers the fake page uses for a call's success and failure callbacks.

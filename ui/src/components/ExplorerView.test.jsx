@@ -485,14 +485,33 @@ describe("search box", () => {
     expect(bridge.sent("search_files")).toEqual([]);
   });
 
-  it("ignores the search's own answers", async () => {
+  it("ignores the search's own answer", async () => {
     await showHome();
     await submit("x");
     await answer(bridge.subscriptions("incoming-data")[0], 12);
-    await answer(bridge.sent("search_files")[0], "Error searching: gone", "reject");
+    await answer(bridge.sent("search_files")[0], null);
     expect(log).not.toHaveBeenCalled();
     expect(listed()).toEqual([".."]);
     expect(status()).toBe("Searching below /Users/ann\u2026 0 matches");
+  });
+
+  it("shows the failure of the search it follows, and only logs one it left", async () => {
+    await showHome();
+    await submit("x");
+    await answer(bridge.subscriptions("incoming-data")[0], 12);
+    const walkText =
+      "Error getting entry: IO error for operation on /Users/ann: No such file or directory (os error 2)";
+    await answer(bridge.sent("search_files")[0], walkText, "reject");
+    expect(log).toHaveBeenCalledWith(walkText);
+    expect(listed()).toEqual([".."]);
+    expect(status()).toBe("Cannot search /Users/ann: No such file or directory (os error 2)");
+
+    // Later searches use the page's one subscription.
+    await submit("y");
+    await submit("z");
+    await answer(bridge.sent("search_files")[1], "Error searching: gone", "reject");
+    expect(log).toHaveBeenLastCalledWith("Error searching: gone");
+    expect(status()).toBe("Cannot search /Users/ann: No such file or directory (os error 2)");
   });
 
   it("searches from the empty path before any listing has arrived", async () => {

@@ -11,6 +11,7 @@ const CONTEXTS = [
   "Error reading directory ",
   "Error getting entry in dir: ",
   "Error opening file: ",
+  "Error getting entry: ",
 ];
 
 /**
@@ -38,13 +39,23 @@ export function failureReason(failure) {
  *   { action: "home" }               "Cannot open the home folder: REASON"
  *   { action: "folder", path }       "Cannot open folder PATH: REASON"
  *   { action: "file", path }         "Cannot open PATH: REASON"
- * @param {{ action: "home" | "folder" | "file", path?: string }} attempt
+ *   { action: "search", path }       "Cannot search PATH: REASON"
+ * @param {{ action: "home" | "folder" | "file" | "search", path?: string }} attempt
  * @param {unknown} failure the value the command's call was rejected with
  * @returns {string}
  */
 export function failureText(attempt, failure) {
   const reason = failureReason(failure);
   if (attempt.action === "home") return `Cannot open the home folder: ${reason}`;
+  if (attempt.action === "search") {
+    // The walk names the folder it could not read; the status line names it once.
+    const walkContext = `IO error for operation on ${attempt.path}: `;
+    const walkReason =
+      reason.startsWith(walkContext) && reason.length > walkContext.length
+        ? reason.slice(walkContext.length)
+        : reason;
+    return `Cannot search ${attempt.path}: ${walkReason}`;
+  }
   if (attempt.action === "folder") return `Cannot open folder ${attempt.path}: ${reason}`;
   return `Cannot open ${attempt.path}: ${reason}`;
 }

@@ -41,6 +41,24 @@ describe("failureText", () => {
       "Cannot open the home folder: No such file or directory (os error 2)",
     ],
     [
+      "a search from a folder that went missing",
+      { action: "search", path: "/home/ann/old" },
+      "Error getting entry: IO error for operation on /home/ann/old: No such file or directory (os error 2)",
+      "Cannot search /home/ann/old: No such file or directory (os error 2)",
+    ],
+    [
+      "a search from a folder without permission",
+      { action: "search", path: "/root" },
+      "Error getting entry: IO error for operation on /root: Permission denied (os error 13)",
+      "Cannot search /root: Permission denied (os error 13)",
+    ],
+    [
+      "a search refused before its walk, kept whole",
+      { action: "search", path: "/a" },
+      "invalid args `q` for command `search_files`: invalid type: null, expected a string",
+      "Cannot search /a: invalid args `q` for command `search_files`: invalid type: null, expected a string",
+    ],
+    [
       "a refusal of the bridge, kept whole",
       { action: "folder", path: "/a" },
       "invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath",

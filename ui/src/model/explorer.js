@@ -110,7 +110,8 @@ const NOTHING = Object.freeze([]);
  *                                          comes back as "failed"
  *   { kind: "search", searchId }           make sure the page listens for search events;
  *                                          then "subscribed" comes back
- *   { kind: "startSearch", cmd, args }     send a search, whose answer nothing needs
+ *   { kind: "startSearch", cmd, args }     send a search; only its failure comes back, as
+ *                                          "searchFailed"
  *   { kind: "log", value }                 write `value` to the console
  *   { kind: "timer", ms, action }          dispatch `action` after `ms` milliseconds
  *   { kind: "store", key, value }          remember `value` across runs
@@ -571,6 +572,16 @@ function subscribed(state, effects, { searchId }) {
   return state;
 }
 
+// Search `searchId` failed, its start unreadable or its events undeliverable: the
+// failure is logged and, when it is the search the list follows, shown.
+function searchFailed(state, effects, { searchId, value }) {
+  effects.push({ kind: "log", value });
+  const { search } = state;
+  const followed = search !== null && search.id === searchId && (search.running || search.ended);
+  if (!followed) return state;
+  return showFailure(state, effects, failureText({ action: "search", path: search.folder }, value));
+}
+
 // One "incoming-data" event: an update of a search (`done` false) or its end.
 // Only the followed search's events change the list.
 function searchEvent(state, effects, payload) {
@@ -626,6 +637,7 @@ function withEntries(previous, state) {
  *   { type: "rowMeasured", searchId, top }       where the focused row of search `searchId`'s
  *                                                results was on screen as they were left
  *   { type: "subscribed", searchId }             the page listens for search events
+ *   { type: "searchFailed", searchId, value }    search `searchId` was refused with `value`
  *   { type: "matches", payload }                 an update of a search
  *   { type: "searchEnded", payload }             the last event of a search
  *   { type: "toggleDotFiles" } { type: "toggleOrder" }
@@ -669,6 +681,8 @@ function step(state, effects, action) {
       return rowMeasured(state, action);
     case "subscribed":
       return subscribed(state, effects, action);
+    case "searchFailed":
+      return searchFailed(state, effects, action);
     case "matches":
     case "searchEnded":
       return searchEvent(state, effects, action.payload);

@@ -234,6 +234,36 @@ describe("search", () => {
     expect(state.search?.matches.length ?? state.entries.length).toBe(shown);
   });
 
+  // A refused search: logged always, shown only while the list follows it.
+  it.each([
+    ["the followed search, still running", [], "search-1", true],
+    ["the followed search, after its last event", [ended("search-1", [])], "search-1", true],
+    ["a search left for a newer one", [search("x")], "search-1", false],
+    [
+      "a search left for a folder",
+      [{ type: "openDir", path: "/home/ann/docs" }],
+      "search-1",
+      false,
+    ],
+    ["a search the page did not name", [], "other", false],
+  ])("a failure of %s", (_, actions, searchId, shown) => {
+    const reason =
+      "Error getting entry: IO error for operation on /home/ann: No such file or directory (os error 2)";
+    const { state, effects } = run([
+      ...AT_HOME,
+      search("o"),
+      ...actions,
+      { type: "searchFailed", searchId, value: reason },
+    ]);
+    expect(logged(effects)).toContain(reason);
+    expect(statusLine(state)).toEqual(
+      shown
+        ? { text: "Cannot search /home/ann: No such file or directory (os error 2)", failure: true }
+        : { text: statusLine({ ...state, failure: null }).text, failure: false },
+    );
+    expect(effects.some((effect) => effect.kind === "timer")).toBe(shown);
+  });
+
   it("logs the end of every search it hears of, and times only the followed one's updates", () => {
     const { effects } = run([
       ...AT_HOME,

@@ -143,10 +143,14 @@ export function createExplorerStore(initial, outside = {}) {
       case "send":
         invoke(effect.cmd, effect.args).catch(log);
         return;
-      case "startSearch":
-        // The search's own answer carries nothing the page shows.
-        invoke(effect.cmd, effect.args).catch(() => {});
+      case "startSearch": {
+        // The search's own answer carries nothing the page shows but its failure.
+        const { searchId } = effect.args;
+        invoke(effect.cmd, effect.args).catch((value) =>
+          dispatch({ type: "searchFailed", searchId, value }),
+        );
         return;
+      }
       case "openFile": {
         const { path, bytes } = effect;
         invoke("open_file", pathArgs("path", path, bytes)).then(log, (value) =>
