@@ -296,6 +296,8 @@ TEST(DispatchSearch, APageGoneStopsEverySearchNamedOrNot) {
   caller->searches().stop_all();
   ::testing::internal::CaptureStdout();
   tasks.run_all();
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   // Neither walked a single entry of "/".
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Done searching\nDone searching\n");
   const auto answers = caller->answers();

@@ -13,6 +13,7 @@
 #include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
 #include "util/json.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -59,6 +60,9 @@ TEST(SearchThreads, TwoSearchesAtOnceInterleaveWholeLines) {
     dispatch_command(search_call("", dir / "wide", caller), workers);
     dispatch_command(search_call("name-1", dir / "wide", caller), workers);
   }
+  // The lines are written by a thread of their own.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   const std::string out = ::testing::internal::GetCapturedStdout();
 
   std::map<std::string, int> seen;
