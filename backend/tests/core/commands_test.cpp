@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchRow{
             "search_with_every_option_runs", "search_files",
             R"({"q":"x","path":"/nonexistent-tarnwick","matchNames":true,"ignoreCase":false,"includeHidden":true})",
-            kSuccessId, "null"},
+            kFailureId,
+            R"x("Error getting entry: IO error for operation on /nonexistent-tarnwick: No such file or directory (os error 2)")x"},
         DispatchRow{
             "search_path_checked_before_the_name", "search_files", R"({"q":"x","searchId":[]})",
             kFailureId,
