@@ -99,7 +99,7 @@ channel.postMessage(JSON.stringify({ cmd: "open_dir", callback: 4000000001, erro
 # Subscribes to "incoming-data", sends one search and returns its answer, the sizes of its events
 # and the last event's list once the final event has come; the subscription is then removed.
 SEARCH = """
-const [q, path] = arguments;
+const [q, path, options] = arguments;
 const sizes = [];
 let last = [];
 let finish;
@@ -109,7 +109,7 @@ const eventId = await succeeded(listen("incoming-data", (event) => {
   if (event.payload.done) finish(event.payload.data);
   else last = event.payload.data;
 }));
-const answer = await call("search_files", { q, path });
+const answer = await call("search_files", { q, path, ...options });
 const finalData = await finished;
 await unlisten("incoming-data", eventId);
 return { answer, sizes, last, finalData };
@@ -213,10 +213,11 @@ def post_raw(driver, text=None, expression=None, identifiers=(11, 12), settle_pa
                                        settle_path, answers)
 
 
-def search(driver, q, path, timeout=120):
-    """Runs one search through the bridge beside the page; returns its answer, the (length,
-    done) of each event it sent, and the list of its final event."""
-    return run_in_page(driver, SEARCH, q, str(path), timeout=timeout)
+def search(driver, q, path, timeout=120, options=None):
+    """Runs one search through the bridge beside the page, with the search options `options`
+    (none: the whole-path rule); returns its answer, the (length, done) of each event it sent,
+    and the list of its final event."""
+    return run_in_page(driver, SEARCH, q, str(path), options or {}, timeout=timeout)
 
 
 def status_kib(pid, field):

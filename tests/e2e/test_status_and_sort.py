@@ -172,5 +172,7 @@ def stored_order(home):
 
 
 def run_search_order(app, folder, query):
-    """The matches of a search, in the order its final event lists them."""
-    return search(app.driver, query, folder)["finalData"]
+    """The matches of a search as the page asks for it (names, folded), in the order its final
+    event lists them."""
+    options = {"matchNames": True, "ignoreCase": True, "includeHidden": False}
+    return search(app.driver, query, folder, options=options)["finalData"]
