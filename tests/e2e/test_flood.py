@@ -51,6 +51,8 @@ def test_a_flood_typed_into_the_search_box_ends_with_the_whole_walk_in_order(flo
     assert len(walked) == 1 + FOLDERS * (1 + FILES_PER_FOLDER)
 
     submit_search(driver, "")
+    # The page searches names, and a name search never matches the folder it starts in.
+    walked = walked[1:]
     events = wait_until(lambda: (events := driver.execute_script("return window.__flood"))
                         and events[-1][0] and events, timeout=120, message="the final event")
     updates = [length for done, length, _ in events if not done]

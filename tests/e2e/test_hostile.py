@@ -229,7 +229,8 @@ def test_hostile_names_are_shown_as_their_text_in_search_results(hostile):
     submit_search(driver, "")  # the empty query matches every entry
     wait_for_console(driver, "Done searching", count=1, timeout=60)
 
-    expected = [lossy(os.path.basename(path)) for path in walked]
+    # A name search never matches the folder it starts in.
+    expected = [lossy(os.path.basename(path)) for path in walked[1:]]
     rows = read_whole_list(driver)
     assert_rows_are_text(rows, expected, folders=True)
     assert expected.count("bad-\ufffd\ufffd-bytes") == 2 * len(INVALID_NAMES)
@@ -293,9 +294,9 @@ HOSTILE_MESSAGES = [
     ("10 MB path", None,
      "return JSON.stringify({cmd: 'open_dir', callback: 11, error: 12,"
      " fullPath: '/' + 'a'.repeat(10 * 1024 * 1024)})",
-     answered(12, "Error reading directory File name too long (os error 36)")),
+     console_error("invalid message: longer than 4194304 bytes")),
     ("10 MB of no JSON", None, "return 'x'.repeat(10 * 1024 * 1024)",
-     console_error("invalid message: Invalid value. (at byte 0)")),
+     console_error("invalid message: longer than 4194304 bytes")),
     ("arrays nested 100,000 deep", None, "return '['.repeat(100000) + ']'.repeat(100000)",
      console_error("invalid message: not a JSON object")),
     ("objects nested 100,000 deep", None,
