@@ -272,6 +272,14 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
   if (call.name == "open_root") {
     return start_listing(std::move(call), run_open_root, tasks);
   } else if (call.name == "open_dir") {
+    // A path that cannot be listed is refused at once: it neither waits for nor replaces the
+    // page's listing in its lane.
+    auto path = read_path_argument(call.args, "open_dir", "fullPath", kFullPathBytesKey);
+    if (!path.ok()) return std::move(call.reply).reject(json_string(path.error()));
+    if (holds_nul_byte(path.value())) {
+      return std::move(call.reply)
+          .reject(error_json(OsError{Operation::list_directory, path.value(), EINVAL}));
+    }
     return start_listing(std::move(call), run_open_dir, tasks);
   } else if (call.name == "open_file") {
     run = [](CommandCall& owned) {
