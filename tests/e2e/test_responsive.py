@@ -137,8 +137,11 @@ Object.defineProperty = function (target, name, descriptor) {
   if (target === window && /^_\\d+$/.test(name) && typeof descriptor.value === "function") {
     const handler = descriptor.value;
     descriptor = { ...descriptor, value: (value) => {
+      const at = performance.timeOrigin + performance.now();
       if (value && typeof value.current_path === "string") {
-        window.__listings.push([performance.timeOrigin + performance.now(), value.current_path]);
+        window.__listings.push([at, value.current_path]);
+      } else if (value === "Listing superseded by a newer one") {
+        window.__listings.push([at, "superseded"]);
       }
       return handler(value);
     } };
@@ -171,10 +174,11 @@ def test_a_slow_listing_overtaken_by_a_fast_one_never_replaces_it(launch_app, sc
     shown = time.monotonic() - clicked
     assert drawn_rows(driver)["rows"] == ["quick.txt"]
 
-    # The slow answer still arrives, and changes nothing.
+    # The slow listing is answered after the fast one (stopped and refused as superseded, or
+    # with its rows), and changes nothing.
     slow_answered = wait_until(
         lambda: next((at for at, path in driver.execute_script("return window.__listings")
-                      if path == str(tree / "slow")), None),
+                      if path in (str(tree / "slow"), "superseded")), None),
         timeout=120, message="the slow listing's answer")
     fast_answered = next(at for at, path in driver.execute_script("return window.__listings")
                          if path == str(tree / "fast"))
