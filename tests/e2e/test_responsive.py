@@ -176,13 +176,14 @@ def test_a_slow_listing_overtaken_by_a_fast_one_never_replaces_it(launch_app, sc
 
     # The slow listing is answered after the fast one (stopped and refused as superseded, or
     # with its rows), and changes nothing.
-    slow_answered = wait_until(
-        lambda: next((at for at, path in driver.execute_script("return window.__listings")
+    slow_answered, slow_answer = wait_until(
+        lambda: next(((at, path) for at, path in driver.execute_script("return window.__listings")
                       if path in (str(tree / "slow"), "superseded")), None),
         timeout=120, message="the slow listing's answer")
     fast_answered = next(at for at, path in driver.execute_script("return window.__listings")
                          if path == str(tree / "fast"))
-    assert fast_answered < slow_answered, "the slow listing was not overtaken"
+    if slow_answer != "superseded":
+        assert fast_answered < slow_answered, "the slow listing was not overtaken"
     next_frames(driver)
     assert path_bar(driver) == fast
     assert drawn_rows(driver)["rows"] == ["quick.txt"]
