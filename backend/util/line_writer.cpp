@@ -69,7 +69,7 @@ LineWriter::~LineWriter() {
     finishing_ = true;
   }
   work_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void LineWriter::append(std::size_t target, std::string_view lines) {

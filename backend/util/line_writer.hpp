@@ -36,6 +36,9 @@ class LineWriter {
   /// on, or be gone, for this to return.
   ~LineWriter();
   LineWriter(const LineWriter&) = delete;
+  /// Lets the thread run on its own for the life of the process, for a writer that is never
+  /// destroyed: nothing waits for it, and a thread that ends at exit is not left unjoined.
+  void keep_for_the_process() { thread_.detach(); }
   LineWriter& operator=(const LineWriter&) = delete;
 
   /// Queues `lines`, whole lines each ending in a newline, for target number `target`, or

@@ -69,6 +69,9 @@ StandardStreams& standard_streams() {
       made.error = new LineWriter({error}, kStandardStreamCapacity);
       made.error_target = 0;
     }
+    // They live as long as the process; their threads are never joined.
+    made.output->keep_for_the_process();
+    if (made.error != made.output) made.error->keep_for_the_process();
     std::atexit(finish_at_exit);
     return made;
   }();
