@@ -11,6 +11,7 @@
 #include "core/commands.hpp"
 #include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
+#include "util/standard_output.hpp"
 
 namespace tarnwick::testing {
 namespace {
@@ -224,6 +225,9 @@ TEST(LazyTaskRuntimeTest, FiftySearchesRunOnePerCoreAndEachStopIsAnsweredAtOnce)
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   auto caller = std::make_shared<RecordingCaller>();
   caller->emitter().hold_pieces(true);
+  // The standard streams' writer threads start with the first line written: they are counted
+  // among the threads there before.
+  ASSERT_TRUE(wait_for_standard_streams(std::chrono::steady_clock::now() + 60s));
   const std::size_t before = settled_thread_count();
   constexpr std::size_t kSearches = 50;
   const auto search_id = [](std::size_t index) { return "s" + std::to_string(index); };
@@ -252,10 +256,12 @@ TEST(LazyTaskRuntimeTest, FiftySearchesRunOnePerCoreAndEachStopIsAnsweredAtOnce)
     EXPECT_LE(count_threads(), before + cores + 1);
 
     for (std::size_t index = 0; index < kSearches; ++index) {
+      // Walks stopped before this one may end and be answered meanwhile, from their threads.
+      const std::size_t answered = caller->answers().size();
       dispatch_command(
           make_call("stop_search", R"({"searchId":")" + search_id(index) + R"("})", caller),
           runtime);
-      EXPECT_EQ(caller->answers().size(), index + 2) << "a stop is answered as it is asked";
+      EXPECT_GT(caller->answers().size(), answered) << "a stop is answered as it is asked";
     }
     caller->emitter().take_when_waited_for(true);
     EXPECT_TRUE(eventually([&] { return caller->answers().size() == 1 + 2 * kSearches; }));
