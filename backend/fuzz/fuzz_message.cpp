@@ -266,7 +266,11 @@ void check_message(std::string_view text) {
   const bool known_command =
       kind == MessageKind::command &&
       (message.cmd == "open_root" || message.cmd == "open_dir" || message.cmd == "open_file");
-  if (known_command) {
+  if (known_command && tasks.tasks.empty()) {
+    // A listing whose path is refused is answered at once, without a task.
+    require(message.cmd == "open_dir" && page->scripts().size() == 1,
+            "a command is handed to the task runtime unanswered");
+  } else if (known_command) {
     require(tasks.tasks.size() == 1 && page->scripts().empty(),
             "a command is handed to the task runtime unanswered");
     tasks.tasks.front()();
