@@ -92,8 +92,11 @@ channel.postMessage(expression ? new Function(expression)() : text);
 const settle = (outcome) => (value) => { settled = [outcome, value]; finish(); };
 Object.defineProperty(window, "_4000000001", { value: settle("resolved"), configurable: true });
 Object.defineProperty(window, "_4000000002", { value: settle("rejected"), configurable: true });
-channel.postMessage(JSON.stringify({ cmd: "open_dir", callback: 4000000001, error: 4000000002,
-                                     fullPath: settlePath }));
+// A listing would replace a raw listing still running in the page's lane: without a path the
+// page settles with a call that is no listing.
+channel.postMessage(JSON.stringify(settlePath === null
+  ? { cmd: "stop_search", callback: 4000000001, error: 4000000002, searchId: "settle" }
+  : { cmd: "open_dir", callback: 4000000001, error: 4000000002, fullPath: settlePath }));
 """
 
 # Subscribes to "incoming-data", sends one search and returns its answer, the sizes of its events

@@ -375,14 +375,15 @@ def test_messages_that_are_answered_as_the_page_would_expect(hostile):
     # The highest callback identifier there is.
     result = post_raw(driver, text=json.dumps({"cmd": "open_dir", "callback": 4294967295,
                                                "error": 12, "fullPath": str(hostile.loops)}),
-                      identifiers=(4294967295, 12), answers=1)
+                      identifiers=(4294967295, 12), settle_path=None, answers=1)
     assert [identifier for identifier, _ in result["answers"]] == [4294967295]
     # An argument named `cmd` or `callback` overwrites that member of the call message.
     result = post_raw(driver, expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
-                      " error: 12, ...{ fullPath: '/nowhere', cmd: 'open_root' }})", answers=1)
+                      " error: 12, ...{ fullPath: '/nowhere', cmd: 'open_root' }})",
+                      settle_path=None, answers=1)
     assert [(identifier, value["current_path"]) for identifier, value in result["answers"]] == [
         (11, login_home())]
-    result = post_raw(driver, identifiers=(11, 12, 13), answers=1,
+    result = post_raw(driver, identifiers=(11, 12, 13), answers=1, settle_path=None,
                       expression="return JSON.stringify({cmd: 'open_dir', callback: 11,"
                       " error: 12, ...{ fullPath: '/', callback: 13 }})")
     assert [identifier for identifier, _ in result["answers"]] == [13]
