@@ -141,7 +141,16 @@ void PageCaller::start_at(std::string path) {
   start_path_ = std::move(path);
 }
 
+std::string PageCaller::shown_folder() {
+  std::lock_guard guard(start_lock_);
+  return shown_folder_;
+}
+
 void PageCaller::watch_folder(std::string path) {
+  {
+    std::lock_guard guard(start_lock_);
+    shown_folder_ = path;
+  }
   if (watcher_) watcher_->watch(std::move(path));
 }
 

@@ -105,6 +105,9 @@ class PageCaller final : public Caller {
   /// Sets the path the page's window starts at (see take_start_path()).
   void start_at(std::string path);
 
+  /// The folder the page shows, as it last asked to watch it; empty before its first listing.
+  std::string shown_folder();
+
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
 
@@ -128,6 +131,7 @@ class PageCaller final : public Caller {
   ListingLane listings_;                    // a newer listing of this page replaces an older one
   std::mutex start_lock_;
   std::string start_path_;
+  std::string shown_folder_;  // under start_lock_
 };
 
 }  // namespace tarnwick
