@@ -111,6 +111,8 @@ Result<std::vector<std::string>, ItemsRefusal> first_item_of_each_folder(
   std::vector<std::string> folders;
   std::vector<std::string> kept;
   for (std::string& item : items) {
+    // A trailing slash names the same entry, which is shown in its folder by its name.
+    while (item.size() > 1 && item.back() == '/') item.pop_back();
     std::string folder = folder_of(item);
     if (std::find(folders.begin(), folders.end(), folder) != folders.end()) continue;
     folders.push_back(std::move(folder));

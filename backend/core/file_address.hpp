@@ -47,7 +47,8 @@ std::string folder_of(std::string_view path);
 /// kMaxRequestedWindows remain.
 Result<std::vector<std::string>, ItemsRefusal> distinct_windows(std::vector<std::string> paths);
 
-/// `items` with only the first of each folder kept, in their first order; a refusal when
+/// `items` without trailing slashes, only the first of each folder kept, in their first
+/// order; a refusal when
 /// more than kMaxRequestedWindows folders remain.
 Result<std::vector<std::string>, ItemsRefusal> first_item_of_each_folder(
     std::vector<std::string> items);

@@ -113,17 +113,18 @@ std::vector<GtkWidget*>& program_windows() {
   return the_program().windows;
 }
 
-// Opens a window on `start_path` (empty: home) labelled `label`, or the next free label when
+// Opens a window on `start` (an empty path: home) labelled `label`, or the next free label when
 // it is empty; presented with `startup_id` when the desktop gave one. Returns its page, or
 // null when the window could not be made.
-std::shared_ptr<gtk::WebViewPage> open_window(Program& program, std::string start_path, std::string label = {},
+std::shared_ptr<gtk::WebViewPage> open_window(Program& program, StartPlace start,
+                                              std::string label = {},
                        const std::string& startup_id = {}) {
   WindowDescription window = program.model;
   ++program.opened;
   window.label = !label.empty()          ? std::move(label)
                  : program.opened == 1 ? program.model.label
                                          : program.model.label + "-" + std::to_string(program.opened);
-  window.start_path = std::move(start_path);
+  window.start_path = start.path;
   auto page = std::make_shared<gtk::WebViewPage>(
       window.label, program.web_context,
       startup_script(program.page_runtime, program.names, window.first_call), program.automation);
@@ -133,10 +134,12 @@ std::shared_ptr<gtk::WebViewPage> open_window(Program& program, std::string star
   auto caller = std::make_shared<PageCaller>(page, events, [](FolderChanged changed) {
     return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
   });
-  caller->start_at(window.start_path);
+  caller->start_at(std::move(start));
   page->start(*program.bridge, caller, page_address(window.page_path));
   gtk::WindowActions actions;
-  actions.new_window = [&program, caller] { open_window(program, caller->shown_folder()); };
+  actions.new_window = [&program, caller] {
+    open_window(program, StartPlace{caller->shown_folder()});
+  };
   actions.quit = [&program] {
     // Destroying the last one ends the program.
     const std::vector<GtkWidget*> all = program.windows;
@@ -173,7 +176,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
       settings.product.application_id, start_paths, settings.service,
       [](std::vector<std::string> paths) {
         if (paths.empty()) paths.emplace_back();
-        for (std::string& path : paths) open_window(the_program(), std::move(path));
+        for (std::string& path : paths) open_window(the_program(), StartPlace{std::move(path)});
       });
   if (claim.handed_over) flush_and_exit(0);
 
@@ -204,7 +207,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   std::shared_ptr<gtk::WebViewPage> first_page;
   if (!settings.service) {
     for (const WindowDescription& window : settings.windows) {
-      auto page = open_window(program, window.start_path, window.label);
+      auto page = open_window(program, StartPlace{window.start_path}, window.label);
       if (page == nullptr) {
         return RunError{"the window `" + window.label + "` could not be created"};
       }
@@ -225,9 +228,9 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   gtk::offer_file_manager(claim.bus, [](std::vector<std::string> paths, gtk::ShowKind kind,
                                         const std::string& startup_id) {
     for (std::string& path : paths) {
-      open_window(the_program(), std::move(path), {}, startup_id);
+      open_window(the_program(), StartPlace{std::move(path), kind == gtk::ShowKind::item}, {},
+                  startup_id);
     }
-    (void)kind;
   });
 
   gtk_main();
