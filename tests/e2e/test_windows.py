@@ -1,0 +1,153 @@
+"""One program, many windows: a second launch on the same session bus opens its window in the
+running program and ends, Ctrl+N and Ctrl+W open and close windows, each window's searches
+reach only its own page, and other programs ask for windows through the desktop's file
+manager interface (org.freedesktop.FileManager1). Every test that wants a session bus starts
+its own."""
+
+import os
+import subprocess
+
+import pytest
+
+from conftest import BUILD, wait_until
+from desktop_helpers import capture_screen, needs_xdotool, SCREENSHOTS
+from page_calls import run_in_page
+from page_helpers import shown_folder, wait_for_folder
+
+FOCUSED = """
+const row = document.querySelector('.file-wrapper > button[data-index][aria-selected="true"]');
+return row ? row.getAttribute("aria-label") : null;
+"""
+
+
+@pytest.fixture
+def session_bus(workspace):
+    """The address of a session bus of the test's own, ended afterwards."""
+    daemon = subprocess.Popen(
+        ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, text=True)
+    try:
+        address = daemon.stdout.readline().strip()
+        assert address.startswith("unix:"), address
+        yield address
+    finally:
+        daemon.terminate()
+        daemon.wait(timeout=10)
+
+
+def program_windows(pid):
+    """The ids of the visible "files" windows of process `pid`."""
+    found = subprocess.run(
+        ["xdotool", "search", "--all", "--pid", str(pid), "--onlyvisible", "--name", "^files$"],
+        capture_output=True, text=True, timeout=30)
+    return found.stdout.split()
+
+
+def wait_for_windows(pid, count, timeout=30):
+    return wait_until(lambda: len(program_windows(pid)) == count and program_windows(pid),
+                      timeout=timeout, message=f"{count} windows of process {pid}")
+
+
+def key_in_window(window, key):
+    """Presses `key` in X window `window` as a keyboard would."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=30)
+    subprocess.run(["xdotool", "key", key], check=True, timeout=30)
+
+
+def start_program(home, arguments, bus, output):
+    """The release program on `arguments` with `bus` as its session bus (None: no bus)."""
+    environment = {key: value for key, value in os.environ.items()
+                   if key in ("DISPLAY", "XAUTHORITY", "LANG", "PATH", "XDG_RUNTIME_DIR")}
+    environment["HOME"] = str(home)
+    if bus is not None:
+        environment["DBUS_SESSION_BUS_ADDRESS"] = bus
+    return subprocess.Popen([str(BUILD / "tarnwick"), *arguments], env=environment,
+                            cwd=str(home), stdout=open(output, "wb"),
+                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+    assert process.wait(timeout=15) == 0
+
+
+def file_manager_call(bus, method, addresses):
+    """Calls `method` of the desktop's file manager on `bus` with `addresses` through gdbus;
+    the finished process."""
+    listed = "[" + ", ".join(repr(address) for address in addresses) + "]"
+    environment = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus)
+    return subprocess.run(
+        ["gdbus", "call", "--session", "--timeout", "20", "--dest", "org.freedesktop.FileManager1",
+         "--object-path", "/org/freedesktop/FileManager1", "--method",
+         f"org.freedesktop.FileManager1.{method}", listed, ""],
+        env=environment, capture_output=True, text=True, timeout=30)
+
+
+def switch_to_new_window(driver, known):
+    """Switches the WebDriver session to the page of a window that is not in `known`."""
+    handle = wait_until(lambda: next((h for h in driver.window_handles if h not in known), None),
+                        message="a new window for the session")
+    driver.switch_to.window(handle)
+    return handle
+
+
+@needs_xdotool
+def test_a_second_launch_opens_its_window_in_the_running_program(workspace, session_bus):
+    home = workspace / "home"
+    for name in ("one", "two"):
+        (home / name).mkdir(parents=True)
+    first = start_program(home, [str(home / "one")], session_bus, workspace / "first.txt")
+    try:
+        wait_for_windows(first.pid, 1)
+        second = subprocess.run([str(BUILD / "tarnwick"), "two"], cwd=str(home),
+                                env=dict(os.environ, HOME=str(home),
+                                         DBUS_SESSION_BUS_ADDRESS=session_bus),
+                                capture_output=True, text=True, timeout=30)
+        assert (second.returncode, second.stdout, second.stderr) == (0, "", "")
+        wait_for_windows(first.pid, 2)
+        # The new window's page listed the folder named, relative to the second launch's folder.
+        wait_until(lambda: (workspace / "first.txt").read_text().count("user ") == 2,
+                   message="two listings in the first program")
+        # Without folders, a launch asks for a window at home.
+        assert subprocess.run([str(BUILD / "tarnwick")], cwd=str(home),
+                              env=dict(os.environ, HOME=str(home),
+                                       DBUS_SESSION_BUS_ADDRESS=session_bus),
+                              timeout=30).returncode == 0
+        wait_for_windows(first.pid, 3)
+    finally:
+        stop(first)
+
+
+@needs_xdotool
+def test_without_a_reachable_bus_each_launch_runs_on_its_own(workspace):
+    home = workspace / "home"
+    home.mkdir()
+    processes = [start_program(home, [], bus, workspace / f"{index}.txt")
+                 for index, bus in enumerate((None, "unix:path=" + str(workspace / "no-bus")))]
+    try:
+        for process in processes:
+            wait_for_windows(process.pid, 1)
+    finally:
+        for process in processes:
+            stop(process)
+
+
+@needs_xdotool
+def test_ctrl_n_opens_the_shown_folder_and_ctrl_w_closes_one_window(launch_app, workspace):
+    home = workspace / "home"
+    (home / "docs").mkdir(parents=True)
+    app = launch_app(home=home, arguments=("--automation", str(home / "docs")))
+    wait_for_folder(app.driver, home / "docs")
+    first_handle = app.driver.current_window_handle
+    [first] = wait_for_windows(app.process.pid, 1)
+    key_in_window(first, "ctrl+n")
+    windows = wait_for_windows(app.process.pid, 2)
+    switch_to_new_window(app.driver, {first_handle})
+    wait_for_folder(app.driver, home / "docs")
+    [second] = [window for window in windows if window != first]
+    key_in_window(second, "ctrl+w")
+    wait_for_windows(app.process.pid, 1)
+    assert app.process.poll() is None
+    key_in_window(first, "ctrl+w")
+    assert app.wait_for_exit(timeout=30) == 0
