@@ -151,3 +151,92 @@ def test_ctrl_n_opens_the_shown_folder_and_ctrl_w_closes_one_window(launch_app, 
     assert app.process.poll() is None
     key_in_window(first, "ctrl+w")
     assert app.wait_for_exit(timeout=30) == 0
+
+
+# Counts, in the page, the pieces of "incoming-data" events its listener receives.
+COUNT_SEARCH_EVENTS = """
+window.__searchPieces = 0;
+await succeeded(listen("incoming-data", () => { window.__searchPieces += 1; }));
+"""
+
+
+@needs_xdotool
+def test_a_search_reaches_only_the_window_that_started_it(launch_app, workspace):
+    home = workspace / "home"
+    (home / "docs").mkdir(parents=True)
+    for index in range(20):
+        (home / "docs" / f"report-{index}.txt").write_text("x")
+    app = launch_app(home=home, arguments=("--automation", str(home / "docs")))
+    wait_for_folder(app.driver, home / "docs")
+    first_handle = app.driver.current_window_handle
+    [first] = wait_for_windows(app.process.pid, 1)
+    key_in_window(first, "ctrl+n")
+    wait_for_windows(app.process.pid, 2)
+    second_handle = switch_to_new_window(app.driver, {first_handle})
+    wait_for_folder(app.driver, home / "docs")
+    run_in_page(app.driver, COUNT_SEARCH_EVENTS)
+    app.driver.switch_to.window(first_handle)
+    run_in_page(app.driver, COUNT_SEARCH_EVENTS)
+    assert app.invoke("search_files", {"q": "report", "path": str(home)}) == ["resolved", None]
+    wait_until(lambda: app.stdout().endswith("Done searching\n"), message='"Done searching"')
+    wait_until(lambda: app.driver.execute_script("return window.__searchPieces") > 0,
+               message="the search's events in its own window")
+    app.driver.switch_to.window(second_handle)
+    # An answer queued after the search's last event has come: any event for this page too.
+    assert app.invoke("watch_dir", {"path": str(home / "docs")}) == ["resolved", None]
+    assert app.driver.execute_script("return window.__searchPieces") == 0
+
+
+@needs_xdotool
+def test_the_desktop_asks_for_folders_and_items_over_the_bus(launch_app, workspace, session_bus):
+    home = workspace / "home"
+    (home / "docs" / "inner").mkdir(parents=True)
+    (home / "docs" / "a.txt").write_text("a")
+    (home / "docs" / "target.txt").write_text("t")
+    (home / "other").mkdir()
+    app = launch_app(home=home, arguments=("--automation", str(home / "other")),
+                     environment={"DBUS_SESSION_BUS_ADDRESS": session_bus})
+    wait_for_folder(app.driver, home / "other")
+    known = {app.driver.current_window_handle}
+    wait_for_windows(app.process.pid, 1)
+
+    shown = file_manager_call(session_bus, "ShowFolders", [(home / "docs").as_uri()])
+    assert (shown.returncode, shown.stdout.strip()) == (0, "()"), shown.stderr
+    wait_for_windows(app.process.pid, 2)
+    known.add(switch_to_new_window(app.driver, known))
+    wait_for_folder(app.driver, home / "docs")
+
+    # An item is shown in its folder with the focus on it, a folder as well as a file.
+    for item in (home / "docs" / "target.txt", home / "docs" / "inner"):
+        shown = file_manager_call(session_bus, "ShowItems", [item.as_uri()])
+        assert (shown.returncode, shown.stdout.strip()) == (0, "()"), shown.stderr
+        known.add(switch_to_new_window(app.driver, known))
+        wait_for_folder(app.driver, home / "docs")
+        wait_until(lambda: app.driver.execute_script(FOCUSED) in (f"file {item.name}",
+                                                                  f"folder {item.name}"),
+                   message=f"the focus on {item.name}")
+    windows = wait_for_windows(app.process.pid, 4)
+
+    refused = [
+        ("ShowFolders", ["https://example.org/"], "Only file:// addresses of this computer"),
+        ("ShowFolders", ["relative/folder"], "Only file:// addresses of this computer"),
+        ("ShowItems", [str(home)], "Only file:// addresses of this computer"),
+        ("ShowItems", ["file://elsewhere/tmp"], "Only file:// addresses of this computer"),
+        ("ShowItemProperties", [(home / "docs").as_uri() + "/%FF"], "does not name a UTF-8 path"),
+        ("ShowFolders", [(home / "docs").as_uri(), "ftp://x/"], "Only file:// addresses"),
+        ("ShowFolders", [(home / "docs").as_uri()] * 1025, "at most 1024 items"),
+        ("ShowFolders", [(home / f"f{n}").as_uri() for n in range(17)], "at most 16 windows"),
+    ]
+    for method, addresses, text in refused:
+        answer = file_manager_call(session_bus, method, addresses)
+        assert answer.returncode != 0, (method, addresses)
+        assert "org.freedesktop.DBus.Error.InvalidArgs" in answer.stderr, answer.stderr
+        assert text in answer.stderr, answer.stderr
+    # Nothing opened for them: a last good call brings the one window more it asks for.
+    assert file_manager_call(session_bus, "ShowItemProperties",
+                             [(home / "docs" / "a.txt").as_uri()]).returncode == 0
+    known.add(switch_to_new_window(app.driver, known))
+    wait_until(lambda: app.driver.execute_script(FOCUSED) == "file a.txt",
+               message="the focus on a.txt")
+    assert len(wait_for_windows(app.process.pid, 5)) == 5
+    assert set(windows) < set(program_windows(app.process.pid))
