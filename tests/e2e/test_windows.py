@@ -240,3 +240,100 @@ def test_the_desktop_asks_for_folders_and_items_over_the_bus(launch_app, workspa
                message="the focus on a.txt")
     assert len(wait_for_windows(app.process.pid, 5)) == 5
     assert set(windows) < set(program_windows(app.process.pid))
+
+
+@needs_xdotool
+def test_xdg_open_of_a_folder_reaches_the_running_program(launch_app, workspace, session_bus):
+    """With tarnwick chosen as the handler of folders (`xdg-mime default`), `xdg-open FOLDER`
+    starts `tarnwick FOLDER` from the launcher entry, which hands the folder to the running
+    program and ends."""
+    home = workspace / "home"
+    (home / "wanted folder").mkdir(parents=True)
+    data, config = workspace / "data", workspace / "config"
+    (data / "applications").mkdir(parents=True)
+    config.mkdir()
+    entry = "org.tarnwick.files.desktop"
+    (data / "applications" / entry).write_bytes((BUILD / "packaging" / entry).read_bytes())
+    environment = {
+        key: value for key, value in os.environ.items()
+        if key in ("DISPLAY", "XAUTHORITY", "LANG", "XDG_RUNTIME_DIR")
+    }
+    environment.update(
+        HOME=str(home), XDG_DATA_HOME=str(data), XDG_CONFIG_HOME=str(config),
+        XDG_DATA_DIRS=str(data), DBUS_SESSION_BUS_ADDRESS=session_bus,
+        # The launcher entry runs "tarnwick", found on the PATH.
+        PATH=f"{BUILD}:/usr/bin:/bin")
+    subprocess.run(["xdg-mime", "default", entry, "inode/directory"], env=environment,
+                   check=True, timeout=30)
+    assert subprocess.run(["xdg-mime", "query", "default", "inode/directory"], env=environment,
+                          capture_output=True, text=True, timeout=30).stdout.strip() == entry
+    app = launch_app(home=home, environment={"DBUS_SESSION_BUS_ADDRESS": session_bus})
+    known = {app.driver.current_window_handle}
+    wait_for_windows(app.process.pid, 1)
+    opened = subprocess.run(["xdg-open", str(home / "wanted folder")], env=environment,
+                            capture_output=True, text=True, timeout=60)
+    assert opened.returncode == 0, opened.stdout + opened.stderr
+    wait_for_windows(app.process.pid, 2)
+    switch_to_new_window(app.driver, known)
+    wait_for_folder(app.driver, home / "wanted folder")
+
+
+BUS_CONFIGURATION = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <servicedir>{services}</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+@needs_xdotool
+def test_the_bus_starts_the_program_for_a_request_and_it_opens_only_what_was_asked(workspace):
+    home = workspace / "home"
+    (home / "asked").mkdir(parents=True)
+    services = workspace / "services"
+    services.mkdir()
+    # The package's service file, pointing at the program of this build.
+    service = (BUILD / "packaging" / "org.tarnwick.files.FileManager1.service").read_text()
+    program = next(line for line in service.splitlines() if line.startswith("Exec="))
+    assert program.endswith("/tarnwick --gapplication-service")
+    (services / "org.tarnwick.files.FileManager1.service").write_text(
+        service.replace(program, f"Exec={BUILD / 'tarnwick'} --gapplication-service"))
+    configuration = workspace / "bus.conf"
+    configuration.write_text(BUS_CONFIGURATION.format(folder=workspace, services=services))
+    environment = {key: value for key, value in os.environ.items()
+                   if key in ("DISPLAY", "XAUTHORITY", "LANG", "PATH", "XDG_RUNTIME_DIR")}
+    environment["HOME"] = str(home)
+    daemon = subprocess.Popen(
+        ["dbus-daemon", f"--config-file={configuration}", "--nofork", "--print-address=1"],
+        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, env=environment, text=True)
+    pid = None
+    try:
+        bus = daemon.stdout.readline().strip()
+        shown = file_manager_call(bus, "ShowFolders", [(home / "asked").as_uri()])
+        assert (shown.returncode, shown.stdout.strip()) == (0, "()"), shown.stderr
+        owner = subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+             "/org/freedesktop/DBus", "--method",
+             "org.freedesktop.DBus.GetConnectionUnixProcessID", "org.freedesktop.FileManager1"],
+            env=dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus), capture_output=True, text=True,
+            timeout=30, check=True).stdout
+        pid = int(owner.strip("()\n ,").split()[-1])
+        # One window, on the folder asked for, and none at home.
+        [window] = wait_for_windows(pid, 1)
+        key_in_window(window, "ctrl+w")
+        wait_until(lambda: not os.path.exists(f"/proc/{pid}") or
+                   open(f"/proc/{pid}/stat").read().split()[2] == "Z",
+                   timeout=30, message="the program's end after its last window")
+        pid = None
+    finally:
+        if pid is not None:
+            os.kill(pid, 15)
+        daemon.terminate()
+        daemon.wait(timeout=10)
