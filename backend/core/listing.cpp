@@ -46,9 +46,9 @@ std::string parent_folder(const std::string& path) {
 Result<OpenDirReturn, OsError> open_start(const std::string& start, const StopFlag* stop,
                                           bool in_folder) {
   struct stat status;
-  const bool is_other =
-      !holds_nul_byte(start) && status_of_path(start, 0, status) == 0 &&
-      (!S_ISDIR(status.st_mode) || (in_folder && start.find_first_not_of('/') != std::string::npos));
+  const bool is_other = !holds_nul_byte(start) && status_of_path(start, 0, status) == 0 &&
+                        (!S_ISDIR(status.st_mode) ||
+                         (in_folder && start.find_first_not_of('/') != std::string::npos));
   auto listing = open_dir(is_other ? parent_folder(start) : start, stop);
   if (!listing.ok() || !is_other) return listing;
   OpenDirReturn shown = std::move(listing).value();

@@ -98,9 +98,9 @@ struct Program {
   std::string page_runtime;
   ProductInfo product;
   Automation automation = Automation::off;
-  WindowDescription model;           // what every later window is made from
-  std::vector<GtkWidget*> windows;   // open, oldest first
-  std::size_t opened = 0;            // windows opened so far, for their labels
+  WindowDescription model;          // what every later window is made from
+  std::vector<GtkWidget*> windows;  // open, oldest first
+  std::size_t opened = 0;           // windows opened so far, for their labels
 };
 
 // The one program of the process.
@@ -118,12 +118,12 @@ std::vector<GtkWidget*>& program_windows() {
 // null when the window could not be made.
 std::shared_ptr<gtk::WebViewPage> open_window(Program& program, StartPlace start,
                                               std::string label = {},
-                       const std::string& startup_id = {}) {
+                                              const std::string& startup_id = {}) {
   WindowDescription window = program.model;
   ++program.opened;
-  window.label = !label.empty()          ? std::move(label)
+  window.label = !label.empty()        ? std::move(label)
                  : program.opened == 1 ? program.model.label
-                                         : program.model.label + "-" + std::to_string(program.opened);
+                                       : program.model.label + "-" + std::to_string(program.opened);
   window.start_path = start.path;
   auto page = std::make_shared<gtk::WebViewPage>(
       window.label, program.web_context,
@@ -172,12 +172,13 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   for (const WindowDescription& window : settings.windows) start_paths.push_back(window.start_path);
   // A launch with no folder asks for one window at home.
   if (start_paths.size() == 1 && start_paths.front().empty()) start_paths.clear();
-  const gtk::Claim claim = gtk::claim_program(
-      settings.product.application_id, start_paths, settings.service,
-      [](std::vector<std::string> paths) {
-        if (paths.empty()) paths.emplace_back();
-        for (std::string& path : paths) open_window(the_program(), StartPlace{std::move(path)});
-      });
+  const gtk::Claim claim =
+      gtk::claim_program(settings.product.application_id, start_paths, settings.service,
+                         [](std::vector<std::string> paths) {
+                           if (paths.empty()) paths.emplace_back();
+                           for (std::string& path : paths)
+                             open_window(the_program(), StartPlace{std::move(path)});
+                         });
   if (claim.handed_over) flush_and_exit(0);
 
   gtk::apply_startup_quirks(automation);

@@ -36,8 +36,8 @@ void refuse(GDBusMethodInvocation* invocation, const ItemsRefusal& refusal) {
                                              error_text(refusal).c_str());
 }
 
-void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                    const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation,
+void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                    GVariant* parameters, GDBusMethodInvocation* invocation,
                     gpointer show_pointer) {
   const auto& show = *static_cast<ShowRequest*>(show_pointer);
   // The bus has checked the signature against the interface: "(ass)".
@@ -65,8 +65,8 @@ void offer_file_manager(GDBusConnection* bus, ShowRequest show) {
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kInterfaceXml, nullptr);
   static const GDBusInterfaceVTable calls = {on_method_call, nullptr, nullptr, {}};
   auto* handler = new ShowRequest(std::move(show));  // kept for the life of the process
-  const guint registered = g_dbus_connection_register_object(
-      bus, kObjectPath, node->interfaces[0], &calls, handler, nullptr, nullptr);
+  const guint registered = g_dbus_connection_register_object(bus, kObjectPath, node->interfaces[0],
+                                                             &calls, handler, nullptr, nullptr);
   g_dbus_node_info_unref(node);
   if (registered == 0) return;
   // Queued behind another file manager holding it, the name comes when that one lets go.

@@ -28,15 +28,14 @@ void on_activate(GApplication*, gpointer open) {
 
 }  // namespace
 
-Claim claim_program(const std::string& application_id,
-                    const std::vector<std::string>& start_paths, bool service, Open open) {
+Claim claim_program(const std::string& application_id, const std::vector<std::string>& start_paths,
+                    bool service, Open open) {
   // Without an address GLib would look for a bus elsewhere, or start one: each launch runs on
   // its own instead.
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address == nullptr || *address == '\0') return {};
   if (!g_application_id_is_valid(application_id.c_str())) return {};
-  GApplication* application =
-      g_application_new(application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
+  GApplication* application = g_application_new(application_id.c_str(), G_APPLICATION_HANDLES_OPEN);
   auto* handler = new Open(std::move(open));  // kept for the life of the process
   g_signal_connect(application, "open", G_CALLBACK(on_open), handler);
   g_signal_connect(application, "activate", G_CALLBACK(on_activate), handler);
@@ -56,7 +55,8 @@ Claim claim_program(const std::string& application_id,
       g_application_activate(application);
     } else {
       std::vector<GFile*> files;
-      for (const std::string& path : start_paths) files.push_back(g_file_new_for_path(path.c_str()));
+      for (const std::string& path : start_paths)
+        files.push_back(g_file_new_for_path(path.c_str()));
       g_application_open(application, files.data(), static_cast<gint>(files.size()), "");
       for (GFile* file : files) g_object_unref(file);
     }

@@ -22,8 +22,7 @@ struct Claim {
 /// nothing at all for a `service` launch) and says handed_over. Otherwise later launches'
 /// paths reach `open` on the window's thread (none: a window at home). Without a bus, or when
 /// registering fails, the process runs on its own. Before GTK starts.
-Claim claim_program(const std::string& application_id,
-                    const std::vector<std::string>& start_paths, bool service,
-                    std::function<void(std::vector<std::string>)> open);
+Claim claim_program(const std::string& application_id, const std::vector<std::string>& start_paths,
+                    bool service, std::function<void(std::vector<std::string>)> open);
 
 }  // namespace tarnwick::gtk

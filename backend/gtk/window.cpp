@@ -96,12 +96,11 @@ GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& pro
   g_signal_connect(add_item(application, ("About " + product.name).c_str(), accelerators, 0, none),
                    "activate", G_CALLBACK(show_about), about);
   add_separator(application);
+  g_signal_connect(add_item(application, "_New Window", accelerators, GDK_KEY_n, GDK_CONTROL_MASK),
+                   "activate", G_CALLBACK(run_action), &actions.new_window);
   g_signal_connect(
-      add_item(application, "_New Window", accelerators, GDK_KEY_n, GDK_CONTROL_MASK),
-      "activate", G_CALLBACK(run_action), &actions.new_window);
-  g_signal_connect(
-      add_item(application, "_Close Window", accelerators, GDK_KEY_w, GDK_CONTROL_MASK),
-      "activate", G_CALLBACK(close_this_window), window);
+      add_item(application, "_Close Window", accelerators, GDK_KEY_w, GDK_CONTROL_MASK), "activate",
+      G_CALLBACK(close_this_window), window);
   add_separator(application);
   g_signal_connect(add_item(application, "_Quit", accelerators, GDK_KEY_q, GDK_CONTROL_MASK),
                    "activate", G_CALLBACK(run_action), &actions.quit);
