@@ -86,17 +86,23 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
   });
 
   // Records in their compact form: names, one kind letter each (upper case for a dot file),
-  // and full paths as runs of records under one parent, or spelled out.
+  // full paths as runs of records under one parent, or spelled out, and the details: sizes,
+  // times and an index into a table of types, each type becoming one object shared by its rows.
   const TYPES = { f: "file", d: "dir", u: "unknown", F: "file", D: "dir", U: "unknown" };
-  const expandRecords = ({ names, kinds, parents, runs, paths }) => {
+  const expandRecords = ({ names, kinds, parents, runs, paths, sizes, modified, types, type_table }) => {
     const records = [];
+    const table = type_table.map(([mime, description, kind]) => ({ mime, description, kind }));
     let at = 0;
     for (let run = 0; run < runs.length; run += 2) {
       const parent = parents[runs[run]];
       for (const end = at + runs[run + 1]; at < end; at++) {
         const name = names[at];
         const kind = kinds[at];
-        records.push({ name, full_path: parent + name, file_type: TYPES[kind], is_dot_file: kind < "a" });
+        const type = types[at];
+        records.push({
+          name, full_path: parent + name, file_type: TYPES[kind], is_dot_file: kind < "a",
+          size: sizes[at], modified: modified[at], type: type === null ? null : table[type],
+        });
       }
     }
     for (let i = 0; i < paths.length; i += 2) records[paths[i]].full_path = paths[i + 1];

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "core/content_types.hpp"
 
 namespace tarnwick {
 
@@ -15,12 +19,16 @@ enum class EntryKind { file, dir, unknown };
 /// The page's name for a kind: "file", "dir" or "unknown".
 std::string_view entry_kind_text(EntryKind kind);
 
-/// One file-system entry as the page sees it.
+/// One file-system entry as the page sees it: the four members every record has, then its
+/// details, each null where it could not be read (a link's are its target's).
 struct FileData {
   std::string name;
   std::string full_path;
   EntryKind kind = EntryKind::unknown;
   bool is_dot_file = false;
+  std::optional<std::uint64_t> size = std::nullopt;        // bytes
+  std::optional<std::int64_t> modified_ms = std::nullopt;  // milliseconds since 1970-01-01 UTC
+  const ContentType* type = nullptr;  // interned; none when the entry's kind is unknown
 };
 
 /// A directory listing: the path as requested and its entries in reading order.
@@ -29,7 +37,9 @@ struct OpenDirReturn {
   std::vector<FileData> file_data;
 };
 
-/// Appends {"name","full_path","file_type","is_dot_file"}, in that order.
+/// Appends {"name","full_path","file_type","is_dot_file","size","modified","type"}, in that
+/// order: "size" and "modified" (milliseconds since 1970) numbers or null, "type" null or
+/// {"mime","description","kind"}.
 void append_json(std::string& json, const FileData& record);
 
 /// {"current_path","file_data"}, in that order, written without regrowing the text.
@@ -55,12 +65,15 @@ struct PageValue {
 inline constexpr std::size_t kCompactListingBytes = 10240;
 
 /// Writes records in their compact form, one JSON object:
-/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...]}. "names" holds each
-/// record's name; "kinds" one letter per record, f, d or u for "file", "dir" or "unknown", in
-/// upper case when `is_dot_file` is true; "runs" pairs of numbers, a parent's index in
-/// "parents" and how many records in a row have a full path made of that parent text and their
-/// name; "paths" pairs of a record's index and its full path, for records whose full path does
-/// not end in their name.
+/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...],"sizes":[...],
+/// "modified":[...],"types":[...],"type_table":[...]}. "names" holds each record's name;
+/// "kinds" one letter per record, f, d or u for "file", "dir" or "unknown", in upper case when
+/// `is_dot_file` is true; "runs" pairs of numbers, a parent's index in "parents" and how many
+/// records in a row have a full path made of that parent text and their name; "paths" pairs of
+/// a record's index and its full path, for records whose full path does not end in their name;
+/// "sizes" and "modified" one number or null per record; "types" one index into "type_table"
+/// or null per record; "type_table" each distinct type once, as [mime, description, kind].
+/// The page expands every record's type into one shared object per distinct type.
 class CompactRecords {
  public:
   CompactRecords();
@@ -71,10 +84,9 @@ class CompactRecords {
   /// How many records wait to be taken.
   std::size_t size() const { return count_; }
 
-  /// About how long the text of the records waiting to be taken is.
-  std::size_t text_size() const {
-    return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size();
-  }
+  /// About how long the text of the records waiting to be taken is (the runs not yet closed
+  /// aside).
+  std::size_t text_size() const;
 
   /// The records added since the last take, in the compact form; the writer starts afresh.
   std::string take();
@@ -91,6 +103,11 @@ class CompactRecords {
   std::string runs_;  // the finished runs, comma-separated
   std::size_t run_length_ = 0;
   std::string paths_;
+  std::string sizes_;     // the numbers, comma-separated
+  std::string modified_;  // the numbers, comma-separated
+  std::string types_;     // the indexes into the type table, comma-separated
+  std::string type_table_;
+  std::unordered_map<const ContentType*, std::size_t> type_indexes_;
   std::size_t count_ = 0;
 };
 
