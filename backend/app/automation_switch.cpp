@@ -6,12 +6,18 @@
 
 namespace tarnwick {
 
-Automation automation_requested([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+bool is_automation_switch([[maybe_unused]] std::string_view argument) {
 #if TARNWICK_AUTOMATION_BUILD
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--automation") return Automation::on;
-  }
+  return argument == "--automation";
+#else
+  return false;
 #endif
+}
+
+Automation automation_requested(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (is_automation_switch(argv[i])) return Automation::on;
+  }
   return Automation::off;
 }
 

@@ -19,4 +19,16 @@ ApplicationSettings compiled_settings(const AssetTable& assets) {
   return settings;
 }
 
+void open_windows_at(ApplicationSettings& settings, const std::vector<std::string>& start_paths) {
+  if (start_paths.empty() || settings.windows.empty()) return;
+  const WindowDescription first = settings.windows.front();
+  settings.windows.clear();
+  for (std::size_t i = 0; i < start_paths.size(); ++i) {
+    WindowDescription window = first;
+    if (i > 0) window.label += "-" + std::to_string(i + 1);
+    window.start_path = start_paths[i];
+    settings.windows.push_back(std::move(window));
+  }
+}
+
 }  // namespace tarnwick

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bridge/application.hpp"
 
@@ -18,8 +20,15 @@ inline constexpr std::string_view kDescription = "A small, fast desktop file exp
 /// project's version and application id. The command handler is left for the caller to set.
 ApplicationSettings compiled_settings(const AssetTable& assets);
 
-/// On only in the automation build started with "--automation"; the release build reads no
-/// arguments at all. Each program is compiled with its own answer (see automation_switch.cpp).
+/// On only in the automation build started with "--automation"; the release build has no such
+/// switch. Each program is compiled with its own answer (see automation_switch.cpp).
 Automation automation_requested(int argc, char** argv);
+
+/// True for the automation build's "--automation" argument; never in the release build.
+bool is_automation_switch(std::string_view argument);
+
+/// The settings for one window per path in `start_paths` (labelled "main", "main-2", …), or
+/// for the one window "main" at the home folder when there are none.
+void open_windows_at(ApplicationSettings& settings, const std::vector<std::string>& start_paths);
 
 }  // namespace tarnwick

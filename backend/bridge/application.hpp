@@ -23,6 +23,8 @@ struct WindowDescription {
   // The command the page calls first, without arguments, or nothing: it is sent as soon as the
   // document starts, and the page's own first call of it is answered with its answer.
   std::string first_call;
+  // The absolute path the window's first listing of the start folder shows; empty: home.
+  std::string start_path;
 };
 
 /// What the program says about itself: in its About dialog, and to a WebDriver session.

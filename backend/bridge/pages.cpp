@@ -1,5 +1,7 @@
 #include "bridge/pages.hpp"
 
+#include <utility>
+
 #include "bridge/message.hpp"
 #include "util/json.hpp"
 
@@ -126,6 +128,16 @@ PageCaller::PageCaller(std::shared_ptr<Page> page, std::shared_ptr<EventBroadcas
 
 void PageCaller::answer(std::uint32_t callback_id, PageValue value) {
   run_script(*page_, answer_script(names(), callback_id, std::move(value)));
+}
+
+std::string PageCaller::take_start_path() {
+  std::lock_guard guard(start_lock_);
+  return std::exchange(start_path_, std::string());
+}
+
+void PageCaller::start_at(std::string path) {
+  std::lock_guard guard(start_lock_);
+  start_path_ = std::move(path);
 }
 
 void PageCaller::watch_folder(std::string path) {

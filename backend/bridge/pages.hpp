@@ -98,6 +98,10 @@ class PageCaller final : public Caller {
   std::shared_ptr<EventEmitter> events() override { return events_; }
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
+  std::string take_start_path() override;
+
+  /// Sets the path the page's window starts at (see take_start_path()).
+  void start_at(std::string path);
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
@@ -115,6 +119,8 @@ class PageCaller final : public Caller {
   std::shared_ptr<EventBroadcaster> events_;
   std::unique_ptr<FolderWatcher> watcher_;  // reports to this caller, which outlives it
   RunningSearches searches_;                // only this page can stop its searches
+  std::mutex start_lock_;
+  std::string start_path_;
 };
 
 }  // namespace tarnwick

@@ -110,7 +110,7 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
   };
   define("@READER@", (form, value) =>
     form === "listing"
-      ? { current_path: value.current_path, file_data: expandRecords(value.file_data) }
+      ? { ...value, file_data: expandRecords(value.file_data) }
       : expandRecords(value),
   );
 

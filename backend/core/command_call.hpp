@@ -60,6 +60,9 @@ class Caller {
   virtual void watch_folder(std::string path) = 0;
   /// The searches this page runs, by the identifiers it gave them.
   virtual RunningSearches& searches() = 0;
+  /// The path the page's window was asked to start at, handed out once: its first listing of
+  /// the start folder shows it, and every later one the home folder. Empty: the home folder.
+  virtual std::string take_start_path() { return {}; }
 };
 
 /// Runs detached tasks off the window's thread; the bridge supplies the real one.

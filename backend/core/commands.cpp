@@ -143,7 +143,7 @@ void answer(CommandReply reply, const Result<T, E>& result) {
 }
 
 void run_open_root(CommandCall& call) {
-  auto listing = open_root();
+  auto listing = open_root(call.caller->take_start_path());
   if (listing.ok()) return answer(std::move(call.reply), listing);
   std::move(call.reply).reject(json_string(root_listing_error_text(listing.error())));
 }

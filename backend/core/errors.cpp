@@ -1,6 +1,7 @@
 #include "core/errors.hpp"
 
 #include "util/os_error.hpp"
+#include "util/standard_output.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick {
@@ -61,6 +62,13 @@ std::string error_text(const OpenFileError& error) {
 
 std::string root_listing_error_text(const OsError& error) {
   return "Error reading root file system: " + error_text(error);
+}
+
+std::string start_failure_line(const OsError& error) {
+  std::string line;
+  append_escaped_line(line, to_utf8_lossy(error.path));
+  line.pop_back();
+  return "Cannot show " + line + ": " + error_text(error);
 }
 
 std::string walk_error_line(const OsError& error) {

@@ -62,6 +62,10 @@ inline constexpr std::size_t kLauncherLineBytes = 500;
 /// listing's own text.
 std::string root_listing_error_text(const OsError& error);
 
+/// The standard-error line for a start folder that cannot be shown: "Cannot show PATH: " and
+/// the listing's own text, PATH escaped as walked paths are on standard output.
+std::string start_failure_line(const OsError& error);
+
 /// The standard-error line for a walk error: "Error getting entry: " and its text.
 std::string walk_error_line(const OsError& error);
 

@@ -34,10 +34,45 @@ LoginUser login_user() {
   return user;
 }
 
-Result<OpenDirReturn, OsError> open_root() {
+namespace {
+
+// The folder holding `path`: "/" for a name right below the root.
+std::string parent_folder(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+// Lists the start folder `start`, or the folder holding it when it is not a folder itself.
+Result<OpenDirReturn, OsError> open_start(const std::string& start) {
+  struct stat status;
+  const bool is_other =
+      !holds_nul_byte(start) && status_of_path(start, 0, status) == 0 && !S_ISDIR(status.st_mode);
+  auto listing = open_dir(is_other ? parent_folder(start) : start);
+  if (!listing.ok() || !is_other) return listing;
+  OpenDirReturn shown = std::move(listing).value();
+  // Named as the listing names its entries, so that the page finds the row.
+  const std::string& folder = shown.current_path;
+  shown.focus =
+      (folder.ends_with('/') ? folder : folder + "/") + start.substr(start.find_last_of('/') + 1);
+  return Result<OpenDirReturn, OsError>::success(std::move(shown));
+}
+
+}  // namespace
+
+Result<OpenDirReturn, OsError> open_root(const std::string& start) {
   const LoginUser user = login_user();
   write_output_line("user " + user.name + " on os " + std::string(kOsName));
-  return open_dir(get_root_dir(kOsName, user.name, user.home));
+  const std::string home = get_root_dir(kOsName, user.name, user.home);
+  if (start.empty()) return open_dir(home);
+  auto listing = open_start(start);
+  if (listing.ok()) return listing;
+  const OsError failure = listing.error();
+  write_error_line(start_failure_line(failure));
+  auto home_listing = open_dir(home);
+  if (!home_listing.ok()) return home_listing;
+  OpenDirReturn shown = std::move(home_listing).value();
+  shown.start_failure = StartFailure{start, error_text(failure)};
+  return Result<OpenDirReturn, OsError>::success(std::move(shown));
 }
 
 namespace {

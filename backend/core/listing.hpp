@@ -11,8 +11,11 @@
 namespace tarnwick {
 
 /// Writes "user NAME on os OS" to standard output and lists the user's starting directory:
-/// on this platform the home directory the user database gives.
-Result<OpenDirReturn, OsError> open_root();
+/// on this platform the home directory the user database gives. A non-empty `start` (an
+/// absolute path given on the command line) is listed instead: a folder itself, or, for
+/// anything else, the folder holding it with `focus` naming it. When `start` cannot be listed,
+/// one line goes to standard error and the home directory is listed with `start_failure` set.
+Result<OpenDirReturn, OsError> open_root(const std::string& start = {});
 
 /// Whether a listing reads each entry's size, time and type, or only what it is.
 enum class ListingDetail { kinds, details };

@@ -65,6 +65,21 @@ std::size_t json_size_hint(const std::vector<FileData>& records) {
   return size + size / 64;
 }
 
+// The members a window's first listing may add after "file_data".
+void append_start_members(std::string& json, const OpenDirReturn& listing) {
+  if (!listing.focus.empty()) {
+    json += R"(,"focus":)";
+    append_json_string(json, listing.focus);
+  }
+  if (listing.start_failure) {
+    json += R"(,"start_failure":{"path":)";
+    append_json_string(json, listing.start_failure->path);
+    json += R"(,"error":)";
+    append_json_string(json, listing.start_failure->text);
+    json += '}';
+  }
+}
+
 }  // namespace
 
 std::string_view entry_kind_text(EntryKind kind) {
@@ -110,7 +125,9 @@ std::string to_json(const OpenDirReturn& listing) {
     if (i > 0) json += ',';
     append_json(json, listing.file_data[i]);
   }
-  json += "]}";
+  json += ']';
+  append_start_members(json, listing);
+  json += '}';
   return json;
 }
 
@@ -221,6 +238,7 @@ PageValue listing_value(const OpenDirReturn& listing) {
   append_json_string(text, listing.current_path);
   text += R"(,"file_data":)";
   text += records.take();
+  append_start_members(text, listing);
   text += '}';
   return {std::move(text), ValueForm::compact_listing};
 }

@@ -31,10 +31,21 @@ struct FileData {
   const ContentType* type = nullptr;  // interned; none when the entry's kind is unknown
 };
 
-/// A directory listing: the path as requested and its entries in reading order.
+/// Why the folder a window was asked to start in could not be shown: the path as given and
+/// the text of the failure.
+struct StartFailure {
+  std::string path;
+  std::string text;
+};
+
+/// A directory listing: the path as requested and its entries in reading order. A window's
+/// first listing may also name the entry to put the focus on (a file given on the command
+/// line) and the start folder that could not be shown in its place.
 struct OpenDirReturn {
   std::string current_path;
   std::vector<FileData> file_data;
+  std::string focus;                          // empty: none
+  std::optional<StartFailure> start_failure;  // written only when set
 };
 
 /// Appends {"name","full_path","file_type","is_dot_file","size","modified","type"}, in that
@@ -42,7 +53,8 @@ struct OpenDirReturn {
 /// {"mime","description","kind"}.
 void append_json(std::string& json, const FileData& record);
 
-/// {"current_path","file_data"}, in that order, written without regrowing the text.
+/// {"current_path","file_data"}, in that order, written without regrowing the text; then
+/// "focus" and "start_failure" ({"path","error"}) when they are set.
 std::string to_json(const OpenDirReturn& listing);
 
 /// How the text of a value for the page is written. Each compact form is JSON text that the

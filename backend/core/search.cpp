@@ -6,6 +6,7 @@
 #include "core/errors.hpp"
 #include "core/paths.hpp"
 #include "core/walk.hpp"
+#include "util/journal_stream.hpp"
 #include "util/standard_output.hpp"
 #include "util/utf8.hpp"
 
@@ -20,6 +21,8 @@ class StandardSearchOutput : public SearchOutput {
  public:
   void write_lines(std::string_view lines) override { write_output_lines(lines); }
   void write_error(std::string_view line) override { write_error_line(line); }
+  // A journal keeps every line for good: a search from home would fill it with paths.
+  bool wants_walked_paths() const override { return !standard_output_is_journal(); }
 };
 
 // The record of a match: its name, the path text, `is_dot_file` false, and its kind and
@@ -45,7 +48,8 @@ class SearchVisitor : public WalkVisitor {
       : query_(query),
         output_(context.output),
         stop_(context.stop),
-        events_(context.emitter, context.search_id) {
+        events_(context.emitter, context.search_id),
+        walked_paths_(context.output.wants_walked_paths()) {
     block_.reserve(kOutputBlockBytes + 4096);
   }
 
@@ -63,7 +67,7 @@ class SearchVisitor : public WalkVisitor {
       lossy = to_utf8_lossy(text);
       text = lossy;
     }
-    write_line(text);
+    if (walked_paths_) write_line(text);
     emit_failure_ = text.find(query_) != std::string_view::npos
                         ? events_.add_match(search_record(text, entry))
                         : events_.poll();
@@ -110,6 +114,7 @@ class SearchVisitor : public WalkVisitor {
   SearchEvents events_;
   std::string block_;
   std::optional<std::string> emit_failure_;
+  bool walked_paths_;
 };
 
 }  // namespace

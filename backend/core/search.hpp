@@ -32,9 +32,12 @@ class SearchOutput {
   virtual void write_lines(std::string_view lines) = 0;
   /// Takes one line, without its newline, for standard error.
   virtual void write_error(std::string_view line) = 0;
+  /// Whether the walked paths are wanted at all: not when nobody reads them line by line.
+  virtual bool wants_walked_paths() const { return true; }
 };
 
-/// The process's standard output and standard error, shared by every search.
+/// The process's standard output and standard error, shared by every search; it takes no
+/// walked paths when standard output is the session's journal.
 SearchOutput& standard_search_output();
 
 /// What a search reaches outside itself: the emitter, its line output, the flag that stops it

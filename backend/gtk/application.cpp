@@ -103,6 +103,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
     auto caller = std::make_shared<PageCaller>(web_pages[i], events, [](FolderChanged changed) {
       return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
     });
+    caller->start_at(settings.windows[i].start_path);
     web_pages[i]->start(*bridge, std::move(caller), page_address(settings.windows[i].page_path));
   }
   // The windows are dark from their first frame; setting that up waits until the web process is

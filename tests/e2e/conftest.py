@@ -167,7 +167,7 @@ def launch_program(home, output_folder, path=None, cwd=None, arguments=("--autom
     environment = {
         key: value
         for key, value in os.environ.items()
-        if key in ("DISPLAY", "XAUTHORITY", "LANG", "LC_ALL", "XDG_RUNTIME_DIR")
+        if key in ("DISPLAY", "XAUTHORITY", "LANG", "LC_ALL", "XDG_RUNTIME_DIR", "JOURNAL_STREAM")
     }
     environment.update(
         HOME=str(home),

@@ -175,7 +175,7 @@ def test_closing_the_window_during_a_search_exits_with_status_0(app):
     assert "Done searching" not in app.stdout()
 
 
-def test_arguments_and_environment_change_nothing_in_the_release_program(workspace):
+def test_the_inspector_variable_opens_nothing_in_the_release_program(workspace):
     home = workspace / "home"
     home.mkdir()
     inspector_port = free_port()
@@ -185,7 +185,7 @@ def test_arguments_and_environment_change_nothing_in_the_release_program(workspa
     output = workspace / "stdout.txt"
     with open(output, "wb") as stdout:
         process = subprocess.Popen(
-            [str(BUILD / "tarnwick"), "--automation", "--display=:99", "extra"],
+            [str(BUILD / "tarnwick"), str(home)],
             env=environment,
             cwd=str(home),
             stdout=stdout,
@@ -201,6 +201,10 @@ def test_arguments_and_environment_change_nothing_in_the_release_program(workspa
     finally:
         process.terminate()
         process.wait(timeout=10)
+    # The switch the automation build takes is an unknown option here.
+    refused = subprocess.run([str(BUILD / "tarnwick"), "--automation"], env=environment,
+                             capture_output=True, timeout=30)
+    assert refused.returncode == 2
 
 
 def test_the_release_program_without_a_display_fails_with_101():

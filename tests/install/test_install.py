@@ -118,11 +118,12 @@ def test_the_launcher_entry_validates_and_names_the_application(prefix):
         "GenericName": "File Explorer",
         "Comment": "Browse folders, open files and search below a folder",
         "Icon": APPLICATION_ID,
-        "Exec": "tarnwick",
+        "Exec": "tarnwick %U",
         "TryExec": "tarnwick",
         "Terminal": "false",
         "Categories": "System;FileTools;FileManager;",
         "Keywords": "files;folders;explorer;browser;search;",
+        "MimeType": "inode/directory;",
         "StartupNotify": "true",
         "StartupWMClass": APPLICATION_ID,
     }

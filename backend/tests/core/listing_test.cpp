@@ -235,5 +235,52 @@ TEST(OpenRoot, FailsWithTheRootTextWhenTheHomeCannotBeListed) {
   EXPECT_NE(home, "");
 }
 
+TEST(OpenRoot, StartsAtTheFolderOrTheFileItWasGiven) {
+  TempDir dir;
+  make_basic_tree(dir.path());
+  const struct {
+    std::string start;
+    std::string listed;
+    std::string focus;
+  } cases[] = {
+      {dir / "docs", dir / "docs", ""},
+      {dir / "docs/", dir / "docs/", ""},
+      {dir / "docs/notes.txt", dir / "docs", dir / "docs/notes.txt"},
+      {dir / "readme.md", dir.path(), dir / "readme.md"},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    auto listing = open_root(c.start);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(listing.ok()) << c.start;
+    EXPECT_EQ(listing.value().current_path, c.listed) << c.start;
+    EXPECT_EQ(listing.value().focus, c.focus) << c.start;
+    EXPECT_FALSE(listing.value().start_failure) << c.start;
+  }
+}
+
+TEST(OpenRoot, ShowsHomeAndSaysWhyWhenTheStartCannotBeListed) {
+  TempDir dir;
+  const std::string missing = dir / "gone\nfake line";
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  auto listing = open_root(missing);
+  ::testing::internal::GetCapturedStdout();
+  const std::string errors = ::testing::internal::GetCapturedStderr();
+  const std::string home = get_root_dir("linux", login_user().name, login_user().home);
+  if (!open_dir(home).ok()) GTEST_SKIP() << "the home directory " << home << " cannot be listed";
+  ASSERT_TRUE(listing.ok());
+  EXPECT_EQ(listing.value().current_path, home);
+  ASSERT_TRUE(listing.value().start_failure);
+  EXPECT_EQ(listing.value().start_failure->path, missing);
+  EXPECT_EQ(listing.value().start_failure->text,
+            "Error reading directory No such file or directory (os error 2)");
+  // One line, the path's control character escaped.
+  EXPECT_EQ(errors, "Cannot show " + dir.path() +
+                        "/gone\\nfake line: Error reading directory "
+                        "No such file or directory (os error 2)\n");
+  EXPECT_NE(to_json(listing.value()).find(R"("start_failure":{"path":)"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

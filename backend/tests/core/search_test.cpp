@@ -391,6 +391,22 @@ TEST(SearchFiles, WritesWholeLineBlocksNotALinePerCall) {
   EXPECT_EQ(joined_records(pieces).size(), 3001u);
 }
 
+// Output like standard output when it is the journal: it wants no walked paths.
+class JournalOutput : public RecordingOutput {
+ public:
+  bool wants_walked_paths() const override { return false; }
+};
+
+TEST(SearchFiles, WritesNoWalkedPathsToAnOutputThatWantsNone) {
+  TempDir dir;
+  make_basic_tree(dir.path());
+  RecordingEmitter emitter;
+  JournalOutput output;
+  ASSERT_TRUE(run_search("notes", dir.path(), {emitter, output}).ok());
+  EXPECT_EQ(output.log, std::vector<std::string>{"Done searching"});
+  EXPECT_EQ(joined_records(emitter.pieces()).size(), 1u) << "the matches still reach the page";
+}
+
 // An emitter whose page takes every piece at once and that sets `stop` as it sends piece
 // number `stop_at` (from 1), as a page asking to stop in the middle of a search would.
 class StoppingEmitter : public EventEmitter {

@@ -219,7 +219,14 @@ export function useExplorer() {
           history.current = record(history.current, answer.current_path);
           showListing(answer);
           setNavigation((count) => count + 1);
-          setFocus((old) => ({ index: 0, path: null, ticket: old.ticket + 1 }));
+          // A window started at a file puts the focus on its row.
+          const focusPath = answer.focus ?? null;
+          setFocus((old) => ({ index: 0, path: focusPath, ticket: old.ticket + 1 }));
+          // A window asked to start at a folder it could not show says why.
+          if (answer.start_failure) {
+            const { path, error } = answer.start_failure;
+            showFailure(failureText({ action: "folder", path }, error));
+          }
           invoke("watch_dir", { path: answer.current_path }).catch((refusal) =>
             console.log(refusal),
           );
