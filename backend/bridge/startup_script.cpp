@@ -86,22 +86,33 @@ std::string startup_script(const BridgeNames& names, std::string_view first_call
   });
 
   // Records in their compact form: names, one kind letter each (upper case for a dot file),
-  // full paths as runs of records under one parent, or spelled out, and the real paths in
-  // base64 of the records whose path is not valid UTF-8.
+  // full paths as runs of records under one parent, or spelled out, the real paths in base64 of
+  // the records whose path is not valid UTF-8, and the details: sizes, times and an index into a
+  // table of types, each type becoming one object shared by its rows. Members keep the order of
+  // a record written whole.
   const TYPES = { f: "file", d: "dir", u: "unknown", F: "file", D: "dir", U: "unknown" };
-  const expandRecords = ({ names, kinds, parents, runs, paths, bytes = [] }) => {
+  const expandRecords = ({ names, kinds, parents, runs, paths, bytes = [], sizes, modified, types, type_table }) => {
     const records = [];
+    const table = type_table.map(([mime, description, kind]) => ({ mime, description, kind }));
+    const realPaths = new Map();
+    for (let i = 0; i < bytes.length; i += 2) realPaths.set(bytes[i], bytes[i + 1]);
     let at = 0;
     for (let run = 0; run < runs.length; run += 2) {
       const parent = parents[runs[run]];
       for (const end = at + runs[run + 1]; at < end; at++) {
         const name = names[at];
         const kind = kinds[at];
-        records.push({ name, full_path: parent + name, file_type: TYPES[kind], is_dot_file: kind < "a" });
+        const type = types[at];
+        const record = { name, full_path: parent + name, file_type: TYPES[kind], is_dot_file: kind < "a" };
+        const realPath = realPaths.get(at);
+        if (realPath !== undefined) record.full_path_bytes = realPath;
+        record.size = sizes[at];
+        record.modified = modified[at];
+        record.type = type === null ? null : table[type];
+        records.push(record);
       }
     }
     for (let i = 0; i < paths.length; i += 2) records[paths[i]].full_path = paths[i + 1];
-    for (let i = 0; i < bytes.length; i += 2) records[bytes[i]].full_path_bytes = bytes[i + 1];
     return records;
   };
   define("@READER@", (form, value) =>
