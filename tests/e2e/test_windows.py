@@ -207,14 +207,14 @@ def test_the_desktop_asks_for_folders_and_items_over_the_bus(launch_app, workspa
     wait_for_folder(app.driver, home / "docs")
 
     # An item is shown in its folder with the focus on it, a folder as well as a file.
-    for item in (home / "docs" / "target.txt", home / "docs" / "inner"):
+    for item, row in ((home / "docs" / "target.txt", "file target.txt"),
+                      (home / "docs" / "inner", "folder inner")):
         shown = file_manager_call(session_bus, "ShowItems", [item.as_uri()])
         assert (shown.returncode, shown.stdout.strip()) == (0, "()"), shown.stderr
         known.add(switch_to_new_window(app.driver, known))
         wait_for_folder(app.driver, home / "docs")
-        wait_until(lambda: app.driver.execute_script(FOCUSED) in (f"file {item.name}",
-                                                                  f"folder {item.name}"),
-                   message=f"the focus on {item.name}")
+        wait_until(lambda: app.driver.execute_script(FOCUSED) == row,
+                   message=f"the focus on {row}")
     windows = wait_for_windows(app.process.pid, 4)
 
     refused = [
