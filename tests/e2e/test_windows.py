@@ -185,6 +185,10 @@ def test_a_search_reaches_only_the_window_that_started_it(launch_app, workspace)
     # An answer queued after the search's last event has come: any event for this page too.
     assert app.invoke("watch_dir", {"path": str(home / "docs")}) == ["resolved", None]
     assert app.driver.execute_script("return window.__searchPieces") == 0
+    # Its own search does reach it.
+    assert app.invoke("search_files", {"q": "report-1", "path": str(home)}) == ["resolved", None]
+    wait_until(lambda: app.driver.execute_script("return window.__searchPieces") > 0,
+               message="the second window's own search events")
 
 
 @needs_xdotool
