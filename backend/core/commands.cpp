@@ -1,3 +1,5 @@
+// The command handler: the commands that list, open, search and watch, their arguments, and the
+// answers and error texts each one sends back.
 #include "core/commands.hpp"
 
 #include <cerrno>

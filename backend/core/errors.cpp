@@ -1,3 +1,5 @@
+// Every text the backend renders for a failure, from the operation, path and error number the
+// failure holds.
 #include "core/errors.hpp"
 
 #include "util/os_error.hpp"

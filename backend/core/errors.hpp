@@ -1,3 +1,5 @@
+// The failures the backend reports (operations refused by the system, launcher failures, refused
+// file operations) and the functions that render their texts.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The commands that change files: reading their arguments, running each operation, and answering
+// with its result, its failures or its job's progress and report.
 #include "core/file_commands.hpp"
 
 #include <memory>
