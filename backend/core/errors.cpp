@@ -113,6 +113,10 @@ std::string invalid_value_detail(std::string_view found, std::string_view expect
   return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
 }
 
+std::string unknown_command_text(std::string_view name) {
+  return "command " + std::string(name) + " not found";
+}
+
 std::string emit_error_text(std::string_view emitter_text) {
   return "Error getting data: " + std::string(emitter_text);
 }
