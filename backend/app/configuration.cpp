@@ -1,3 +1,5 @@
+// The settings the program is built with, and the windows opened for the paths given on the command
+// line.
 #include "app/configuration.hpp"
 
 namespace tarnwick {

@@ -1,3 +1,5 @@
+// The settings the program is built with (its name, its window, its page files), the automation
+// switch, and the windows opened for the paths given on the command line.
 #pragma once
 
 #include <string>

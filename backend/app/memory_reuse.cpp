@@ -1,3 +1,4 @@
+// Keeping freed memory in the process, so that the next large listing reuses it.
 #include "app/memory_reuse.hpp"
 
 #include <malloc.h>

@@ -4,6 +4,7 @@
 
 #include "bridge/page_origin.hpp"
 #include "bridge/page_scripts.hpp"
+#include "core/errors.hpp"
 #include "util/json.hpp"
 
 namespace tarnwick {
@@ -73,7 +74,7 @@ void Bridge::receive_unreadable(const std::shared_ptr<PageCaller>& caller) {
 void Bridge::serve_service(const std::shared_ptr<PageCaller>& caller, const IpcMessage& message,
                            CommandReply reply) {
   if (message.cmd != kServiceCommand) {
-    return reject(std::move(reply), "command " + message.cmd + " not found");
+    return reject(std::move(reply), unknown_command_text(message.cmd));
   }
   if (*message.module != "Event") {
     return reject(std::move(reply), "unknown shell module `" + *message.module + "`");

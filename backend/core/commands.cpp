@@ -1,3 +1,5 @@
+// The command handler: the commands that list, open, search and watch, their arguments, and the
+// answers and error texts each one sends back.
 #include "core/commands.hpp"
 
 #include <cerrno>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "core/command_arguments.hpp"
+#include "core/errors.hpp"
 #include "core/file_commands.hpp"
 #include "core/launcher.hpp"
 #include "core/listing.hpp"
@@ -352,7 +355,7 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
   } else if (is_file_command(call.name)) {
     return dispatch_file_command(std::move(call), tasks);
   } else {
-    return std::move(call.reply).reject(json_string("command " + call.name + " not found"));
+    return std::move(call.reply).reject(json_string(unknown_command_text(call.name)));
   }
   // The task owns the whole call and answers it; it is never awaited.
   auto owned = std::make_shared<CommandCall>(std::move(call));

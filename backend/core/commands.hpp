@@ -1,3 +1,5 @@
+// The command handler that selects a command by name and runs it, and the argument keys for a path
+// given as raw bytes.
 #pragma once
 
 #include "core/command_call.hpp"

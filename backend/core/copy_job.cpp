@@ -1,3 +1,6 @@
+// The copy and move job: counting the sources, copying each file into a temporary name before it
+// takes its place, conflicts, progress, cancel, and the removal of a moved source once its copy is
+// flushed.
 #include "core/copy_job.hpp"
 
 #include <fcntl.h>

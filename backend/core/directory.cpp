@@ -1,3 +1,5 @@
+// The one directory reader: opening directories without following links, reading their entries, and
+// examining an entry relative to the directory that holds it.
 #include "core/directory.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The one directory reader: opening directories without following links, reading their entries, and
+// examining and classifying an entry relative to the directory that holds it.
 #pragma once
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Every text the backend renders for a failure, from the operation, path and error number the
+// failure holds.
 #include "core/errors.hpp"
 
 #include "util/os_error.hpp"
@@ -109,6 +111,10 @@ std::string wrong_type_detail(std::string_view found, std::string_view expected)
 
 std::string invalid_value_detail(std::string_view found, std::string_view expected) {
   return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string unknown_command_text(std::string_view name) {
+  return "command " + std::string(name) + " not found";
 }
 
 std::string emit_error_text(std::string_view emitter_text) {

@@ -1,3 +1,5 @@
+// The failures the backend reports (operations refused by the system, launcher failures, refused
+// file operations) and the functions that render their texts.
 #pragma once
 
 #include <string>
@@ -108,6 +110,9 @@ std::string wrong_type_detail(std::string_view found, std::string_view expected)
 /// The detail of an argument of the right type whose value cannot be used: "invalid value:
 /// FOUND, expected EXPECTED", as for wrong_type_detail.
 std::string invalid_value_detail(std::string_view found, std::string_view expected);
+
+/// The refusal of a call whose command name no command has: "command NAME not found".
+std::string unknown_command_text(std::string_view name);
 
 /// The answer of a search whose event could not be sent: "Error getting data: " and the
 /// emitter's text.

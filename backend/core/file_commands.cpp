@@ -1,3 +1,5 @@
+// The commands that change files: reading their arguments, running each operation, and answering
+// with its result, its failures or its job's progress and report.
 #include "core/file_commands.hpp"
 
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include "core/command_arguments.hpp"
 #include "core/copy_job.hpp"
+#include "core/errors.hpp"
 #include "core/file_operations.hpp"
 #include "core/running_jobs.hpp"
 #include "core/trash.hpp"
@@ -405,7 +408,7 @@ void dispatch_file_command(CommandCall call, TaskSpawner& tasks) {
   } else if (call.name == "answer_conflict") {
     return run_answer(call);
   } else {
-    return reject(call, "command " + call.name + " not found");
+    return reject(call, unknown_command_text(call.name));
   }
   auto owned = std::make_shared<CommandCall>(std::move(call));
   tasks.spawn([owned, run] { run(*owned); });

@@ -1,3 +1,5 @@
+// Creating a folder, renaming an entry and deleting entries for good, each refusing in the system
+// call itself to replace anything.
 #include "core/file_operations.hpp"
 
 #include <fcntl.h>

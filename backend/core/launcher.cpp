@@ -1,3 +1,5 @@
+// Opening a file with the desktop's launcher: starting xdg-open, waiting for it, and keeping the
+// start of its error output.
 #include "core/launcher.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Opening a file with the desktop's launcher (xdg-open).
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Listing a folder for the page: the start folder, a directory's records, its entry counts, and the
+// free space of its file system.
 #include "core/listing.hpp"
 
 #include <fcntl.h>

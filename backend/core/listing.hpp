@@ -1,3 +1,5 @@
+// Listing a folder for the page: the start folder, a directory's records, its entry counts, the
+// free space of its file system, and the user who logged in.
 #pragma once
 
 #include <cstdint>

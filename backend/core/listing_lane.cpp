@@ -1,3 +1,5 @@
+// The listing lane of one page: a new listing stops the one running and takes the waiting place,
+// and the waiting one it replaces is refused.
 #include "core/listing_lane.hpp"
 
 #include <mutex>

@@ -1,3 +1,5 @@
+// Checking the name of a new or renamed entry, and choosing a numbered free name when the one
+// wanted is taken.
 #include "core/names.hpp"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The pieces of a path text: its last name, whether it is a dot file, and whether it holds a NUL
+// byte.
 #include "core/paths.hpp"
 
 #include "util/utf8.hpp"

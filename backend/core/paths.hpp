@@ -1,3 +1,5 @@
+// The platform's name, the folder a user starts in, and the pieces of a path text (its last name,
+// whether it is a dot file, whether it holds a NUL byte).
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Writing entry records for the page: the JSON form of a listing and the compact form of many
+// records.
 #include "core/records.hpp"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The records the page receives for entries and listings, and the JSON and compact forms in which
+// they are sent.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The copy and move jobs that run, by page and identifier, with the cancel and the conflict answer
+// each one waits for.
 #include "core/running_jobs.hpp"
 
 #include <algorithm>

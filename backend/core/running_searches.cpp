@@ -1,3 +1,4 @@
+// The running searches of one page, each with the stop flag its walk watches.
 #include "core/running_searches.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The running searches of one page, each with the stop flag its walk watches, so that the page can
+// stop one or all of them.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,5 @@
+// Searching a folder tree: the walk's visitor, which prunes, matches, writes the diagnostic lines
+// and hands each match to the search's stream.
 #include "core/search.hpp"
 
 #include <optional>
@@ -70,9 +72,8 @@ class SearchVisitor : public WalkVisitor {
       text = lossy;
     }
     if (walked_paths_) write_line(text);
-    emit_failure_ = matcher_.matches(entry, text)
-                        ? events_.add_match(search_record(text, entry))
-                        : events_.poll();
+    emit_failure_ = matcher_.matches(entry, text) ? events_.add_match(search_record(text, entry))
+                                                  : events_.poll();
     return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
   }
 

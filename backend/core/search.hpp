@@ -1,3 +1,5 @@
+// Searching a folder tree for a query: the names a search prunes, where it writes its diagnostic
+// lines, and `run_search`.
 #pragma once
 
 #include <optional>

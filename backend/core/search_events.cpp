@@ -1,3 +1,5 @@
+// The "incoming-data" stream of one search: matches gathered into pieces, sent one at a time as the
+// page takes them.
 #include "core/search_events.hpp"
 
 #include <utility>

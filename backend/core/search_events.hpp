@@ -1,3 +1,5 @@
+// The "incoming-data" stream of one search: matches gathered into pieces in the compact form, sent
+// as the page takes them, and the limits on how much waits.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Matching a search query against walk entries: by the whole path text, or by name or relative
+// path, ignoring case and accents, as a substring or a glob.
 #pragma once
 
 // Whether a walked entry matches a search's query, by the rule the search was given.

@@ -1,3 +1,5 @@
+// The desktop trash: finding the trash folder of an entry's volume, moving the entry there with its
+// info file, and restoring it from that record.
 #include "core/trash.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Undoing a finished file operation, entry by entry, each put back only where nothing took its
+// place.
 #include "core/undo.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The tree walk: reading each directory with the one directory reader, keeping the number of open
+// streams bounded, and handing every entry to the visitor.
 #include "core/walk.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// Walking a folder tree entry by entry: the entries a visitor receives, how it prunes or stops the
+// walk, and examining an entry relative to its parent.
 #pragma once
 
 #include <sys/types.h>

@@ -1,3 +1,5 @@
+// The small tree of awkward names that the message fuzzer's commands list and search, made in a
+// temporary folder before fuzzing starts.
 #include "fuzz/fuzz_tree.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The small tree of awkward names that the message fuzzer's commands list and search, and the check
+// that a search stays inside it.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Reading the scripts a recording page receives back into what they carry, so that the fuzzer can
+// check them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The page scheme in WebKit: each request answered from the packed page files, with its content
+// type, or failed as not found.
 #include "gtk/asset_scheme.hpp"
 
 #include <string>

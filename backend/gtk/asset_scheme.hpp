@@ -1,3 +1,4 @@
+// The page scheme in WebKit, whose requests are answered from the packed page files.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,5 @@
+// Watching the shown folder with a GIO file monitor on the GTK thread, a burst of changes reported
+// once.
 #include "gtk/folder_monitor.hpp"
 
 #include "core/directory.hpp"

@@ -1,3 +1,5 @@
+// `GioFolderWatcher`, which watches the shown folder with a GIO file monitor and reports a burst of
+// changes once.
 #pragma once
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// The process's one queue to the GTK thread, drained by a source of the GTK main loop.
 #include "gtk/main_queue.hpp"
 
 #include <glib.h>

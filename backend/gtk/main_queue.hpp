@@ -1,3 +1,4 @@
+// The process's one queue to the GTK thread, drained by a source of the GTK main loop.
 #pragma once
 
 #include "bridge/threads.hpp"

@@ -1,3 +1,5 @@
+// The program's name, window class and icons, all from its application id, so that the desktop
+// matches its windows to its desktop entry.
 #include "gtk/program_identity.hpp"
 
 #include <gtk/gtk.h>

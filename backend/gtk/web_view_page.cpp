@@ -1,3 +1,5 @@
+// A window's page in a WebKit web view: the start-up script, the "ipc" message channel, the policy
+// that keeps the page on its origin, script evaluation, and the restart after the web process ends.
 #include "gtk/web_view_page.hpp"
 
 #include <glib.h>

@@ -1,3 +1,4 @@
+// `WebViewPage`, a window's page in a WebKit web view, as the bridge sees it.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,5 @@
+// Workarounds for GTK and WebKit: settings made before they start, reading posted strings whole,
+// calling page functions with text, the mouse's side buttons and response headers.
 #pragma once
 
 #include <webkit2/webkit2.h>

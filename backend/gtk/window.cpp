@@ -1,3 +1,5 @@
+// The program's top-level windows: the dark style, the menu bar with its About and Edit items, and
+// the window around a page's web view.
 #include "gtk/window.hpp"
 
 #include <string>

@@ -1,3 +1,5 @@
+// The program's top-level windows: the dark style, and a window with its menu bar around a page's
+// web view.
 #pragma once
 
 #include <gtk/gtk.h>

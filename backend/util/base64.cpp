@@ -1,3 +1,5 @@
+// Base64 with the standard alphabet and padding: encoding a path's raw bytes, and decoding them
+// with every malformed text refused.
 #include "util/base64.hpp"
 
 #include <array>

@@ -1,3 +1,4 @@
+// `FileDescriptor`, the one owner of a file descriptor, which closes it when it goes.
 #pragma once
 
 #include <unistd.h>

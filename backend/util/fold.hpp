@@ -1,6 +1,5 @@
-#pragma once
-
 // Folding text for matching that ignores case and accents.
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,3 +1,5 @@
+// Writing JSON string literals escaped as RapidJSON's writer does, and reading members of a parsed
+// value by key.
 #include "util/json.hpp"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The thread that writes the lines handed to a `LineWriter`: batching them, writing in bounded
+// chunks, and counting the lines dropped when the descriptor is gone.
 #include "util/line_writer.hpp"
 
 #include <signal.h>

@@ -1,3 +1,5 @@
+// The system's description of an error number, with its number, as the page and standard error show
+// it.
 #pragma once
 
 #include <string>

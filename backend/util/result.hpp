@@ -1,3 +1,4 @@
+// `Result`, a success value or an error, which the operations and commands return.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The program's standard output and standard error: escaping each line, the writer threads behind
+// the two streams, and flushing them before the process ends.
 #include "util/standard_output.hpp"
 
 #include <fcntl.h>

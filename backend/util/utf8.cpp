@@ -1,3 +1,5 @@
+// The one UTF-8 decoder: validity, lossy conversion with U+FFFD, and a text's length in UTF-16 code
+// units.
 #include "util/utf8.hpp"
 
 #include <cstdint>

@@ -13,6 +13,7 @@ import pytest
 from conftest import wait_until
 from desktop_helpers import SCREENSHOTS, capture_screen, click_element, needs_xdotool, press, type_text
 from hardening_helpers import LIST_LENGTH, app_at_home, list_length, scratch_folder, stdout_size
+from page_calls import run_in_page
 from page_helpers import (
     FIND_ROW,
     drawn_rows,
@@ -119,8 +120,12 @@ class Journey:
 
     def record_stops(self):
         """From now on, keeps the time (epoch milliseconds) at which the page posts each
-        stop_search message."""
+        stop_search message, and counts the searches whose last event reached the page."""
         self.driver.execute_script(RECORD_STOPS)
+        run_in_page(self.driver, COUNT_SEARCH_ENDS)
+
+    def searches_ended(self):
+        return self.driver.execute_script("return window.__searchEnds")
 
     def stops_posted(self):
         return self.driver.execute_script("return window.__stops.slice()")
@@ -169,6 +174,17 @@ if (!window.__stopsRecorded) {
 }
 """
 
+# Counts the "incoming-data" events that end a search, through a listener of its own beside the
+# page's: every listener receives every event, in the same script as the page's own.
+COUNT_SEARCH_ENDS = """
+if (window.__searchEnds === undefined) {
+  window.__searchEnds = 0;
+  await succeeded(listen("incoming-data", (event) => {
+    if (event.payload.done) window.__searchEnds += 1;
+  }));
+}
+"""
+
 
 class OutputSampler:
     """Samples the size of the program's standard output every few milliseconds, with the
@@ -189,6 +205,11 @@ class OutputSampler:
     def stop(self):
         self.running = False
         self.thread.join()
+
+    def wait_for_size(self, size):
+        """Waits until a sample has seen the output reach `size` bytes."""
+        wait_until(lambda: self.samples and self.samples[-1][1] >= size,
+                   message=f"a sample of {size} bytes of output")
 
     def size_at(self, moment):
         """The size last sampled at or before `moment` (epoch milliseconds)."""
@@ -221,6 +242,7 @@ def test_navigating_mid_search_shows_the_folder_and_stops_the_walk(journey):
     row = driver.execute_script(FIND_ROW, name)
 
     journey.record_stops()
+    ended = journey.searches_ended()
     sampler = OutputSampler(journey.app)
     clicked = time.time() * 1000
     click_element(driver, row)
@@ -228,7 +250,7 @@ def test_navigating_mid_search_shows_the_folder_and_stops_the_walk(journey):
     try:
         wait_until(lambda: journey.lines_after(clicked_at)[1], timeout=30,
                    message='"Done searching" after the click')
-        time.sleep(0.05)
+        sampler.wait_for_size(stdout_size(journey.app))
     finally:
         sampler.stop()
     folder = big / group / name
@@ -240,12 +262,17 @@ def test_navigating_mid_search_shows_the_folder_and_stops_the_walk(journey):
     after_input, input_to_done = walk_stop_figures(journey, sampler, received)
     _, click_to_done = walk_stop_figures(journey, sampler, clicked)
 
-    # For two seconds, the list stays the folder's: one file, no matches, nothing in the status.
+    # Up to the stopped search's last event in the page and the frames after it, the list
+    # stays the folder's: one file, no matches, nothing in the status.
     seen = set()
-    until = time.monotonic() + 2.5
-    while time.monotonic() < until:
+
+    def stopped_search_ended():
         seen.add((shown_folder(driver), list_length(driver), journey.status()))
-        time.sleep(0.05)
+        return journey.searches_ended() > ended
+
+    wait_until(stopped_search_ended, timeout=30, message="the stopped search's last event")
+    next_frames(driver)
+    seen.add((shown_folder(driver), list_length(driver), journey.status()))
     assert seen == {(str(folder), 1, "")}, seen
     assert [name for name, _ in journey.rows()] == ["inside.txt"]
 
@@ -275,9 +302,12 @@ def test_a_newer_search_without_matches_shows_no_rows_and_says_so(journey):
     wait_until(lambda: journey.done_lines() >= before + 1, timeout=30,
                message="the first search stopped")
     seen = set()
-    while journey.done_lines() < before + 2:
+
+    def newer_search_done():
         seen.add((list_length(driver), journey.status()[:16]))
-        time.sleep(0.05)
+        return journey.done_lines() >= before + 2
+
+    wait_until(newer_search_done, timeout=60, message="the newer search done")
     journey.wait_for_status("No matches", timeout=10)
     assert list_length(driver) == 0
     assert drawn_rows(driver) == {"home": "..", "rows": []}
@@ -303,7 +333,7 @@ def test_escape_shows_the_folder_again_and_stops_the_walk(journey):
     try:
         wait_until(lambda: journey.lines_after(pressed_at)[1], timeout=30,
                    message='"Done searching" after Escape')
-        time.sleep(0.05)
+        sampler.wait_for_size(stdout_size(journey.app))
     finally:
         sampler.stop()
     wait_for_folder(driver, big)

@@ -3,7 +3,6 @@
 import os
 import socket
 import subprocess
-import time
 from pathlib import Path
 
 import pytest
@@ -157,10 +156,22 @@ def test_unknown_addresses_serve_the_document_after_one_line(app):
                message="the fallback line")
 
 
+# Leaves the page, opens a window, then settles: the navigation asks the window's thread from a
+# task of its own, after which the first call's answer comes back behind the decision and the
+# second's behind the load the decision would have started, which changes the window's address.
+LEAVE_THEN_SETTLE = """
+location.href = "https://example.com/";
+const opened = window.open("tarnwick://localhost/index.html");
+await new Promise((resolve) => setTimeout(resolve, 0));
+for (let round = 0; round < 2; round += 1) {
+  await succeeded(call("stop_search", { searchId: "settle" }));
+}
+return opened;
+"""
+
+
 def test_the_page_cannot_leave_its_origin_or_open_windows(app):
-    app.driver.execute_script("location.href = 'https://example.com/'")
-    opened = app.driver.execute_script("return window.open('tarnwick://localhost/index.html')")
-    time.sleep(1)
+    opened = run_in_page(app.driver, LEAVE_THEN_SETTLE)
     assert app.driver.current_url == "tarnwick://localhost/index.html"
     assert opened is None
     assert len(app.driver.window_handles) == 1

@@ -2,8 +2,6 @@
 painter can place rows at, keeps the document below that height and still shows each part of
 the list where the scroll position says, with the keyboard reaching its first and last rows."""
 
-import time
-
 import pytest
 
 from conftest import wait_until
@@ -16,7 +14,7 @@ from hardening_helpers import (
     stdout_tail,
     submit_search,
 )
-from page_helpers import go_to
+from page_helpers import go_to, next_frames
 
 FOLDERS, FILES_PER_FOLDER = 170, 1000
 # The page's cap on the list's height, with room for what stands above and below the list.
@@ -60,11 +58,11 @@ def tall():
 
 
 def view_after(driver, settle=lambda view: True, timeout=30):
-    """The view once it satisfies `settle` and holds still for a moment."""
+    """The view once it satisfies `settle` and is the same after the next frames were drawn."""
     last = [None]
 
     def steady():
-        time.sleep(0.3)
+        next_frames(driver)
         view = driver.execute_script(VIEW)
         same = view == last[0]
         last[0] = view

@@ -1,3 +1,5 @@
+// Tests of the settings the program is built with: its one window, its product description, and the
+// release build's refusal of the automation argument.
 #include "app/configuration.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the packed page files: turning addresses into keys, the fallbacks, content types, the
+// generated table and serving each file byte for byte.
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// Tests of the message a page posts: the refusal texts of every malformed shape, the arguments
+// kept, and the rules for event and plugin names.
 #include "bridge/message.hpp"
 
 #include <gtest/gtest.h>

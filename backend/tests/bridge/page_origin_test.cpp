@@ -1,3 +1,4 @@
+// Tests of the page's origin and of the address the page starts at.
 #include "bridge/page_origin.hpp"
 
 #include <gtest/gtest.h>

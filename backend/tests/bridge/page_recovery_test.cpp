@@ -1,3 +1,5 @@
+// Tests of what follows the end of a page's web process: a reload, or the stopped message after two
+// ends within ten seconds.
 #include "bridge/page_recovery.hpp"
 
 #include <gtest/gtest.h>

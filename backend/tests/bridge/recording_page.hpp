@@ -1,3 +1,5 @@
+// `RecordingPage`, a page for the bridge's tests that keeps the scripts it is given instead of
+// running them.
 #pragma once
 
 #include <mutex>

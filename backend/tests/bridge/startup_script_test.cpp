@@ -24,7 +24,7 @@ std::string run_page(const std::string& body, std::string_view first_call = "") 
   return run_in_node(page_prelude(kNames, first_call) + body);
 }
 
-class PageScriptsTest : public ::testing::Test {};
+class StartupScriptTest : public ::testing::Test {};
 
 // The page's own bridge client, ipc.js, loaded into the page; `call` invokes a command and
 // records how it settles in `answers`, `settled()` lets the promises' reactions run.
@@ -50,7 +50,7 @@ std::string answer_early(bool resolved, std::string_view value) {
          (resolved ? "callback" : "error") + ", " + json_string(value) + "));}\n";
 }
 
-TEST_F(PageScriptsTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirstCall) {
+TEST_F(StartupScriptTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirstCall) {
   const std::string answer_script_js =
       "const answerScript = (id, value) => " +
       json_string(answer_script(kNames, 4294967295u, "@VALUE@")) +
@@ -82,7 +82,7 @@ TEST_F(PageScriptsTest, TheFirstCallGoesAtDocumentStartAndAnswersThePagesOwnFirs
   EXPECT_EQ(run_page("print(posted);\n"), "[]\n");
 }
 
-TEST_F(PageScriptsTest, TwoListenersReceiveEachEventLaterRegisteredFirstWithTheirOwnIds) {
+TEST_F(StartupScriptTest, TwoListenersReceiveEachEventLaterRegisteredFirstWithTheirOwnIds) {
   const std::string output = run_page(
       R"js(
 const seen = [];
@@ -104,7 +104,7 @@ print([Object.getPrototypeOf(table), Object.keys(window).includes(")js" +
       "\n[null,false]\n");
 }
 
-TEST_F(PageScriptsTest, UnlistenRemovesOnlyTheNamedListener) {
+TEST_F(StartupScriptTest, UnlistenRemovesOnlyTheNamedListener) {
   const std::string output = run_page(
       R"js(
 const seen = [];
@@ -119,7 +119,7 @@ window._2 = (event) => seen.push("two");
   EXPECT_EQ(output, "[[\"one\"],\"function\"]\n");
 }
 
-TEST_F(PageScriptsTest, LargePayloadsArriveWholeThroughTheParser) {
+TEST_F(StartupScriptTest, LargePayloadsArriveWholeThroughTheParser) {
   std::string data;
   for (int i = 0; i < 400; ++i) {
     data += std::string(data.empty() ? "" : ",") + "{\"name\":\"it's \\\\ " + std::to_string(i) +
@@ -168,7 +168,7 @@ std::string compact_text(const std::vector<FileData>& records) {
 // The value as the page receives it equals JSON.parse of the plain JSON text, as the plain
 // answer would give it (invalid UTF-8 repaired the same way), in both transports: written
 // into the script when small, as the function's argument when large.
-TEST_F(PageScriptsTest, CompactValuesExpandToExactlyThePlainValue) {
+TEST_F(StartupScriptTest, CompactValuesExpandToExactlyThePlainValue) {
   std::vector<FileData> odd = {{"bad\xFF\xFE", "/x/bad\xFF\xFE", EntryKind::file, false},
                                {"ERROR", "ERROR", EntryKind::dir, false, "/x/\xFF/\xFE"}};
   const std::string path = "/home/ann \xE2\x80\xA8 'q'";
@@ -255,7 +255,7 @@ std::string first_listener() {
          listen_script(kNames, {"incoming-data", std::nullopt, 11, 1}) + ";\n";
 }
 
-TEST_F(PageScriptsTest, PiecesAreJoinedInOrderAndMergedUntilTheUpdateRuns) {
+TEST_F(StartupScriptTest, PiecesAreJoinedInOrderAndMergedUntilTheUpdateRuns) {
   StreamPage page;
   auto stream = page.open();
   const auto records = many_records(700, "r");  // the second piece goes as an argument
@@ -288,7 +288,7 @@ TEST_F(PageScriptsTest, PiecesAreJoinedInOrderAndMergedUntilTheUpdateRuns) {
 
 // A stream opened with members hands them to the listeners after data and done in every
 // payload, its updates and its end alike; a stream without them keeps the two members.
-TEST_F(PageScriptsTest, AStreamsMembersFollowDataAndDoneInEveryPayload) {
+TEST_F(StartupScriptTest, AStreamsMembersFollowDataAndDoneInEveryPayload) {
   StreamPage page;
   auto named = page.open(R"({"searchId":"s-1"})");
   auto plain = page.open();
@@ -342,7 +342,7 @@ TEST(BridgeNamesTest, DrawsThreeDistinctVersion4Uuids) {
 
 // The runtime is installed under this run's names, passed in as data, and the names it
 // defines cannot be replaced by the page.
-TEST_F(PageScriptsTest, TheStartupScriptInstallsTheRuntimeUnderThisRunsNames) {
+TEST_F(StartupScriptTest, TheStartupScriptInstallsTheRuntimeUnderThisRunsNames) {
   const std::string output =
       run_page("const runtimeName = " + json_string(kNames.runtime) + ";\n" +
                "const dispatcherName = " + json_string(kNames.event_dispatcher) + ";\n" + R"js(

@@ -1,3 +1,5 @@
+// Tests of the crossings between threads: the queue to the window's thread, the worker pool and the
+// task runtime that searches run on.
 #include <gtest/gtest.h>
 
 #include <atomic>

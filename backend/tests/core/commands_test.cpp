@@ -1,3 +1,5 @@
+// Tests of the command handler: the exact answer of each command, and how counts, watches, searches
+// and listings run on workers and stop.
 #include "core/commands.hpp"
 
 #include <gtest/gtest.h>

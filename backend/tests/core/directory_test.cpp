@@ -1,3 +1,4 @@
+// Tests of the directory reader's opening of paths and entries, which never follows a link.
 #include "core/directory.hpp"
 
 #include <fcntl.h>

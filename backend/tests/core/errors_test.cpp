@@ -1,3 +1,5 @@
+// Tests of the failure texts: each operation's own text, the wrapped texts, and a failed launcher's
+// first error line.
 #include "core/errors.hpp"
 
 #include <gtest/gtest.h>

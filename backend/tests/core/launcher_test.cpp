@@ -1,3 +1,5 @@
+// Tests of opening a file with a fake xdg-open first on PATH: the path as one argument, failures
+// with their error line, and a refused NUL byte.
 #include "core/launcher.hpp"
 
 #include <gtest/gtest.h>

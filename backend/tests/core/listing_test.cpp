@@ -1,3 +1,5 @@
+// Tests of listing folders: every entry with its kind and details, rows whose details cannot be
+// read, paths that are not text, deep folders, failures and the start folder.
 #include "core/listing.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Tests of the path helpers and of the folder a user starts in.
 #include "core/paths.hpp"
 
 #include <gtest/gtest.h>

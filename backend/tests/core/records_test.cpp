@@ -1,3 +1,5 @@
+// Tests of the records the page receives: their JSON form, escaping, kinds, and the compact form
+// read back as exactly the records.
 #include "core/records.hpp"
 
 #include <gtest/gtest.h>

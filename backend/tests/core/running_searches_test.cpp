@@ -1,3 +1,5 @@
+// Tests of the running searches of a page: stopping by name, stopping all, and forgetting a search
+// that ended.
 #include "core/running_searches.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of a search's "incoming-data" stream: pieces sent as the page takes them, each match once,
+// and the walk paused while the page is behind.
 #include "core/search_events.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A table of queries, paths and match rules with whether each matches.
 #include "core/search_match.hpp"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Tests of the names a search prunes and of the name the walk gives its start entry.
 #include <gtest/gtest.h>
 
 #include "core/search.hpp"

@@ -1,3 +1,5 @@
+// Helpers for the search and walk tests: the order a correct walk keeps, the count of open
+// directories, and the tree the search tests share.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Tests of the tree walk: read order within the stream limit, kinds and depths, pruning, stopping,
+// errors, links swapped in mid-walk and very deep trees.
 #include "core/walk.hpp"
 
 #include <fcntl.h>

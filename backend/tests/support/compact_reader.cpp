@@ -1,3 +1,5 @@
+// Reading records back from their compact form, as the page expands them, so that tests can compare
+// them with the records written.
 #include "tests/support/compact_reader.hpp"
 
 #include <rapidjson/document.h>

@@ -1,3 +1,5 @@
+// Reading records and listings back from their compact form, as the page expands them, so that
+// tests can compare them with what was written.
 #pragma once
 
 #include <optional>

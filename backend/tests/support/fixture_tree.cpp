@@ -1,3 +1,4 @@
+// Temporary directories and the files, folders and links the backend's tests build in them.
 #include "tests/support/fixture_tree.hpp"
 
 #include <fcntl.h>

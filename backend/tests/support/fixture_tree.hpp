@@ -1,3 +1,5 @@
+// Temporary directories and the files, folders, links and shared trees the backend's tests build in
+// them.
 #pragma once
 
 #include <functional>

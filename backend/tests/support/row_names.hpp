@@ -1,3 +1,4 @@
+// `RowName`, which names each instance of a parameterised test after its row.
 #pragma once
 
 #include <gtest/gtest.h>

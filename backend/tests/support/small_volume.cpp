@@ -1,3 +1,4 @@
+// Mounting and unmounting the small tmpfs volume of one test, and making it read-only.
 #include "tests/support/small_volume.hpp"
 
 #include <sys/mount.h>

@@ -1,3 +1,5 @@
+// Recording what a tree holds, entry by entry (each folder's mode, each link's target, each file's
+// mode, size and content hash), and reading a file back whole.
 #include "tests/support/tree_snapshot.hpp"
 
 #include <dirent.h>

@@ -1,3 +1,5 @@
+// Tests of base64: every length encoded and decoded back, and every text the encoder would not
+// write refused.
 #include "util/base64.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// A table of texts and their folded forms for matching that ignores case and accents.
 #include "util/fold.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of JSON string literals, against RapidJSON's own writer, and of reading members by key and
+// type.
 #include "util/json.hpp"
 
 #include <gtest/gtest.h>

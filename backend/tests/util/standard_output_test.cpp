@@ -1,3 +1,5 @@
+// Tests of standard output and error: the escaping of each line, and an exit that cuts no block of
+// lines and ends even when nobody reads either stream.
 #include "util/standard_output.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Tests of the UTF-8 decoder: code points and ill-formed parts, UTF-16 lengths, and lossy
+// conversion.
 #include "util/utf8.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The page's side of the bridge to the native backend. The shell injects
+// The page's side of the bridge to the native backend. The backend injects
 // `window.__TARNWICK_IPC__`, which serialises one call message and posts it;
 // answers and events come back as calls of page-global callback functions.
 
@@ -8,7 +8,7 @@ const SERVICE_COMMAND = "__service";
 const EVENT_MODULE = "Event";
 
 /**
- * One message posted to the shell: the command name, the identifiers of the
+ * One message posted to the backend: the command name, the identifiers of the
  * two one-shot callbacks that receive its success or failure value, and then
  * one member per argument of the command, in the order of `args`.
  * @typedef {{ cmd: string, callback: number, error: number } & Record<string, unknown>} CallMessage

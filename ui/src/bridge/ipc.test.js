@@ -1,3 +1,4 @@
+// Tests of the page's side of the bridge: callbacks, calls, answers and event listeners.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge } from "../testing/fakeBridge.js";
 import { callbackName, invoke, listen, transformCallback } from "./ipc.js";

@@ -1,3 +1,4 @@
+// Tests of the Modified column's texts and tooltips.
 import { describe, expect, it } from "vitest";
 import { modifiedText, modifiedTooltip } from "./dateText.js";
 

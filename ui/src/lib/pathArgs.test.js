@@ -1,3 +1,4 @@
+// Tests of the path arguments the page sends, with a path's real bytes where its text cannot spell it.
 import { describe, expect, it } from "vitest";
 import { breadcrumbArgs, entryKey, entryPathArgs, parentArgs, pathArgs } from "./pathArgs.js";
 

@@ -1,3 +1,4 @@
+// Tests of the size and item-count texts.
 import { describe, expect, it } from "vitest";
 import { fileSizeText, itemCountText, MISSING } from "./sizeText.js";
 
