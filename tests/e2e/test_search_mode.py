@@ -16,6 +16,7 @@ from hardening_helpers import LIST_LENGTH, app_at_home, list_length, scratch_fol
 from page_helpers import (
     FIND_ROW,
     drawn_rows,
+    is_folder_summary,
     go_to,
     next_frames,
     shown_folder,
@@ -32,8 +33,7 @@ FIELD = "main form > input"
 # The rows drawn now, each as [name, folder shown beside it or null].
 ROWS_WITH_FOLDERS = """
 return [...document.querySelectorAll(".file-wrapper > button[data-index]")].map((row) => [
-  [...row.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE)
-    .map((node) => node.data).join(""),
+  row.querySelector(".entry-name").textContent,
   row.querySelector(".result-folder")?.textContent ?? null,
 ]);
 """
@@ -308,7 +308,7 @@ def test_escape_shows_the_folder_again_and_stops_the_walk(journey):
         sampler.stop()
     wait_for_folder(driver, big)
     wait_until(lambda: list_length(driver) == GROUPS, message="the folder's rows")
-    assert journey.status() == ""
+    assert is_folder_summary(journey.status())
     assert journey.field().get_attribute("value") == "report"
     walked_after, _ = journey.lines_after(pressed_at)
     assert len(walked_after) <= 30_000, len(walked_after)
@@ -361,7 +361,7 @@ def test_the_status_line_counts_and_each_match_shows_its_folder(journey):
     click_element(driver, driver.execute_script(FIND_ROW, "deeper"))
     wait_for_folder(driver, small / "nested" / "deeper")
     assert journey.rows() == [["single-one.txt", None]]
-    assert journey.status() == ""
+    assert is_folder_summary(journey.status())
 
 
 def test_a_long_folder_is_cut_short_with_an_ellipsis(journey, tmp_path):
