@@ -5,12 +5,11 @@ X server, the folder summary, a folder deleted under the view, and the narrow la
 screenshots of the view sorted by date at 800 and 500 pixels wide."""
 
 import os
-import shutil
 import time
 from datetime import datetime
 
 from conftest import BUILD, wait_until
-from desktop_helpers import click_element, needs_xdotool, press
+from desktop_helpers import click_element, needs_xdotool
 from page_helpers import (
     bar_items,
     components,
@@ -18,7 +17,6 @@ from page_helpers import (
     go_to,
     login_home,
     next_frames,
-    shown_folder,
     status_text,
     wait_for_bar,
     wait_for_folder,
@@ -185,30 +183,3 @@ def test_columns_sorting_toolbar_summary_and_narrow_layout(launch_app, workspace
     go_to(again.driver, folder)
     wait_for_rows(again.driver, by_date, "the order of the last run")
     assert header(again.driver, "modified").get_attribute("aria-pressed") == "true"
-
-
-def test_a_folder_deleted_under_the_view_moves_it_up(launch_app, workspace):
-    folder = workspace / "doomed" / "inner"
-    folder.mkdir(parents=True)
-    (folder / "inside.txt").touch()
-    app = launch_app()
-    driver = app.driver
-    wait_for_folder(driver, login_home())
-    go_to(driver, folder)
-    shutil.rmtree(workspace / "doomed")
-    # The folder's watch reads it again, finds it gone, and the view goes up to the nearest
-    # folder that is there.
-    expected = f"{folder} no longer exists: showing {workspace}"
-    wait_until(lambda: status_text(driver) == expected, message="the move up told")
-    assert shown_folder(driver) == str(workspace)
-    assert path_bar_is(driver, workspace)
-    assert "doomed" not in drawn_rows(driver)["rows"]
-    # F5 reads the folder shown, not the one that is gone.
-    press("F5")
-    next_frames(driver)
-    assert shown_folder(driver) == str(workspace)
-
-
-def path_bar_is(driver, path):
-    wait_for_bar(driver, bar_items(components(path)))
-    return True

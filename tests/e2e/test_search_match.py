@@ -178,6 +178,8 @@ def test_back_to_long_results_keeps_their_scroll_position(journey):
     for index in range(400):
         (bulk / f"report-{index:03}.txt").write_text("")
     (bulk / "report-folder").mkdir()
+    # In directory order the results keep walk order, the folder last, below the first screen.
+    driver.find_element("css selector", ".order-toggle").click()
     search(driver, "report-")
     wait_for_status(driver, "401 matches")
     row = scroll_to_row(driver, "report-folder")

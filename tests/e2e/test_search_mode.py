@@ -240,13 +240,15 @@ def test_navigating_mid_search_shows_the_folder_and_stops_the_walk(journey):
     after_input, input_to_done = walk_stop_figures(journey, sampler, received)
     _, click_to_done = walk_stop_figures(journey, sampler, clicked)
 
-    # For two seconds, the list stays the folder's: one file, no matches, nothing in the status.
+    # For two seconds, the list stays the folder's: one file, no matches, its summary in the
+    # status line.
     seen = set()
     until = time.monotonic() + 2.5
     while time.monotonic() < until:
         seen.add((shown_folder(driver), list_length(driver), journey.status()))
         time.sleep(0.05)
-    assert seen == {(str(folder), 1, "")}, seen
+    assert {(shown, count) for shown, count, _ in seen} == {(str(folder), 1)}, seen
+    assert all(is_folder_summary(status) for *_, status in seen), seen
     assert [name for name, _ in journey.rows()] == ["inside.txt"]
 
     # The walk stopped long before its end, a block of buffered paths at most after the click.
