@@ -28,7 +28,8 @@ return { home: home ? home.textContent : null, rows: entryRows().map(name) };
 # The folder the list shows, from its accessible label ("Folder PATH"); null before the first
 # listing has arrived and while search results are shown.
 SHOWN_FOLDER = """
-const label = document.querySelector(".file-wrapper").getAttribute("aria-label") || "";
+const list = document.querySelector(".file-wrapper");  // none while the page loads
+const label = (list && list.getAttribute("aria-label")) || "";
 return label.startsWith("Folder ") && label !== "Folder " ? label.slice(7) : null;
 """
 

@@ -22,6 +22,7 @@ export function foldName(name) {
 }
 
 const isDigit = (code) => code >= 48 && code <= 57;
+const DIGIT = /[0-9]/;
 
 /**
  * Returns the key `name` sorts by, so that plain text comparison of keys is
@@ -36,6 +37,7 @@ const isDigit = (code) => code >= 48 && code <= 57;
  */
 export function naturalKey(name) {
   const folded = foldName(name);
+  if (!DIGIT.test(folded)) return folded;
   let key = "";
   let at = 0;
   while (at < folded.length) {

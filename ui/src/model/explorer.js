@@ -125,6 +125,7 @@ const NOTHING = Object.freeze([]);
  * @property {ListingRequest | null} request the latest listing asked for, until answered
  * @property {{ text: string, at: number }} typed the type-ahead text and when it was typed
  * @property {FileData[]} entries the rows of the list, in the order shown
+ * @property {FileData[]} [visible] the listing's rows shown, in the directory's order
  * @property {import("../lib/dotFiles.js").DotFilesHidden<FileData> | null} dotless the
  *   matches without dot files, carried from one update of a search to the next
  */
@@ -758,9 +759,17 @@ function withEntries(previous, state) {
     return state;
   }
   if (matches === null) {
-    const visible = visibleEntries(state.listing.files, state.showDotFiles);
+    // The same rows when only the order changed: the name order worked out for them is kept.
+    const same =
+      previous !== null &&
+      previous.visible !== undefined &&
+      state.listing === previous.listing &&
+      state.showDotFiles === previous.showDotFiles;
+    const visible = same
+      ? previous.visible
+      : visibleEntries(state.listing.files, state.showDotFiles);
     const entries = orderEntries(visible, state.order);
-    return { ...state, entries, summary: summaryOf(state.listing.files, visible) };
+    return { ...state, entries, visible, summary: summaryOf(state.listing.files, visible) };
   }
   const sorted = (entries) => (ended ? orderEntries(entries, state.order) : entries);
   if (state.showDotFiles) return { ...state, entries: sorted(matches) };

@@ -764,3 +764,17 @@ describe("a shown folder that is gone", () => {
     );
   });
 });
+
+describe("sorting again", () => {
+  it("sorts the very same rows when only the order changes, so their name order is reused", () => {
+    const { state } = run(
+      [{ type: "goHome" }, answer(HOME), { type: "sortBy", column: "size" }],
+      initialState(),
+    );
+    const again = run([{ type: "sortBy", column: "modified" }], state).state;
+    expect(again.visible).toBe(state.visible);
+    const shown = run([{ type: "toggleDotFiles" }], again).state;
+    expect(shown.visible).not.toBe(state.visible);
+    expect(names(shown)).toContain(".profile");
+  });
+});
