@@ -548,10 +548,9 @@ function spaceAsked(state, effects, kind) {
   return state;
 }
 
-// Asks for the counts of the folders among `paths` (rows on screen) not asked for yet, in
-// batches.
+// Asks for the counts of the folders among `paths` (rows on screen, of a folder or of search
+// results) not asked for yet, in batches.
 function rowsShown(state, effects, paths) {
-  if (state.search !== null) return state;
   const wanted = paths.filter((path) => !state.countsAsked.has(path));
   if (wanted.length === 0) return state;
   const countsAsked = new Set(state.countsAsked);

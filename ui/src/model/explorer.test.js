@@ -683,6 +683,14 @@ describe("columns", () => {
     expect(reread.effects.filter((effect) => effect.kind === "count")).toHaveLength(1);
     const moved = run([{ type: "openDir", path: "/v" }, answer(folder("/v", []))], answered).state;
     expect(moved.counts.size).toBe(0);
+    // Folders among search matches are counted too.
+    const searched = run(
+      [search("d"), { type: "rowsShown", paths: ["/w/found", "/w/sub"] }],
+      answered,
+    );
+    expect(searched.effects.filter((effect) => effect.kind === "count")).toEqual([
+      { kind: "count", paths: ["/w/found"] },
+    ]);
   });
 
   it("sums up the folder shown with its free space, and gives way to searches and failures", () => {
