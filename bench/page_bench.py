@@ -5,8 +5,9 @@
 DIRECTORY holds 100,000 entries. The page times its own big updates: from the arrival of a
 listing's answer or a search event to the end of the first frame drawn after it, kept as the
 performance entries "listing-drawn" and "search-drawn". Each round starts the program afresh,
-clicks its way from "/" down to DIRECTORY (then up to its parent and down again, twice), and
-runs two searches in it from the search box.
+clicks its way from "/" down to DIRECTORY (then up to its parent and down again, twice), sorts
+it by size and by date with clicks on the column headers, timed from the click to the end of
+the next frame, and runs two searches in it from the search box.
 """
 
 import os
@@ -34,7 +35,17 @@ from page_helpers import (  # noqa: E402
 )
 
 ORIGINAL_SERVED, ORIGINAL_STORED = 178_569, 53_801
-LISTING_TARGET_MS, SEARCH_TARGET_MS = 150, 100
+LISTING_TARGET_MS, SEARCH_TARGET_MS, SORT_TARGET_MS = 150, 100, 300
+
+# Clicks a column header and resolves with the time from the click to the end of the frame
+# that shows the list sorted.
+SORT_CLICK = """
+const [selector, done] = arguments;
+const header = document.querySelector(selector);
+const started = performance.now();
+header.click();
+requestAnimationFrame(() => setTimeout(() => done(performance.now() - started)));
+"""
 
 LATEST_MEASURE = """
 const [name, after] = arguments;
@@ -88,12 +99,17 @@ def search(driver, query, timeout=120):
 
 
 def open_parent(driver, directory):
-    """Clicks the path item of DIRECTORY's parent; the bar then ends in "-"."""
+    """Clicks the path item of DIRECTORY's parent."""
     parent = components(directory.parent)
     item = next(button for button in driver.find_elements("css selector", ".breadcrumb-item")
                 if button.text == parent[-1])
     item.click()
-    wait_for_bar(driver, bar_items(parent, trailing=True), timeout=60)
+    wait_for_bar(driver, bar_items(parent), timeout=60)
+
+
+def sort_by(driver, column):
+    """Clicks the header of `column`; returns the time from the click to the next frame in ms."""
+    return driver.execute_async_script(SORT_CLICK, f".column-header > .column-{column}")
 
 
 def round_of(directory, workspace, single_match):
@@ -110,6 +126,9 @@ def round_of(directory, workspace, single_match):
         for _ in range(2):
             open_parent(driver, directory)
             listings.append(list_directory(driver, directory))
+        # Largest first, then smallest first; newest first; then back to names.
+        sorts = [sort_by(driver, "size"), sort_by(driver, "size"), sort_by(driver, "modified")]
+        sort_by(driver, "name")
         # The empty text matches every entry: the last list event carries all of them and
         # replaces the shorter list of the event before it.
         everything = search(driver, "")
@@ -117,7 +136,7 @@ def round_of(directory, workspace, single_match):
         open_parent(driver, directory)
         listings.append(list_directory(driver, directory))
         single = search(driver, single_match)
-        return listings, everything, single
+        return listings, sorts, everything, single
     finally:
         app.shutdown()
 
@@ -158,14 +177,16 @@ def sizes(workspace):
 
 def main(directory, rounds):
     directory = Path(directory).absolute()
-    listings, everything, single = [], [], []
+    listings, sorts, everything, single = [], [], [], []
     with tempfile.TemporaryDirectory(prefix="tarnwick-bench-page-") as folder:
         workspace = Path(folder)
         for index in range(rounds):
             home = workspace / f"round-{index}"
             home.mkdir()
-            timed, all_matches, one_match = round_of(directory, home, first_entry(directory))
+            timed, sorted_times, all_matches, one_match = round_of(directory, home,
+                                                                   first_entry(directory))
             listings += timed
+            sorts += sorted_times
             everything.append(all_matches)
             single.append(one_match)
         script, served, stored, table = sizes(workspace)
@@ -177,6 +198,8 @@ def main(directory, rounds):
     print("page draw times in the window, from the data's arrival to the next frame drawn")
     print(f"  first screen of a 100,000-entry listing: {summary(listings)}"
           f" (target {LISTING_TARGET_MS} ms)")
+    print(f"  100,000 rows sorted by size or date, from the header's click: {summary(sorts)}"
+          f" (target {SORT_TARGET_MS} ms)")
     print(f"  search event with all {everything[0][1]:,} matches replacing the list: "
           f"{summary([time for time, _, _ in everything])} (target {SEARCH_TARGET_MS} ms)")
     print(f"    the final event (\"done\", the same list) arrives after it: "

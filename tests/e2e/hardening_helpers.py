@@ -45,14 +45,15 @@ if (!window.__console) {
 }
 """
 
-# The rows of the list now in the document, each with its index in the whole list (its
-# position in the listbox, after the ".." option) and the tags of its child elements.
+# The rows of the list now in the document, each with its index in the whole list, its name
+# as drawn and the tags of its name cell's elements: the icon, the name (with one element for
+# each control character written out) and, for a search match, its folder.
 INDEXED_ROWS = ROW_NAME + """
-const rows = [...document.querySelectorAll(".file-wrapper > button[role=option]")].slice(1);
-return rows.map((row) => [
-  Number(row.getAttribute("aria-posinset")) - 2,
+return entryRows().map((row) => [
+  Number(row.dataset.index),
   name(row),
-  [...row.children].map((child) => child.tagName.toLowerCase()),
+  [...row.querySelector(".entry-title").querySelectorAll("*:not(svg *)")]
+    .map((child) => child.tagName.toLowerCase()),
 ]);
 """
 

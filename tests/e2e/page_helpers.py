@@ -3,7 +3,9 @@ rows, path items and buttons, and by scrolling the windowed list until a row is 
 
 import os
 import pwd
+import re
 import time
+import unicodedata
 
 from selenium.common.exceptions import StaleElementReferenceException
 from selenium.webdriver.common.action_chains import ActionChains
@@ -11,30 +13,29 @@ from selenium.webdriver.common.action_chains import ActionChains
 from conftest import wait_until
 
 # The entry list keeps only the rows near the viewport in the document; these read what is
-# drawn. A row's name is its own text, not that of a tooltip inside it.
+# drawn. A row's name is the text of its name cell, not that of its details or tooltip; the
+# ".." row (the parent folder, absent at "/") is the one marked `data-parent`.
 ROW_NAME = """
-const name = (row) => [...row.childNodes]
-  .filter((node) => node.nodeType === Node.TEXT_NODE)
-  .map((node) => node.data)
-  .join("");
+const name = (row) => row.querySelector(".entry-name").textContent;
+const entryRows = () => [...document.querySelectorAll(".file-wrapper > button[data-index]")];
 """
 
 DRAWN_ROWS = ROW_NAME + """
-const [home, ...rows] = document.querySelectorAll(".file-wrapper > button");
-return { home: home ? home.textContent : null, rows: rows.map(name) };
+const home = document.querySelector(".file-wrapper > button[data-parent]");
+return { home: home ? home.textContent : null, rows: entryRows().map(name) };
 """
 
 # The folder the list shows, from its accessible label ("Folder PATH"); null before the first
 # listing has arrived and while search results are shown.
 SHOWN_FOLDER = """
-const label = document.querySelector(".file-wrapper").getAttribute("aria-label") || "";
+const list = document.querySelector(".file-wrapper");  // none while the page loads
+const label = (list && list.getAttribute("aria-label")) || "";
 return label.startsWith("Folder ") && label !== "Folder " ? label.slice(7) : null;
 """
 
 FIND_ROW = ROW_NAME + """
 const [wanted] = arguments;
-return [...document.querySelectorAll(".file-wrapper > button")].slice(1)
-  .find((row) => name(row) === wanted) || null;
+return entryRows().find((row) => name(row) === wanted) || null;
 """
 
 PATH_BAR = """
@@ -67,8 +68,43 @@ if (!window.__logged) {
 """
 
 
+def natural_key(name):
+    """The text `name` sorts by in the list's name order: folded for case and accents, every
+    run of digits written as its length in three digits and the number without leading
+    zeros, so that "file2" comes before "file10"."""
+    folded = "".join(c for c in unicodedata.normalize("NFKD", name)
+                     if not unicodedata.combining(c)) if not name.isascii() else name
+    folded = folded.lower()
+
+    def number(match):
+        digits = match.group(0).lstrip("0") or "0"
+        return f"{len(digits):03d}{digits}"
+
+    return re.sub(r"[0-9]+", number, folded)
+
+
+def name_order(entries, dot_files=False):
+    """The names of listing records `entries` (dot files hidden unless `dot_files`) in the
+    list's first order: folders first, then by name as people read names."""
+    shown = [entry for entry in entries if dot_files or not entry["is_dot_file"]]
+    shown.sort(key=lambda entry: (entry["file_type"] != "dir", natural_key(entry["name"]),
+                                  entry["name"]))
+    return [entry["name"] for entry in shown]
+
+
+FOLDER_SUMMARY = re.compile(
+    r"[0-9,]+ folders?, [0-9,]+ files?( \([0-9,]+ hidden\))?(, [0-9.]+ (bytes?|[kMGTPE]B) free)?")
+
+
+def is_folder_summary(text):
+    """Whether the status line's `text` is a shown folder's summary ("2 folders, 5 files
+    (1 hidden), 12.3 GB free"): what it says while nothing else takes it over."""
+    return FOLDER_SUMMARY.fullmatch(text) is not None
+
+
 def drawn_rows(driver):
-    """The ".." button's text and the names of the entry rows now in the document, in order."""
+    """The ".." button's text (None where there is none) and the names of the entry rows now
+    in the document, in order."""
     return driver.execute_script(DRAWN_ROWS)
 
 
@@ -91,10 +127,10 @@ def path_bar(driver):
 ROOT_ITEM = [("/", None)]
 
 
-def bar_items(pieces, trailing=False):
+def bar_items(pieces):
     """The path bar expected for the non-empty `pieces`: the root item, then the pieces with
-    "-" between them, and after the last one too when `trailing`."""
-    return ROOT_ITEM + [(piece, "-" if index < len(pieces) - 1 or trailing else None)
+    "-" between them (none after the last one, also for a path ending in "/")."""
+    return ROOT_ITEM + [(piece, "-" if index < len(pieces) - 1 else None)
                         for index, piece in enumerate(pieces)]
 
 
@@ -174,8 +210,14 @@ def click_row(driver, name):
 
 
 def click_home(driver):
+    """Clicks the toolbar's Home button."""
+    driver.find_element("css selector", ".nav-home").click()
+
+
+def click_parent(driver):
+    """Clicks the ".." row, which opens the folder holding the one shown."""
     driver.execute_script("window.scrollTo(0, 0)")
-    driver.execute_script("return document.querySelector('.file-wrapper > button')").click()
+    driver.find_element("css selector", ".file-wrapper > button[data-parent]").click()
 
 
 def wait_for_bar(driver, expected, timeout=15):

@@ -31,6 +31,8 @@ from hardening_helpers import (
 from page_calls import run_in_page
 from page_helpers import (
     login_home,
+    name_order,
+    natural_key,
     shown_folder,
     status_text,
     wait_for_folder,
@@ -161,7 +163,18 @@ def hostile():
 
 
 def shown_names(listing):
-    return [entry["name"] for entry in listing["file_data"] if not entry["is_dot_file"]]
+    """The names a listing shows in the list's first order, dot files hidden."""
+    return name_order(listing["file_data"])
+
+
+def is_control(character):
+    return ord(character) < 0x20 or 0x7F <= ord(character) <= 0x9F
+
+
+def visible_name(name):
+    """A name as the list draws it: each control character written out ("\\n", "\\x1b")."""
+    named = {"\n": "\\n", "\t": "\\t", "\r": "\\r"}
+    return "".join(named.get(c, f"\\x{ord(c):02x}") if is_control(c) else c for c in name)
 
 
 def json_bytes(value):
@@ -169,19 +182,26 @@ def json_bytes(value):
 
 
 def tooltip_of(driver, name):
-    """Hovers row `name` and returns its tooltip's text and number of child elements."""
+    """Hovers row `name` and returns its tooltip's first line and the number of elements in
+    it besides the line that says when the entry was modified."""
     row = scroll_to_row(driver, name)
     hover(driver, row)
     return wait_until(lambda: driver.execute_script(
         "const tip = arguments[0].querySelector('.tooltip');"
-        "return tip && [tip.textContent, tip.children.length]", row), message="the tooltip")
+        "return tip && [tip.firstChild.data,"
+        "  tip.querySelectorAll('*:not(.tooltip-modified)').length]", row),
+        message="the tooltip")
 
 
 def assert_rows_are_text(rows, expected_names, folders=False):
-    """Every row shows exactly its name as text beside its one icon, in list order; with
-    `folders`, search matches below the folder searched also show that folder in a span."""
-    assert [name for name, _ in rows] == expected_names
-    assert {tags for _, tags in rows} <= ({("svg",), ("svg", "span")} if folders else {("svg",)})
+    """Every row shows exactly its name as text (control characters written out, each in a
+    span of its own) beside its one icon, in list order; with `folders`, search matches below
+    the folder searched also show that folder in a span."""
+    assert [name for name, _ in rows] == [visible_name(name) for name in expected_names]
+    for (name, tags), expected in zip(rows, expected_names):
+        controls = sum(1 for character in expected if is_control(character))
+        extra = ("span",) if folders and len(tags) == 2 + controls + 1 else ()
+        assert tags == ("svg", "span") + ("span",) * controls + extra, (name, tags)
 
 
 @pytest.mark.parametrize("size", ["small", "large"])
@@ -229,8 +249,11 @@ def test_hostile_names_are_shown_as_their_text_in_search_results(hostile):
     submit_search(driver, "")  # the empty query matches every entry
     wait_for_console(driver, "Done searching", count=1, timeout=60)
 
-    # A name search never matches the folder it starts in.
-    expected = [lossy(os.path.basename(path)) for path in walked[1:]]
+    # A name search never matches the folder it starts in. Once it has ended its matches are
+    # sorted as a folder's rows are: folders first, then by name, ties in walk order.
+    found = [(not os.path.isdir(path), lossy(os.path.basename(path))) for path in walked[1:]]
+    found.sort(key=lambda match: (match[0], natural_key(match[1]), match[1]))
+    expected = [name for _, name in found]
     rows = read_whole_list(driver)
     assert_rows_are_text(rows, expected, folders=True)
     assert expected.count("bad-\ufffd\ufffd-bytes") == 2 * len(INVALID_NAMES)

@@ -25,6 +25,7 @@ from page_helpers import (
     console_lines,
     drawn_rows,
     go_to,
+    name_order,
     login_home,
     next_frames,
     path_bar,
@@ -175,7 +176,8 @@ def journey():
 
 
 def shown_names(listing):
-    return [entry["name"] for entry in listing["file_data"] if not entry["is_dot_file"]]
+    """The names a listing shows in the list's first order, dot files hidden."""
+    return name_order(listing["file_data"])
 
 
 def row_label(entry):
@@ -377,7 +379,7 @@ def test_each_path_item_of_a_repeated_name_opens_its_own_folder(journey):
     second = len(pieces) - 1  # the second "Projects", just before "inner"
     assert items[second].text == "Projects" and pieces.count("Projects") == 2
     click_element(driver, items[second])
-    wait_for_bar(driver, bar_items(pieces[:-1], trailing=True))
+    wait_for_bar(driver, bar_items(pieces[:-1]))
     assert shown_folder(driver) == str(tree / "Projects" / "scripts" / "Projects") + "/"
     assert drawn_rows(driver)["rows"] == ["inner"]
 
@@ -424,9 +426,9 @@ def test_roles_and_names_for_screen_readers(journey):
       };
     """)
     assert read["list"] == ["listbox", f"Folder {tree}"]
-    expected = [["option", "home folder"]] + [
-        ["option", row_label(entry)] for entry in journey.listing(tree)["file_data"]
-        if not entry["is_dot_file"]]
+    records = {entry["name"]: entry for entry in journey.listing(tree)["file_data"]}
+    expected = [["option", "parent folder"]] + [
+        ["option", row_label(records[name])] for name in name_order(records.values())]
     assert read["options"] == expected
     names = dict(read["options"][1:])
     labels = {label for _, label in read["options"]}
@@ -446,15 +448,15 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
     go_to(driver, folder)
     geometry = driver.execute_script("""
       const rows = [...document.querySelectorAll(".file-wrapper > button[data-index]")];
-      const height = (name) => rows.find((row) => row.lastChild.data === name)
+      const name = (row) => row.querySelector(".entry-name").textContent;
+      const height = (wanted) => rows.find((row) => name(row) === wanted)
         .getBoundingClientRect().height;
       return {
         scrollWidth: document.documentElement.scrollWidth,
         width: document.documentElement.clientWidth,
         long: height(arguments[0]),
         spaced: height(arguments[1]),
-        short: height(rows.find((row) => row.lastChild.data.startsWith("short-"))
-          .lastChild.data),
+        short: height(name(rows.find((row) => name(row).startsWith("short-")))),
         rights: Math.max(...rows.map((row) => row.getBoundingClientRect().right)),
       };
     """, LONG_NAME, SPACED_NAME)
@@ -464,7 +466,7 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
     scroll_to_row(driver, LONG_NAME)
     journey.screenshot("wrapped-long-name.png")
 
-    # Every row is reachable by scrolling, each drawn once, in directory order.
+    # Every row is reachable by scrolling, each drawn once, in name order.
     names = shown_names(journey.listing(folder))
     seen = []
     driver.execute_script("window.scrollTo(0, 0)")
@@ -486,7 +488,7 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
         "return document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)"
         " === arguments[0]", item)
     click_element(driver, item)
-    wait_for_bar(driver, bar_items(components(tree), trailing=True))
+    wait_for_bar(driver, bar_items(components(tree)))
 
 
 def test_a_double_click_acts_once(journey):

@@ -17,6 +17,8 @@ from conftest import BUILD, REPOSITORY, start_app, wait_until
 from page_helpers import (
     bar_items,
     click_home,
+    click_parent,
+    name_order,
     login_home,
     wait_for_folder,
     click_row,
@@ -118,8 +120,9 @@ def page():
 
 
 def shown(entries):
-    """The names the list shows for `entries` while dot files are hidden, in order."""
-    return [entry["name"] for entry in entries if not entry["is_dot_file"]]
+    """The names the list shows for `entries` while dot files are hidden, in order: folders
+    first, then by name."""
+    return name_order(entries)
 
 
 def glyph_path(name):
@@ -186,18 +189,18 @@ def test_descending_climbing_back_and_returning_home(page):
     pieces = components(page.tree)
 
     go_to(driver, page.tree)
-    # The tree's own listing, in the order the directory gives it, dot files hidden.
+    # The tree's own listing, folders first, then by name, dot files hidden.
     listing = page.listing(page.tree)
     rows = wait_until(lambda: (rows := drawn_rows(driver)["rows"]) and rows, message="rows")
     assert rows == shown(listing["file_data"])
     assert path_bar(driver) == bar_items(pieces)  # "-" between items, none after the last
 
-    # A path item lists its directory by a path ending in "/": the bar then ends in "-".
+    # A path item lists its directory by a path ending in "/": the bar ends at its name.
     parent = pieces[-2]
     item = next(button for button in driver.find_elements("css selector", ".breadcrumb-item")
                 if button.text == parent)
     item.click()
-    wait_for_bar(driver, bar_items(pieces[:-1], trailing=True))
+    wait_for_bar(driver, bar_items(pieces[:-1]))
     assert drawn_rows(driver)["rows"] == shown(page.listing(page.tree.parent)["file_data"])
 
     # Descending from there goes on below the path with its trailing "/".
@@ -207,7 +210,9 @@ def test_descending_climbing_back_and_returning_home(page):
     wait_for_bar(driver, bar_items(pieces + ["docs"]))
     assert drawn_rows(driver)["rows"] == ["readme.txt"]
 
-    # ".." goes back to the start listing, not to the parent folder.
+    # ".." opens the folder holding the one shown; Home goes back to the start listing.
+    click_parent(driver)
+    wait_for_bar(driver, bar_items(pieces))
     click_home(driver)
     wait_for_bar(driver, bar_items(components(login_home())))
     start = shown(page.listing(login_home())["file_data"])
@@ -231,11 +236,11 @@ def test_clicking_a_file_has_the_launcher_open_its_path(page):
 @pytest.mark.parametrize(
     "name, file_type, glyph",
     [
-        ("notes.txt", "file", "outline-insert-drive-file"),
+        ("notes.txt", "file", "outline-description"),
         ("docs", "dir", "outline-folder"),
         ("link-to-docs", "dir", "outline-folder"),
         ("pipe", "unknown", "baseline-question-mark"),
-        ("dangling", "unknown", "baseline-question-mark"),
+        ("dangling", "unknown", "outline-link"),
     ],
 )
 def test_hovering_shows_the_tooltip_and_the_icon_follows_the_kind(page, name, file_type, glyph):
@@ -262,7 +267,16 @@ def test_hovering_shows_the_tooltip_and_the_icon_follows_the_kind(page, name, fi
     hover(driver, row)
     tooltip = wait_until(lambda: row.find_elements("css selector", ".tooltip"),
                          message="the tooltip")[0]
-    assert tooltip.text == f"{page.tree / name}, type: {file_type}"
+    first_line, modified = driver.execute_script(
+        "const label = arguments[0], line = label.querySelector('.tooltip-modified');"
+        "return [label.firstChild.data, line && line.textContent]", tooltip)
+    assert first_line == f"{page.tree / name}, type: {file_type}"
+    # Then, on a line of its own, when it was modified, to the second; a dangling link's
+    # target has no time to give.
+    if name == "dangling":
+        assert modified is None
+    else:
+        assert modified is not None and modified.startswith("Modified ")
     times = driver.execute_script("return window.__tooltipTimes")
     assert times["shown"] - times["entered"] >= 450  # after a short rest, as native tooltips
     # The label hangs below its row, clear of the row's name, from where its content starts.
@@ -294,8 +308,9 @@ def test_the_toggle_hides_and_shows_dot_files(page):
     driver = page.driver
     go_to(driver, page.tree)
     toggle = driver.find_element("css selector", ".dotfile-toggle")
-    everything = [entry["name"] for entry in page.listing(page.tree)["file_data"]]
-    without_dots = [name for name in everything if not name.startswith(".")]
+    records = page.listing(page.tree)["file_data"]
+    everything = name_order(records, dot_files=True)
+    without_dots = name_order(records)
     assert {".hidden", ".config"} <= set(everything)
 
     assert toggle.text == "show dotfiles"
@@ -311,8 +326,9 @@ def test_the_toggle_hides_and_shows_dot_files(page):
 def test_a_100000_entry_folder_scrolls_to_its_last_entry(page):
     driver = page.driver
     go_to(driver, page.tree)
-    entries = page.listing(page.tree / "many")["file_data"]
-    assert len(entries) == MANY
+    records = page.listing(page.tree / "many")["file_data"]
+    assert len(records) == MANY
+    entries = [{"name": name} for name in name_order(records)]
     first, last = entries[0]["name"], entries[-1]["name"]
 
     click_row(driver, "many")
@@ -327,7 +343,8 @@ def test_a_100000_entry_folder_scrolls_to_its_last_entry(page):
     row = wait_until(lambda: driver.execute_script(
         "const rows = document.querySelectorAll('.file-wrapper > button');"
         "const row = rows[rows.length - 1];"
-        "return row.lastChild.data === arguments[0] && scrollY > 0 ? row : null", last),
+        "return row.querySelector('.entry-name').textContent === arguments[0] && scrollY > 0"
+        " ? row : null", last),
         message="the last row drawn")
     next_frames(driver)
     drawn = drawn_rows(driver)["rows"]

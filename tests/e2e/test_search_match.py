@@ -8,7 +8,14 @@ import pytest
 
 from conftest import start_app, wait_until
 from desktop_helpers import SCREENSHOTS, capture_screen, click_element, needs_xdotool, press, type_text
-from page_helpers import go_to, login_home, scroll_to_row, status_text, wait_for_folder
+from page_helpers import (
+    go_to,
+    is_folder_summary,
+    login_home,
+    scroll_to_row,
+    status_text,
+    wait_for_folder,
+)
 
 pytestmark = needs_xdotool
 
@@ -17,8 +24,7 @@ FIELD = "main form > input"
 # The rows drawn now, each as [name, folder shown beside it or null].
 ROWS = """
 return [...document.querySelectorAll(".file-wrapper > button[data-index]")].map((row) => [
-  [...row.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE)
-    .map((node) => node.data).join(""),
+  row.querySelector(".entry-name").textContent,
   row.querySelector(".result-folder")?.textContent ?? null,
 ]);
 """
@@ -27,8 +33,7 @@ return [...document.querySelectorAll(".file-wrapper > button[data-index]")].map(
 FOCUSED_ROW = """
 const row = document.activeElement;
 if (!row || !row.matches(".file-wrapper > button[data-index]")) return null;
-return [...row.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE)
-  .map((node) => node.data).join("");
+return row.querySelector(".entry-name").textContent;
 """
 
 # Keeps every text the status line shows from now on.
@@ -110,12 +115,11 @@ def test_names_in_any_case_then_back_and_forward_to_the_results(journey):
     # Open the folder among the results with a click.
     row = driver.execute_script(
         "return [...document.querySelectorAll('.file-wrapper > button[data-index]')]"
-        ".find((row) => [...row.childNodes].some((node) => node.nodeType === Node.TEXT_NODE"
-        " && node.data === 'reports'))")
+        ".find((row) => row.querySelector('.entry-name').textContent === 'reports')")
     click_element(driver, row)
     wait_for_folder(driver, home / "docs" / "reports")
     assert rows(driver) == [["summary.txt", None]]
-    assert status_text(driver) == ""
+    assert is_folder_summary(status_text(driver))
 
     # Alt+Left: the results again, focus on the row opened, and no search run.
     walked = len(app.stdout())
@@ -174,6 +178,8 @@ def test_back_to_long_results_keeps_their_scroll_position(journey):
     for index in range(400):
         (bulk / f"report-{index:03}.txt").write_text("")
     (bulk / "report-folder").mkdir()
+    # In directory order the results keep walk order, the folder last, below the first screen.
+    driver.find_element("css selector", ".order-toggle").click()
     search(driver, "report-")
     wait_for_status(driver, "401 matches")
     row = scroll_to_row(driver, "report-folder")

@@ -17,6 +17,7 @@ from page_calls import run_in_page
 from page_helpers import (
     FIND_ROW,
     drawn_rows,
+    is_folder_summary,
     go_to,
     next_frames,
     shown_folder,
@@ -33,8 +34,7 @@ FIELD = "main form > input"
 # The rows drawn now, each as [name, folder shown beside it or null].
 ROWS_WITH_FOLDERS = """
 return [...document.querySelectorAll(".file-wrapper > button[data-index]")].map((row) => [
-  [...row.childNodes].filter((node) => node.nodeType === Node.TEXT_NODE)
-    .map((node) => node.data).join(""),
+  row.querySelector(".entry-name").textContent,
   row.querySelector(".result-folder")?.textContent ?? null,
 ]);
 """
@@ -263,7 +263,7 @@ def test_navigating_mid_search_shows_the_folder_and_stops_the_walk(journey):
     _, click_to_done = walk_stop_figures(journey, sampler, clicked)
 
     # Up to the stopped search's last event in the page and the frames after it, the list
-    # stays the folder's: one file, no matches, nothing in the status.
+    # stays the folder's: one file, no matches, its summary in the status line.
     seen = set()
 
     def stopped_search_ended():
@@ -273,7 +273,8 @@ def test_navigating_mid_search_shows_the_folder_and_stops_the_walk(journey):
     wait_until(stopped_search_ended, timeout=30, message="the stopped search's last event")
     next_frames(driver)
     seen.add((shown_folder(driver), list_length(driver), journey.status()))
-    assert seen == {(str(folder), 1, "")}, seen
+    assert {(shown, count) for shown, count, _ in seen} == {(str(folder), 1)}, seen
+    assert all(is_folder_summary(status) for *_, status in seen), seen
     assert [name for name, _ in journey.rows()] == ["inside.txt"]
 
     # The walk stopped long before its end, a block of buffered paths at most after the click.
@@ -338,7 +339,7 @@ def test_escape_shows_the_folder_again_and_stops_the_walk(journey):
         sampler.stop()
     wait_for_folder(driver, big)
     wait_until(lambda: list_length(driver) == GROUPS, message="the folder's rows")
-    assert journey.status() == ""
+    assert is_folder_summary(journey.status())
     assert journey.field().get_attribute("value") == "report"
     walked_after, _ = journey.lines_after(pressed_at)
     assert len(walked_after) <= 30_000, len(walked_after)
@@ -391,7 +392,7 @@ def test_the_status_line_counts_and_each_match_shows_its_folder(journey):
     click_element(driver, driver.execute_script(FIND_ROW, "deeper"))
     wait_for_folder(driver, small / "nested" / "deeper")
     assert journey.rows() == [["single-one.txt", None]]
-    assert journey.status() == ""
+    assert is_folder_summary(journey.status())
 
 
 def test_a_long_folder_is_cut_short_with_an_ellipsis(journey, tmp_path):

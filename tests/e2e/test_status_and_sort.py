@@ -1,7 +1,8 @@
-"""The status line and the sort toggle end to end, each program in a window of its own: a
+"""The status line and the order of the list end to end, each program in a window of its own: a
 folder without permission, opened by a real click, says so in the status line for a few
-seconds; the sort order is a toggle, keeps search results in walk order and is remembered
-across runs."""
+seconds; a folder deleted under the view moves it up and says so; a first run sorts by name,
+directory order is a choice that keeps search results in walk order, and the order chosen is
+remembered across runs."""
 
 import os
 import shutil
@@ -16,6 +17,7 @@ from conftest import BUILD, wait_until
 from hardening_helpers import SETPRIV, search, start_unprivileged_app
 from page_helpers import (
     bar_items,
+    is_folder_summary,
     components,
     console_lines,
     drawn_rows,
@@ -72,8 +74,9 @@ def test_a_folder_without_permission_says_so_in_the_status_line():
             SCREENSHOTS.mkdir(parents=True, exist_ok=True)
             next_frames(driver)
             driver.save_screenshot(str(SCREENSHOTS / "status-line-failure.png"))
-            # Shown for a few seconds, then gone.
-            wait_until(lambda: status_text(driver) == "", timeout=15, message="the line cleared")
+            # Shown for a few seconds, then the folder's summary again.
+            wait_until(lambda: is_folder_summary(status_text(driver)), timeout=15,
+                       message="the line cleared")
         finally:
             app.shutdown()
     finally:
@@ -81,35 +84,36 @@ def test_a_folder_without_permission_says_so_in_the_status_line():
         shutil.rmtree(workspace, ignore_errors=True)
 
 
-def test_a_search_from_a_folder_deleted_after_it_was_shown_says_it_cannot_search(
-        launch_app, workspace):
-    folder = workspace / "doomed"
-    folder.mkdir()
+def test_a_folder_deleted_after_it_was_shown_moves_the_view_up(launch_app, workspace):
+    folder = workspace / "doomed" / "inner"
+    folder.mkdir(parents=True)
     (folder / "inside.txt").touch()
     app = launch_app()
     driver = app.driver
     wait_for_folder(driver, login_home())
     go_to(driver, folder)
-    shutil.rmtree(folder)
-    # The folder's watch reads it again first, and fails.
-    wait_until(lambda: status_text(driver).startswith(f"Cannot open folder {folder}: "),
-               message="the watched folder's failure")
-    assert shown_folder(driver) == str(folder)
-    record_console(driver)
-    driver.find_element("css selector", "main form > input").send_keys("inside")
-    press("Return")
-    expected = f"Cannot search {folder}: No such file or directory (os error 2)"
-    wait_until(lambda: status_text(driver) == expected, message="the search's failure shown")
-    assert ("Error getting entry: IO error for operation on "
-            f"{folder}: No such file or directory (os error 2)") in console_lines(driver)
-    assert driver.execute_script(
-        "return document.querySelector('.status-line').className") == "status-line failure"
+    shutil.rmtree(workspace / "doomed")
+    # The folder's watch reads it again, finds it gone, and the view goes up to the nearest
+    # folder that is there: its old rows do not stay.
+    expected = f"{folder} no longer exists: showing {workspace}"
+    wait_until(lambda: status_text(driver) == expected, message="the move up told")
+    assert shown_folder(driver) == str(workspace)
+    assert path_bar(driver) == bar_items(components(workspace))
+    assert "doomed" not in drawn_rows(driver)["rows"]
     SCREENSHOTS.mkdir(parents=True, exist_ok=True)
     next_frames(driver)
-    driver.save_screenshot(str(SCREENSHOTS / "search-cannot-search.png"))
+    driver.save_screenshot(str(SCREENSHOTS / "folder-gone.png"))
+    # F5 reads the folder shown, which is there.
+    record_console(driver)
+    press("F5")
+    wait_until(lambda: is_folder_summary(status_text(driver)) or
+               status_text(driver) == expected, message="the folder read again")
+    next_frames(driver)
+    assert shown_folder(driver) == str(workspace)
+    assert console_lines(driver) == []
 
 
-def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace):
+def test_directory_order_is_a_choice_remembered_across_runs(launch_app, workspace):
     folder = workspace / "sortme"
     folder.mkdir()
     for name in ["Zebra.txt", "file10.txt", "apple.txt", "file2.txt", "Éclair.txt"]:
@@ -124,17 +128,19 @@ def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace
     go_to(driver, folder)
     listing = [entry["name"] for entry in app.invoke("open_dir",
                                                       {"fullPath": str(folder)})[1]["file_data"]]
-    assert drawn_rows(driver)["rows"] == listing  # directory order at first
-    toggle = driver.find_element("css selector", ".sort-toggle")
-    assert toggle.text == "sort by name"
-    click_element(driver, toggle)
+    # A first run sorts by name, folders first.
     sorted_names = ["Docs", "src", "apple.txt", "Éclair.txt", "file2.txt", "file10.txt",
                     "Zebra.txt"]
-    wait_until(lambda: drawn_rows(driver)["rows"] == sorted_names, message="the sorted list")
-    assert toggle.text == "directory order"
+    assert drawn_rows(driver)["rows"] == sorted_names
+    toggle = driver.find_element("css selector", ".order-toggle")
+    assert toggle.text == "directory order" and toggle.get_attribute("aria-pressed") == "false"
+    click_element(driver, toggle)
+    wait_until(lambda: drawn_rows(driver)["rows"] == listing, message="directory order")
+    assert toggle.get_attribute("aria-pressed") == "true"
+    assert not driver.find_elements("css selector", ".column-header svg")  # no arrow
     SCREENSHOTS.mkdir(parents=True, exist_ok=True)
     next_frames(driver)
-    driver.save_screenshot(str(SCREENSHOTS / "sorted-list.png"))
+    driver.save_screenshot(str(SCREENSHOTS / "directory-order.png"))
 
     # Search results keep the order the walk found them in.
     driver.find_element("css selector", "main form > input").send_keys("e")
@@ -146,14 +152,15 @@ def test_the_sort_order_is_a_toggle_remembered_across_runs(launch_app, workspace
                message="the search's end in the status line")
     assert drawn_rows(driver)["rows"] == walked
 
-    # The next run starts sorted. The storage is written behind the page.
-    wait_until(lambda: stored_order(home) == "name", message="the order stored on disk")
+    # The next run starts in directory order. The storage is written behind the page.
+    wait_until(lambda: stored_order(home) == "directory", message="the order stored on disk")
     assert app.close_window() == 0
     again = launch_app(home=home)
     wait_for_folder(again.driver, login_home())
-    assert again.driver.find_element("css selector", ".sort-toggle").text == "directory order"
+    assert again.driver.find_element(
+        "css selector", ".order-toggle").get_attribute("aria-pressed") == "true"
     go_to(again.driver, folder)
-    assert drawn_rows(again.driver)["rows"] == sorted_names
+    assert drawn_rows(again.driver)["rows"] == listing
 
 
 def stored_order(home):

@@ -6,7 +6,9 @@ import { useLayoutEffect, useRef } from "preact/hooks";
  * per non-empty piece of `currentPath` with "-" between pieces; the last item
  * is marked as the current location. A click calls `openPathItem` with the
  * item's own index, so repeated names each lead to their own folder. The
- * second click of a double-click is ignored.
+ * second click of a double-click is ignored. Before the first folder is
+ * shown (`currentPath` empty) it is empty. It keeps to one line, scrolled to
+ * its end whenever the path changes; its start is reached by scrolling.
  */
 export function BreadcrumbBar({ currentPath, openPathItem }) {
   const bar = useRef(null);
@@ -23,7 +25,10 @@ export function BreadcrumbBar({ currentPath, openPathItem }) {
     watcher.observe(bar.current);
     return () => watcher.disconnect();
   }, []);
-  const last = currentPath.length - 1;
+  // The path's end in view, where the current folder is.
+  useLayoutEffect(() => {
+    bar.current.scrollLeft = bar.current.scrollWidth;
+  }, [currentPath]);
   let current = 0;
   currentPath.forEach((piece, index) => {
     if (piece !== "") current = index;
@@ -43,12 +48,12 @@ export function BreadcrumbBar({ currentPath, openPathItem }) {
   );
   return (
     <div ref={bar} class="breadcrumb-wrapper" role="navigation" aria-label="Path">
-      <div key="root">{item(0, "/")}</div>
+      {currentPath.length > 0 && <div key="root">{item(0, "/")}</div>}
       {currentPath.map((piece, index) =>
         piece === "" ? null : (
           <div key={index}>
             {item(index, piece)}
-            {index !== last && <span>-</span>}
+            {index < current && <span>-</span>}
           </div>
         ),
       )}

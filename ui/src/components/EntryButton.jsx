@@ -1,7 +1,10 @@
-// One row of the entry list: an entry's icon, name, folder (for a search match) and tooltip.
+// One row of the entry list: an entry's icon, name, folder (for a search match), details and
+// tooltip.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { memo } from "../lib/memo.js";
+import { EntryDetails } from "./EntryDetails.jsx";
 import { EntryIcon } from "./EntryIcon.jsx";
+import { EntryName } from "./EntryName.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
 
 // How long the pointer rests on a row before its tooltip shows, as native tooltips wait.
@@ -18,7 +21,8 @@ function rowName(data, folder) {
 /**
  * One row of the list, an option of the listbox, showing its icon, its name
  * and, for a search match below the folder searched, that `folder`, dimmed and
- * cut short with an ellipsis when it does not fit: a click opens it through
+ * cut short with an ellipsis when it does not fit, then its size (`items`,
+ * the entries a folder holds), modification time and type: a click opens it through
  * `openEntry` (the second click of a double-click is ignored), the context
  * menu event (a right-click, or the menu key) hands `showMenu` the point to
  * open the row's menu at, and the tooltip shows after the pointer has rested
@@ -29,6 +33,7 @@ export const EntryButton = memo(function EntryButton({
   folder = "",
   index,
   count,
+  items,
   focused,
   openEntry,
   focusRow,
@@ -77,9 +82,12 @@ export const EntryButton = memo(function EntryButton({
       onMouseLeave={leave}
     >
       {hovered && <EntryTooltip data={data} />}
-      <EntryIcon fileType={data.file_type} />
-      {data.name}
-      {folder !== "" && <span class="result-folder">{folder}</span>}
+      <span class="entry-title">
+        <EntryIcon fileType={data.file_type} kind={data.type?.kind} />
+        <EntryName name={data.name} />
+        {folder !== "" && <span class="result-folder">{folder}</span>}
+      </span>
+      <EntryDetails data={data} items={items} now={Date.now()} />
     </button>
   );
 });

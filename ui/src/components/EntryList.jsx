@@ -3,6 +3,7 @@ import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } fro
 import { resultFolder } from "../lib/resultFolder.js";
 import { extendsList } from "../lib/listGrowth.js";
 import { entryKey } from "../lib/pathArgs.js";
+import { itemCount } from "../model/explorer.js";
 import {
   RowHeights,
   listLayout,
@@ -16,6 +17,9 @@ import { Spacer } from "./Spacer.jsx";
 // Pitch assumed for rows not yet measured before any row has been: one line
 // of text and the gap below it.
 const FIRST_ESTIMATE = 28;
+// How long the rows drawn must stay put before their folders are counted: a fast scroll
+// asks for none of the rows it passes.
+const COUNT_DELAY_MS = 100;
 
 function readViewport() {
   return { top: window.scrollY, height: window.innerHeight };
@@ -32,8 +36,11 @@ function visibleBand() {
 }
 
 /**
- * The listbox of the ".." button, which calls `goHome`, and one `EntryButton`
- * per entry, which opens with `openEntry` and shows its menu with `showMenu`. Only the rows within a screen of the viewport are in the
+ * The listbox of the ".." button, which calls `goParent` and is there while
+ * `parentShown`, and one `EntryButton` per entry, which opens with
+ * `openEntry` and shows its menu with `showMenu`; the folders among the rows
+ * drawn are handed to `showRows` once the list rests, to be counted into
+ * `counts`. Only the rows within a screen of the viewport are in the
  * document; spacers stand in for the others, sized from each row's measured
  * height (an estimate until it has been drawn), so the page scrolls as if
  * every row were there; a list taller than the document may be is scrolled
@@ -52,7 +59,11 @@ export function EntryList({
   navigation,
   placement = null,
   searchStart,
-  goHome,
+  parentShown = true,
+  goParent,
+  counts,
+  showDotFiles = false,
+  showRows,
   openEntry,
   focusRow,
   showMenu,
@@ -124,10 +135,27 @@ export function EntryList({
     gap.current,
   );
 
+  // The folders among the rows drawn, once they have stayed drawn for a moment.
+  useEffect(() => {
+    if (!showRows) return undefined;
+    const paths = [];
+    for (let index = start; index < end; index++) {
+      const entry = entries[index];
+      if (entry.file_type === "dir" && typeof entry.full_path_bytes !== "string") {
+        paths.push(entry.full_path);
+      }
+    }
+    if (paths.length === 0) return undefined;
+    const timer = window.setTimeout(() => showRows(paths), COUNT_DELAY_MS);
+    return () => window.clearTimeout(timer);
+  }, [entries, start, end, showRows]);
   useLayoutEffect(() => {
-    const home = wrapper.current.firstElementChild;
+    const first = wrapper.current.firstElementChild;
     gap.current = parseFloat(getComputedStyle(wrapper.current).rowGap) || 0;
-    listTop.current = home.getBoundingClientRect().bottom + window.scrollY + gap.current;
+    listTop.current =
+      first !== null && first.dataset.parent !== undefined
+        ? first.getBoundingClientRect().bottom + window.scrollY + gap.current
+        : wrapper.current.getBoundingClientRect().top + window.scrollY;
 
     // Results back from the history: their focused row where it was on screen.
     if (placed.current !== placement) {
@@ -212,6 +240,11 @@ export function EntryList({
         folder={searchStart === null ? "" : resultFolder(searchStart, entry)}
         index={index}
         count={entries.length}
+        items={
+          entry.file_type === "dir" && counts
+            ? itemCount(counts, entry.full_path, showDotFiles)
+            : undefined
+        }
         focused={index === focusIndex}
         openEntry={openEntry}
         focusRow={focusRow}
@@ -219,22 +252,25 @@ export function EntryList({
       />,
     );
   }
-  const home = (event) => {
+  const parent = (event) => {
     if (event.detail > 1) return;
-    goHome();
+    goParent();
   };
   return (
     <div class="file-wrapper" ref={wrapper} role="listbox" aria-label={label}>
-      <button
-        role="option"
-        aria-label="home folder"
-        aria-selected="false"
-        aria-posinset={1}
-        aria-setsize={entries.length + 1}
-        onClick={home}
-      >
-        ..
-      </button>
+      {parentShown && (
+        <button
+          role="option"
+          aria-label="parent folder"
+          aria-selected="false"
+          aria-posinset={1}
+          aria-setsize={entries.length + 1}
+          data-parent=""
+          onClick={parent}
+        >
+          ..
+        </button>
+      )}
       {before > 0 && <Spacer height={before} />}
       {rows}
       {after > 0 && <Spacer height={after} />}

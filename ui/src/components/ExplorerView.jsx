@@ -1,30 +1,37 @@
 // The page's one view, laid out from the explorer's state and wired to its intents.
 import { useExplorer } from "../hooks/useExplorer.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
+import { ColumnHeader } from "./ColumnHeader.jsx";
 import { EntryList } from "./EntryList.jsx";
+import { NavigationButtons } from "./NavigationButtons.jsx";
 import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
 import { StatusLine } from "./StatusLine.jsx";
 import { Toolbar } from "./Toolbar.jsx";
 
 /**
- * The page's one view: the search box, the toggles and the status line stay
- * at the top, the entry list scrolls under them, the path bar stays at the
- * bottom; a row's menu floats over them while one is open.
+ * The page's one view: the navigation buttons, the search box, the toggles,
+ * the status line and the column headers stay at the top, the entry list
+ * scrolls under them, the path bar stays at the bottom; a row's menu floats
+ * over them while one is open.
  */
 export function ExplorerView() {
   const explorer = useExplorer();
   return (
     <main>
       <div class="toolbar">
-        <SearchBox search={explorer.search} focusTicket={explorer.searchTicket} />
-        <Toolbar
-          showDotFiles={explorer.showDotFiles}
-          order={explorer.order}
-          toggleDotFiles={explorer.toggleDotFiles}
-          toggleOrder={explorer.toggleOrder}
-        />
+        <div class="toolbar-row">
+          <NavigationButtons ways={explorer.ways} go={explorer.go} />
+          <SearchBox search={explorer.search} focusTicket={explorer.searchTicket} />
+          <Toolbar
+            showDotFiles={explorer.showDotFiles}
+            order={explorer.order}
+            toggleDotFiles={explorer.toggleDotFiles}
+            toggleOrder={explorer.toggleOrder}
+          />
+        </div>
         <StatusLine status={explorer.status} />
+        <ColumnHeader order={explorer.order} sortBy={explorer.sortBy} />
       </div>
       <EntryList
         entries={explorer.entries}
@@ -36,7 +43,11 @@ export function ExplorerView() {
         navigation={explorer.navigation}
         placement={explorer.placement}
         searchStart={explorer.searchStart}
-        goHome={explorer.goHome}
+        parentShown={explorer.ways.up}
+        goParent={explorer.goParent}
+        counts={explorer.counts}
+        showDotFiles={explorer.showDotFiles}
+        showRows={explorer.showRows}
         openEntry={explorer.openEntry}
         focusRow={explorer.focusRow}
         showMenu={explorer.showRowMenu}

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import folderGlyph from "@iconify-icons/ic/outline-folder";
 import fileGlyph from "@iconify-icons/ic/outline-insert-drive-file";
 import unknownGlyph from "@iconify-icons/ic/baseline-question-mark";
+import { modifiedText } from "../lib/dateText.js";
 import { installFakeBridge } from "../testing/fakeBridge.js";
 import { ExplorerView } from "./ExplorerView.jsx";
 
@@ -37,13 +38,9 @@ async function answer(message, value, outcome = "resolve") {
 }
 
 const fileWrapper = () => container.querySelector(".file-wrapper");
-const listed = () => [...fileWrapper().children].map((button) => button.textContent);
-// A row's name is its own text, without its icon, tooltip or folder.
-const rowName = (button) =>
-  [...button.childNodes]
-    .filter((node) => node.nodeType === Node.TEXT_NODE)
-    .map((node) => node.data)
-    .join("");
+// A row's name is its name cell's text, without its icon, tooltip, folder or details.
+const rowName = (button) => button.querySelector(".entry-name")?.textContent ?? button.textContent;
+const listed = () => [...fileWrapper().children].map(rowName);
 const entryButton = (name) =>
   [...fileWrapper().children].find((button) => rowName(button) === name);
 const pathBar = () =>
@@ -51,6 +48,8 @@ const pathBar = () =>
 const toggle = () => container.querySelector(".dotfile-toggle");
 const sortToggle = () => container.querySelector(".sort-toggle");
 const status = () => container.querySelector(".status-line").textContent;
+// What the status line says of the home folder while nothing else takes it over.
+const HOME_SUMMARY = "1 folder, 2 files (1 hidden)";
 const pathItems = () => [...container.querySelectorAll(".breadcrumb-item")];
 const click = async (element) => {
   await act(() => element.click());
@@ -64,6 +63,8 @@ async function showHome() {
 beforeEach(async () => {
   bridge = installFakeBridge();
   log = vi.spyOn(console, "log").mockImplementation(() => {});
+  // Lists in the order given, unless a test chooses another.
+  window.localStorage.setItem("tarnwick.order", "directory");
   container = document.createElement("div");
   document.body.append(container);
   await act(() => render(<ExplorerView />, container));
@@ -83,11 +84,12 @@ describe("start", () => {
     expect(Object.keys(bridge.messages[0])).toEqual(["cmd", "callback", "error"]);
     expect(bridge.messages[0].cmd).toBe("open_root");
     expect(bridge.subscriptions("folder-changed")).toHaveLength(1);
-    expect(listed()).toEqual([".."]);
-    expect(pathBar()).toEqual(["/"]);
+    // Nothing in the list or the path bar until the first answer.
+    expect(listed()).toEqual([]);
+    expect(pathBar()).toEqual([]);
   });
 
-  it("lays out the toolbar (search box, toggles, status line), list and path bar", () => {
+  it("lays out the toolbar (buttons, search box, toggles, status line, headers), list and path bar", () => {
     const main = container.querySelector("main");
     expect([...main.children].map((child) => child.className)).toEqual([
       "toolbar",
@@ -95,8 +97,15 @@ describe("start", () => {
       "breadcrumb-wrapper",
     ]);
     const toolbar = main.children[0];
-    expect([...toolbar.children].map((child) => child.tagName)).toEqual(["FORM", "DIV", "DIV"]);
-    expect(toolbar.children[1].textContent).toBe("show dotfilessort by name");
+    expect([...toolbar.children].map((child) => child.className)).toEqual([
+      "toolbar-row",
+      "status-line",
+      "column-header",
+    ]);
+    const row = toolbar.children[0];
+    expect([...row.children].map((child) => child.tagName)).toEqual(["DIV", "FORM", "DIV"]);
+    expect(row.children[2].textContent).toBe("show dotfilesdirectory order");
+    expect(toolbar.children[2].textContent).toBe("NameSizeModifiedType");
   });
 
   it("shows a listing's entries and path, leaving dot files out at first, and watches it", async () => {
@@ -109,20 +118,22 @@ describe("start", () => {
     expect(Object.keys(watch)).toEqual(["cmd", "callback", "error", "path"]);
   });
 
-  it("logs a failed listing and shows it in the status line; '..' tries again", async () => {
+  it("logs a failed home listing, shows it in the status line and lists / instead", async () => {
     const failure =
       "Error reading root file system: Error reading directory No such file or directory (os error 2)";
     await answer(bridge.messages[0], failure, "reject");
     expect(log).toHaveBeenCalledWith(failure);
     expect(status()).toBe("Cannot open the home folder: No such file or directory (os error 2)");
-    expect(listed()).toEqual([".."]);
-    expect(pathBar()).toEqual(["/"]);
+    expect(listed()).toEqual([]);
     expect(bridge.sent("watch_dir")).toEqual([]);
-
-    await click(fileWrapper().firstElementChild);
-    expect(bridge.sent("open_root")).toHaveLength(2);
-    await showHome();
-    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+    const [root] = bridge.sent("open_dir");
+    expect(root.fullPath).toBe("/");
+    await answer(root, { current_path: "/", file_data: [entry("Users", "dir")] });
+    // At "/" there is no ".." row.
+    expect(listed()).toEqual(["Users"]);
+    expect(pathBar()).toEqual(["/"]);
+    expect(status()).toBe("Cannot open the home folder: No such file or directory (os error 2)");
+    expect(bridge.sent("watch_dir").map((call) => call.path)).toEqual(["/"]);
   });
 });
 
@@ -163,7 +174,7 @@ describe("entries", () => {
       await act(() => vi.advanceTimersByTimeAsync(4900));
       expect(status()).not.toBe("");
       await act(() => vi.advanceTimersByTimeAsync(200));
-      expect(status()).toBe("");
+      expect(status()).toBe(HOME_SUMMARY);
     } finally {
       vi.useRealTimers();
     }
@@ -181,7 +192,7 @@ describe("entries", () => {
     expect(log).toHaveBeenCalledWith(text);
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
     expect(status()).toBe(
-      outcome === "reject" ? "Cannot open /Users/ann/notes.txt: no such program" : "",
+      outcome === "reject" ? "Cannot open /Users/ann/notes.txt: no such program" : HOME_SUMMARY,
     );
   });
 
@@ -208,14 +219,15 @@ describe("entries", () => {
     expect(bridge.sent("open_root")).toHaveLength(1);
   });
 
-  it("returns to the home listing with '..'", async () => {
+  it("opens the parent folder with '..'", async () => {
     await click(entryButton("docs"));
     await answer(bridge.sent("open_dir")[0], { current_path: "/Users/ann/docs", file_data: [] });
     expect(listed()).toEqual([".."]);
 
     await click(fileWrapper().firstElementChild);
-    expect(bridge.sent("open_root")).toHaveLength(2);
-    await showHome();
+    expect(bridge.sent("open_root")).toHaveLength(1);
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/Users/ann");
+    await answer(bridge.sent("open_dir").at(-1), home);
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
     expect(pathBar()).toEqual(["/", "Users-", "ann"]);
   });
@@ -223,8 +235,9 @@ describe("entries", () => {
   it("skips an earlier listing whichever order the listings are answered in", async () => {
     const docs = { current_path: "/Users/ann/docs", file_data: [entry("report.pdf", "file")] };
     // A slow folder clicked first, then home: the home listing comes first and stays.
+    const homeButton = () => container.querySelector(".nav-home");
     await click(entryButton("docs"));
-    await click(fileWrapper().firstElementChild);
+    await click(homeButton());
     await answer(bridge.sent("open_root").at(-1), home);
     await answer(bridge.sent("open_dir")[0], docs);
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
@@ -232,7 +245,7 @@ describe("entries", () => {
 
     // Answered in the order clicked, the earlier listing is skipped as well.
     await click(entryButton("docs"));
-    await click(fileWrapper().firstElementChild);
+    await click(homeButton());
     await answer(bridge.sent("open_dir")[1], docs);
     expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
     await answer(bridge.sent("open_root").at(-1), { ...home, file_data: [] });
@@ -278,7 +291,7 @@ describe("entries", () => {
       "option",
     ]);
     expect(rows.map((row) => row.getAttribute("aria-label"))).toEqual([
-      "home folder",
+      "parent folder",
       "folder docs",
       "file notes.txt",
       "unknown socket",
@@ -303,13 +316,13 @@ describe("entries", () => {
     const glyphs = { docs: folderGlyph, "notes.txt": fileGlyph, socket: unknownGlyph };
     for (const [name, glyph] of Object.entries(glyphs)) {
       const button = entryButton(name);
-      const icon = button.firstElementChild;
+      const icon = button.querySelector(".entry-title").firstElementChild;
       expect(icon.tagName.toLowerCase()).toBe("svg");
       expect(icon.getAttribute("height")).toBe("15");
       expect(icon.getAttribute("width")).toBe("15");
       expect(icon.innerHTML).toContain(glyph.body.match(/d="([^"]+)"/)[1]);
-      expect(button.lastChild.nodeType).toBe(Node.TEXT_NODE);
-      expect(button.lastChild.textContent).toBe(name);
+      expect(icon.nextElementSibling.className).toBe("entry-name");
+      expect(icon.nextElementSibling.textContent).toBe(name);
     }
     expect(fileWrapper().firstElementChild.querySelector("svg")).toBeNull();
   });
@@ -373,12 +386,12 @@ describe("path bar", () => {
     expect(ann.children).toHaveLength(1);
   });
 
-  it("lists an item's directory on click and then shows a trailing '-'", async () => {
+  it("lists an item's directory on click, with no '-' after its last piece", async () => {
     await click(pathItems()[1]);
     const [call] = bridge.sent("open_dir");
     expect(call.fullPath).toBe("/Users/");
     await answer(call, { current_path: "/Users/", file_data: [entry("ann", "dir")] });
-    expect(pathBar()).toEqual(["/", "Users-"]);
+    expect(pathBar()).toEqual(["/", "Users"]);
     expect(listed()).toEqual(["..", "ann"]);
     expect(pathItems()[1].getAttribute("aria-current")).toBe("location");
   });
@@ -663,7 +676,7 @@ describe("search as a mode", () => {
       expect(listed(), way).toEqual(["..", "docs"]);
       await answer(asked.at(-1), home);
       expect(listed(), way).toEqual(["..", "docs", "notes.txt", "socket"]);
-      expect(status(), way).toBe("");
+      expect(status(), way).toBe(HOME_SUMMARY);
       await search.send([docs, entry("notes.txt", "file"), entry("socket", "unknown")], true);
       expect(listed(), way).toEqual(["..", "docs", "notes.txt", "socket"]);
       expect(fileWrapper().getAttribute("aria-label"), way).toBe("Folder /Users/ann");
@@ -706,7 +719,7 @@ describe("search as a mode", () => {
       await search.send([entry("notes.txt", "file"), docs]);
       await answer(reread, home);
       expect(listed()).toEqual(["..", "docs", "notes.txt", "socket"]);
-      expect(status()).toBe("");
+      expect(status()).toBe(HOME_SUMMARY);
       expect(input().value).toBe("notes");
       expect(pathBar()).toEqual(["/", "Users-", "ann"]);
     }
@@ -1042,12 +1055,14 @@ describe("keyboard and history", () => {
       expect(event.defaultPrevented).toBe(true);
       expect(document.activeElement).toBe(container.querySelector("input"));
     }
-    const sent = bridge.messages.length;
+    // Folders on screen are counted in the background meanwhile; nothing else is sent.
+    const commands = () => bridge.messages.filter((message) => message.cmd !== "count_entries");
+    const sent = commands().length;
     for (const key of ["n", "Backspace", "Home", "End", "ArrowDown", "/"]) {
       const event = await press(key);
       expect(event.defaultPrevented).toBe(false);
     }
-    expect(bridge.messages).toHaveLength(sent);
+    expect(commands()).toHaveLength(sent);
     expect(document.activeElement).toBe(container.querySelector("input"));
     await press("Escape");
     expect(focused()).toBe("folder docs");
@@ -1099,39 +1114,104 @@ describe("live folder", () => {
   });
 });
 
-describe("sort toggle", () => {
-  beforeEach(() => window.localStorage.clear());
-
-  it("sorts listings by name when pressed and remembers the choice for the next start", async () => {
-    await answer(bridge.sent("open_root")[0], {
-      current_path: "/Users/ann",
-      file_data: [
-        entry("Zebra.txt", "file"),
-        entry("file10", "file"),
-        entry("src", "dir"),
-        entry("apple.txt", "file"),
-        entry("file2", "file"),
-      ],
-    });
-    expect(sortToggle().textContent).toBe("sort by name");
-    expect(listed()).toEqual(["..", "Zebra.txt", "file10", "src", "apple.txt", "file2"]);
-    await click(sortToggle());
-    expect(sortToggle().textContent).toBe("directory order");
-    expect(listed()).toEqual(["..", "src", "apple.txt", "file2", "file10", "Zebra.txt"]);
-    expect(window.localStorage.getItem("tarnwick.order")).toBe("name");
-
-    // A new page starts sorted.
+describe("columns", () => {
+  // A first run: nothing stored.
+  beforeEach(async () => {
+    window.localStorage.clear();
     act(() => render(null, container));
     await act(() => render(<ExplorerView />, container));
-    expect(sortToggle().textContent).toBe("directory order");
-    await click(sortToggle());
+  });
+  const header = (column) => container.querySelector(`.column-header > .column-${column}`);
+  const detailed = (name, file_type, size, modified, description) => ({
+    ...entry(name, file_type),
+    size,
+    modified,
+    type: description === null ? null : { mime: "x/y", description, kind: "text" },
+  });
+  const cells = (name) =>
+    [...entryButton(name).querySelectorAll(".entry-details > span")].map(
+      (cell) => cell.textContent,
+    );
+  const detailedHome = {
+    current_path: "/Users/ann",
+    file_data: [
+      detailed("Zebra.txt", "file", 1234, Date.UTC(2024, 11, 3, 14, 5), "Plain text document"),
+      detailed("file10", "file", 0, Date.UTC(2025, 0, 1), null),
+      detailed("src", "dir", 4096, Date.UTC(2023, 5, 6), "Folder"),
+      detailed("apple.txt", "file", null, null, "Plain text document"),
+      detailed("file2", "file", 45_300_000, Date.UTC(2022, 0, 1), "PNG image"),
+    ],
+  };
+
+  it("sorts a first run by name, by a header clicked, reversed on a second click, remembered", async () => {
+    await answer(bridge.sent("open_root").at(-1), detailedHome);
+    expect(listed()).toEqual(["..", "src", "apple.txt", "file2", "file10", "Zebra.txt"]);
+    expect(header("name").getAttribute("aria-pressed")).toBe("true");
+    expect(header("name").querySelector("svg")).not.toBeNull();
+    await click(header("modified"));
+    expect(listed()).toEqual(["..", "src", "file10", "Zebra.txt", "file2", "apple.txt"]);
+    expect(header("name").querySelector("svg")).toBeNull();
+    expect(header("modified").getAttribute("aria-pressed")).toBe("true");
+    await click(header("modified"));
+    expect(listed()).toEqual(["..", "src", "file2", "Zebra.txt", "file10", "apple.txt"]);
+    expect(window.localStorage.getItem("tarnwick.order")).toBe("modified");
+
+    // A new page starts in the order chosen; directory order has no arrow.
+    act(() => render(null, container));
+    await act(() => render(<ExplorerView />, container));
+    await answer(bridge.sent("open_root").at(-1), detailedHome);
+    expect(listed()).toEqual(["..", "src", "file2", "Zebra.txt", "file10", "apple.txt"]);
+    const order = container.querySelector(".order-toggle");
+    expect(order.getAttribute("aria-pressed")).toBe("false");
+    await click(order);
+    expect(order.getAttribute("aria-pressed")).toBe("true");
+    expect(listed()).toEqual(["..", "Zebra.txt", "file10", "src", "apple.txt", "file2"]);
+    expect(container.querySelector(".column-header svg")).toBeNull();
     expect(window.localStorage.getItem("tarnwick.order")).toBe("directory");
   });
 
-  it("keeps search matches in the order found", async () => {
+  it("shows each row's size, date and type, with a dash for what could not be read", async () => {
+    await answer(bridge.sent("open_root").at(-1), detailedHome);
+    const day = (ms) => modifiedText(ms, Date.now());
+    expect(cells("Zebra.txt")).toEqual([
+      "1.2 kB",
+      day(Date.UTC(2024, 11, 3, 14, 5)),
+      "Plain text document",
+    ]);
+    expect(cells("file2")).toEqual(["45.3 MB", day(Date.UTC(2022, 0, 1)), "PNG image"]);
+    expect(cells("file10")).toEqual(["0 bytes", day(Date.UTC(2025, 0, 1)), "—"]);
+    expect(cells("apple.txt")).toEqual(["—", "—", "Plain text document"]);
+    // A folder shows what it holds once counted, never its own size.
+    expect(cells("src")[0]).toBe("");
+  });
+
+  it("counts the folders on screen in the background and shows what they hold", async () => {
+    const data = [entry("a", "dir"), entry("b", "dir"), entry("c", "dir"), entry("f", "file")];
+    await answer(bridge.sent("open_root").at(-1), { current_path: "/Users/ann", file_data: data });
+    await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+    const [count] = bridge.sent("count_entries");
+    expect(count.paths).toEqual(["/Users/ann/a", "/Users/ann/b", "/Users/ann/c"]);
+    await answer(count, [{ entries: 12, dot_files: 2 }, { entries: 1, dot_files: 0 }, null]);
+    const size = (name) => entryButton(name).querySelector(".cell-size").textContent;
+    expect([size("a"), size("b"), size("c")]).toEqual(["10 items", "1 item", "—"]);
+    await click(toggle());
+    expect(size("a")).toBe("12 items");
+    expect(bridge.sent("count_entries")).toHaveLength(1);
+  });
+
+  it("draws control characters in names visibly and keeps every space", async () => {
+    const names = ["twin a.txt", "twin  a.txt", " lead", "line\nbreak"];
+    await answer(bridge.sent("open_root").at(-1), {
+      current_path: "/Users/ann",
+      file_data: names.map((name) => entry(name, "file")),
+    });
+    expect(listed().slice(1)).toEqual([" lead", "line\\nbreak", "twin  a.txt", "twin a.txt"]);
+    const control = entryButton("line\\nbreak").querySelector(".control-char");
+    expect(control.textContent).toBe("\\n");
+  });
+
+  it("keeps search matches in the order found until the search ends, then sorts them", async () => {
     await showHome();
-    await click(sortToggle());
-    const field = container.querySelector("input");
     await act(() =>
       container.querySelector("form").dispatchEvent(new Event("submit", { cancelable: true })),
     );
@@ -1142,7 +1222,49 @@ describe("sort toggle", () => {
     const { searchId } = bridge.sent("search_files")[0];
     await act(() => bridge.emit("incoming-data", { data: found, done: false, searchId }));
     expect(listed()).toEqual(["..", "zz", "aa", "mm"]);
-    expect(field).toBeDefined();
+    await act(() => bridge.emit("incoming-data", { data: found, done: true, searchId }));
+    expect(listed()).toEqual(["..", "aa", "mm", "zz"]);
+  });
+});
+
+describe("toolbar", () => {
+  beforeEach(showHome);
+  const button = (name) => container.querySelector(`.nav-${name}`);
+  const enabled = () => ["back", "forward", "up", "home"].filter((name) => !button(name).disabled);
+
+  it("names each button's key and goes back, forward, up and home", async () => {
+    expect(["back", "forward", "up", "home"].map((name) => button(name).title)).toEqual([
+      "Back (Alt+Left)",
+      "Forward (Alt+Right)",
+      "Up (Alt+Up)",
+      "Home (Alt+Home)",
+    ]);
+    expect(enabled()).toEqual(["up", "home"]);
+    await click(entryButton("docs"));
+    await answer(bridge.sent("open_dir").at(-1), {
+      current_path: "/Users/ann/docs",
+      file_data: [],
+    });
+    expect(enabled()).toEqual(["back", "up", "home"]);
+    await click(button("back"));
+    await answer(bridge.sent("open_dir").at(-1), home);
+    expect(pathBar()).toEqual(["/", "Users-", "ann"]);
+    expect(enabled()).toEqual(["forward", "up", "home"]);
+    await click(button("forward"));
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/Users/ann/docs");
+    await answer(bridge.sent("open_dir").at(-1), {
+      current_path: "/Users/ann/docs",
+      file_data: [],
+    });
+    await click(button("up"));
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/Users/ann");
+    await answer(bridge.sent("open_dir").at(-1), home);
+    await click(button("up"));
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/Users");
+    await answer(bridge.sent("open_dir").at(-1), { current_path: "/", file_data: [] });
+    expect(enabled()).toEqual(["back", "home"]);
+    await click(button("home"));
+    expect(bridge.sent("open_root")).toHaveLength(2);
   });
 });
 

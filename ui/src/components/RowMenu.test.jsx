@@ -24,7 +24,7 @@ let writeText;
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
 const row = (name) =>
   [...container.querySelectorAll(".file-wrapper > button")].find(
-    (button) => button.lastChild?.textContent === name,
+    (button) => button.querySelector(".entry-name")?.textContent === name,
   );
 const menu = () => container.querySelector(".row-menu");
 const items = () => [...menu().querySelectorAll("button")];
@@ -99,10 +99,11 @@ describe("a row's menu", () => {
     ["notes.txt", { cmd: "open_file", path: "/home/ann/notes.txt" }],
   ])("'Open' on %s sends what a click on the row sends, and closes", async (name, expected) => {
     await click(row(name));
-    const byClick = bridge.messages.at(-1);
+    const byClick = bridge.sent(expected.cmd).at(-1);
     await rightClick(row(name));
     await click(item("Open"));
-    const byMenu = bridge.messages.at(-1);
+    expect(bridge.sent(expected.cmd)).toHaveLength(2);
+    const byMenu = bridge.sent(expected.cmd).at(-1);
     expect(byMenu).toMatchObject(expected);
     expect(Object.keys(byMenu)).toEqual(Object.keys(byClick));
     expect(menu()).toBeNull();

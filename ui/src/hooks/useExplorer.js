@@ -5,7 +5,8 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { listen } from "../bridge/ipc.js";
 import { keyCommand } from "../lib/keys.js";
-import { ORDER_KEY, initialState, ringIndex, statusLine } from "../model/explorer.js";
+import { parseOrder } from "../lib/sortEntries.js";
+import { ORDER_KEY, initialState, ringIndex, statusLine, ways } from "../model/explorer.js";
 import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
@@ -20,7 +21,11 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  * @property {string | null} searchStart the folder the shown matches were searched
  *   below, as the search was given it; null while a folder is shown
  * @property {boolean} showDotFiles whether dot files are shown
- * @property {"directory" | "name"} order the order listings are shown in
+ * @property {import("../lib/sortEntries.js").Order} order the order lists are shown in
+ * @property {{ back: boolean, forward: boolean, up: boolean }} ways where Back, Forward and
+ *   Up can go
+ * @property {Map<string, { entries: number, dot_files: number } | null>} counts what the
+ *   folders of the rows shown hold
  * @property {number} focusIndex the row with the focus ring
  * @property {number} focusTicket changes whenever the focus must move onto that row
  * @property {number} navigation changes whenever another folder is shown from its top
@@ -32,6 +37,13 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  *   open, if any: the row's entry and the point of the window it opened at
  * @property {{ text: string, failure: boolean }} status what the status line says
  * @property {() => void} goHome lists the home directory and shows it
+ * @property {() => void} goParent lists the folder holding the one shown
+ * @property {(command: "back" | "forward" | "parent" | "home") => void} go moves as the
+ *   toolbar's button of that name does
+ * @property {(column: string) => void} sortBy sorts by `column`, or reverses the order when
+ *   sorted by it already
+ * @property {(paths: string[]) => void} showRows has the folders `paths`, whose rows are
+ *   shown, counted
  * @property {(index: number) => void} openPathItem opens the folder of path-bar item `index`
  * @property {(entry: FileData) => void} openEntry opens a row as a click does
  * @property {(index: number) => void} focusRow moves the focus ring to row `index`
@@ -77,10 +89,7 @@ function pageRows() {
  */
 export function useExplorer() {
   const store = useMemo(
-    () =>
-      createExplorerStore(
-        initialState(storedValue(ORDER_KEY) === "name" ? "name" : "directory", SEARCH_PREFIX),
-      ),
+    () => createExplorerStore(initialState(parseOrder(storedValue(ORDER_KEY)), SEARCH_PREFIX)),
     [],
   );
   const [state, setState] = useState(store.getState);
@@ -89,6 +98,10 @@ export function useExplorer() {
     const { dispatch } = store;
     return {
       goHome: () => dispatch({ type: "goHome" }),
+      goParent: () => dispatch({ type: "openParent" }),
+      go: (command) => dispatch({ type: "keyPressed", command, at: 0, page: 1 }),
+      sortBy: (column) => dispatch({ type: "sortBy", column }),
+      showRows: (paths) => dispatch({ type: "rowsShown", paths }),
       openPathItem: (index) => dispatch({ type: "openPathItem", index }),
       openEntry: (entry) => dispatch({ type: "openEntry", entry }),
       focusRow: (index) => dispatch({ type: "focusRow", index }),
@@ -167,6 +180,8 @@ export function useExplorer() {
     searchStart: state.search === null ? null : state.search.folder,
     showDotFiles: state.showDotFiles,
     order: state.order,
+    ways: ways(state),
+    counts: state.counts,
     focusIndex: ringIndex(state.entries, state.focus),
     focusTicket: state.focus.ticket,
     navigation: state.navigation,

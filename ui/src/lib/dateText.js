@@ -10,9 +10,23 @@ import { MISSING } from "./sizeText.js";
  * @property {string} [timeZone] the system's time zone when not given
  */
 
+// Formatters made once per locale and options: making one costs far more than using it, and
+// every row on screen formats a date.
+const formatters = new Map();
+
+function formatter(locale, options) {
+  const key = JSON.stringify([locale ?? null, options]);
+  let made = formatters.get(key);
+  if (made === undefined) {
+    made = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, made);
+  }
+  return made;
+}
+
 // The calendar day of a moment in a time zone, as "YYYY-MM-DD".
 function dayOf(ms, timeZone) {
-  const parts = new Intl.DateTimeFormat("en-US", {
+  const parts = formatter("en-US", {
     timeZone,
     year: "numeric",
     month: "2-digit",
@@ -41,12 +55,12 @@ export function modifiedText(ms, now, { locale, timeZone } = {}) {
   const date = new Date(ms);
   if (day === today) {
     // A 24-hour clock writes "09:05", a 12-hour one "9:05 AM".
-    const clock = new Intl.DateTimeFormat(locale, { hour: "numeric" }).resolvedOptions().hourCycle;
+    const clock = formatter(locale, { hour: "numeric" }).resolvedOptions().hourCycle;
     const hour = clock === "h23" || clock === "h24" ? "2-digit" : "numeric";
-    return new Intl.DateTimeFormat(locale, { timeZone, hour, minute: "2-digit" }).format(date);
+    return formatter(locale, { timeZone, hour, minute: "2-digit" }).format(date);
   }
   const sameYear = day.slice(0, 4) === today.slice(0, 4) && day < today;
-  return new Intl.DateTimeFormat(locale, {
+  return formatter(locale, {
     timeZone,
     day: "numeric",
     month: "short",
@@ -63,7 +77,7 @@ export function modifiedText(ms, now, { locale, timeZone } = {}) {
  */
 export function modifiedTooltip(ms, { locale, timeZone } = {}) {
   if (!usable(ms)) return MISSING;
-  return new Intl.DateTimeFormat(locale, {
+  return formatter(locale, {
     timeZone,
     dateStyle: "medium",
     timeStyle: "medium",

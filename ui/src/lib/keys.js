@@ -7,6 +7,7 @@
  *   "next" "previous" "first" "last" "pageDown" "pageUp"  move the focus ring
  *   "open"          open the focused row, as a click would
  *   "parent"        open the folder holding the shown one
+ *   "home"          open the home folder
  *   "back" "forward" move through the visited folders
  *   "focusSearch"   put the caret into the search field
  *   "focusList"     put the focus back on the list, leaving search results
@@ -46,6 +47,7 @@ function everywhere({ key, altKey, ctrlKey, metaKey, shiftKey }) {
   if (alt && key === "ArrowLeft") return "back";
   if (alt && key === "ArrowRight") return "forward";
   if (alt && key === "ArrowUp") return "parent";
+  if (alt && key === "Home") return "home";
   return null;
 }
 

@@ -16,6 +16,7 @@ describe("keyCommand in the list", () => {
     [press("Enter"), "open"],
     [press("Backspace"), "parent"],
     [press("ArrowUp", { altKey: true }), "parent"],
+    [press("Home", { altKey: true }), "home"],
     [press("ArrowLeft", { altKey: true }), "back"],
     [press("ArrowRight", { altKey: true }), "forward"],
     [press("l", { ctrlKey: true }), "focusSearch"],
@@ -72,6 +73,7 @@ describe("keyCommand in the search field", () => {
     [press("ArrowLeft", { altKey: true }), "back"],
     [press("ArrowRight", { altKey: true }), "forward"],
     [press("ArrowUp", { altKey: true }), "parent"],
+    [press("Home", { altKey: true }), "home"],
     [press("Escape"), "focusList"],
   ])("still takes %j as %j", (key, expected) => {
     expect(keyCommand(key, true)).toEqual(expected);

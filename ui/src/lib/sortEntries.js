@@ -1,8 +1,9 @@
-// The two orders of a listing: the order the directory gives, and sorted the
-// way people read names: folders first, then names in natural order, ignoring
-// case and accents ("file2" before "file10", "apple.txt" before "Zebra.txt").
-// The sort compares keys made once per entry as plain text: a locale collator
-// costs seconds on a 100,000-entry folder, these keys a fraction of that.
+// The orders of a list: the order the directory gives, or sorted by one column
+// (name, size, modified, type), folders first. Names go the way people read
+// them: natural order, ignoring case and accents ("file2" before "file10",
+// "apple.txt" before "Zebra.txt"). The sort compares keys made once per entry:
+// a locale collator costs seconds on a 100,000-entry folder, these keys a
+// fraction of that, and a list's name order is worked out once for all columns.
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 
@@ -21,6 +22,7 @@ export function foldName(name) {
 }
 
 const isDigit = (code) => code >= 48 && code <= 57;
+const DIGIT = /[0-9]/;
 
 /**
  * Returns the key `name` sorts by, so that plain text comparison of keys is
@@ -35,6 +37,7 @@ const isDigit = (code) => code >= 48 && code <= 57;
  */
 export function naturalKey(name) {
   const folded = foldName(name);
+  if (!DIGIT.test(folded)) return folded;
   let key = "";
   let at = 0;
   while (at < folded.length) {
@@ -55,23 +58,151 @@ export function naturalKey(name) {
 }
 
 /**
- * Returns the entries of a listing in `order`: unchanged for "directory"; for
- * "name", a copy with folders first, then natural, case- and accent-blind
- * name order, names that fold alike in code-point order.
+ * The order a list is shown in: the directory's own order, or sorted by one
+ * column, folders first either way round.
+ * @typedef {{ column: "directory" | "name" | "size" | "modified" | "type", descending: boolean }} Order
+ */
+
+/** The columns a list can be sorted by, in the order their headers stand. */
+export const COLUMNS = Object.freeze(["name", "size", "modified", "type"]);
+
+/** The order of a first run: by name, folders first. */
+export const FIRST_ORDER = Object.freeze({ column: "name", descending: false });
+
+/** The order the directory gives, unsorted. */
+export const DIRECTORY_ORDER = Object.freeze({ column: "directory", descending: false });
+
+// Names and types read best A to Z first; sizes and times largest and newest first.
+const FIRST_DESCENDING = { name: false, size: true, modified: true, type: false };
+
+/**
+ * Returns the order a click on the header of `column` chooses after `order`:
+ * the same column reversed, or another column in its first direction.
+ * @param {Order} order
+ * @param {string} column
+ * @returns {Order}
+ */
+export function clickedOrder(order, column) {
+  if (order.column === column) return { column, descending: !order.descending };
+  return { column, descending: FIRST_DESCENDING[column] ?? false };
+}
+
+/**
+ * Returns an order as the text it is stored as: "directory", or the column
+ * with "-descending" after it when reversed ("size-descending").
+ * @param {Order} order
+ * @returns {string}
+ */
+export function orderText(order) {
+  return order.descending ? `${order.column}-descending` : order.column;
+}
+
+/**
+ * Returns the order stored as `text`, FIRST_ORDER when there is none or it
+ * names no order.
+ * @param {string | null} text
+ * @returns {Order}
+ */
+export function parseOrder(text) {
+  if (text === "directory") return DIRECTORY_ORDER;
+  const match = /^(name|size|modified|type)(-descending)?$/.exec(text ?? "");
+  return match ? { column: match[1], descending: match[2] !== undefined } : FIRST_ORDER;
+}
+
+// Each list sorted by name once: its entries' positions in name order, reused
+// for every other column, whose ties go by name.
+const nameRanks = new WeakMap();
+
+function rankByName(files) {
+  let ranks = nameRanks.get(files);
+  if (ranks !== undefined) return ranks;
+  const count = files.length;
+  const keys = new Array(count);
+  for (let index = 0; index < count; index++) keys[index] = naturalKey(files[index].name);
+  const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+  const order = new Uint32Array(count);
+  for (let index = 0; index < count; index++) order[index] = index;
+  order.sort((a, b) => byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b);
+  ranks = new Uint32Array(count);
+  for (let position = 0; position < count; position++) ranks[order[position]] = position;
+  nameRanks.set(files, ranks);
+  return ranks;
+}
+
+// The number each entry sorts by in `column`, NaN where it has none (it goes last).
+function columnKeys(files, column, ranks) {
+  const count = files.length;
+  const keys = new Float64Array(count);
+  if (column === "name") {
+    keys.set(ranks);
+    return keys;
+  }
+  if (column === "type") {
+    // Every distinct description once, in natural order; folders all alike.
+    const texts = new Map();
+    for (const entry of files) {
+      const text = entry.type?.description;
+      if (typeof text === "string" && !texts.has(text)) texts.set(text, naturalKey(text));
+    }
+    const sorted = [...texts.keys()].sort((a, b) => {
+      const [ka, kb] = [texts.get(a), texts.get(b)];
+      return ka < kb ? -1 : ka > kb ? 1 : a < b ? -1 : a > b ? 1 : 0;
+    });
+    const place = new Map(sorted.map((text, index) => [text, index]));
+    for (let index = 0; index < count; index++) {
+      const text = files[index].type?.description;
+      keys[index] = typeof text === "string" ? place.get(text) : NaN;
+    }
+    return keys;
+  }
+  for (let index = 0; index < count; index++) {
+    const entry = files[index];
+    // A folder's own size says nothing of what it holds: folders go by name.
+    const value = column === "size" ? (entry.file_type === "dir" ? 0 : entry.size) : entry.modified;
+    keys[index] = typeof value === "number" ? value : NaN;
+  }
+  return keys;
+}
+
+/**
+ * Returns the entries of a list in `order`: unchanged for directory order;
+ * otherwise a copy with folders first, then by the column, reversed when
+ * descending, entries without a value in it last, ties in name order. Names
+ * go in natural, case- and accent-blind order, names that fold alike in
+ * code-point order; sizes sort files only, folders among themselves by name.
+ * Every key is worked out once per entry and the sort compares numbers only.
  * @param {FileData[]} files
- * @param {"directory" | "name"} order
+ * @param {Order | "directory" | "name"} order
  * @returns {FileData[]}
  */
 export function orderEntries(files, order) {
-  if (order !== "name") return files;
-  const keyed = files.map((entry) => ({
-    entry,
-    folder: entry.file_type === "dir" ? 0 : 1,
-    key: naturalKey(entry.name),
-  }));
-  const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
-  keyed.sort(
-    (a, b) => a.folder - b.folder || byText(a.key, b.key) || byText(a.entry.name, b.entry.name),
-  );
-  return keyed.map(({ entry }) => entry);
+  const { column, descending } =
+    typeof order === "string" ? { column: order, descending: false } : order;
+  if (column === "directory" || !COLUMNS.includes(column)) return files;
+  const count = files.length;
+  const ranks = rankByName(files);
+  const keys = columnKeys(files, column, ranks);
+  const folders = new Uint8Array(count);
+  for (let index = 0; index < count; index++) {
+    folders[index] = files[index].file_type === "dir" ? 0 : 1;
+  }
+  const sign = descending ? -1 : 1;
+  const positions = new Uint32Array(count);
+  for (let index = 0; index < count; index++) positions[index] = index;
+  positions.sort((a, b) => {
+    const folder = folders[a] - folders[b];
+    if (folder !== 0) return folder;
+    const ka = keys[a];
+    const kb = keys[b];
+    // NaN, no value, goes last.
+    const missing = (ka !== ka ? 1 : 0) - (kb !== kb ? 1 : 0);
+    if (missing !== 0) return missing;
+    if (ka < kb) return -sign;
+    if (ka > kb) return sign;
+    return ranks[a] - ranks[b];
+  });
+  const sorted = new Array(count);
+  for (let position = 0; position < count; position++)
+    sorted[position] = files[positions[position]];
+  return sorted;
 }

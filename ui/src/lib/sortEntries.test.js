@@ -1,6 +1,15 @@
 // Tests of the two orders of a listing and of name folding.
 import { describe, expect, it } from "vitest";
-import { foldName, naturalKey, orderEntries } from "./sortEntries.js";
+import {
+  DIRECTORY_ORDER,
+  FIRST_ORDER,
+  clickedOrder,
+  foldName,
+  naturalKey,
+  orderEntries,
+  orderText,
+  parseOrder,
+} from "./sortEntries.js";
 
 const file = (name) => ({ name, full_path: `/d/${name}`, file_type: "file", is_dot_file: false });
 const dir = (name) => ({ ...file(name), file_type: "dir" });
@@ -85,5 +94,112 @@ describe("naturalKey and foldName", () => {
     expect(naturalKey("x") < naturalKey("x1")).toBe(true);
     // A digit still sorts against other characters as it did: "-" before it, "_" after.
     expect(naturalKey("a-") < naturalKey("a9") && naturalKey("a9") < naturalKey("a_")).toBe(true);
+  });
+});
+
+describe("sorting by a column", () => {
+  const at = (name, size, modified, description = "Plain text document") => ({
+    ...file(name),
+    size,
+    modified,
+    type: description === null ? null : { mime: "x/y", description, kind: "text" },
+  });
+  const folder = (name, size = 4096) => ({
+    ...dir(name),
+    size,
+    modified: 5,
+    type: { mime: "inode/directory", description: "Folder", kind: "folder" },
+  });
+  const files = [
+    at("b.txt", 1000, 300),
+    folder("zeta", 10),
+    at("a.txt", 20, null),
+    at("c.pdf", null, 100, "PDF document"),
+    folder("Alpha", 999999),
+    at("d.png", 1000, 200, "PNG image"),
+    at("e", 5, 300, null),
+  ];
+  it.each([
+    [
+      "size, smallest first",
+      { column: "size", descending: false },
+      ["Alpha", "zeta", "e", "a.txt", "b.txt", "d.png", "c.pdf"],
+    ],
+    [
+      "size, largest first",
+      { column: "size", descending: true },
+      ["Alpha", "zeta", "b.txt", "d.png", "a.txt", "e", "c.pdf"],
+    ],
+    [
+      "modified, oldest first",
+      { column: "modified", descending: false },
+      ["Alpha", "zeta", "c.pdf", "d.png", "b.txt", "e", "a.txt"],
+    ],
+    [
+      "modified, newest first",
+      { column: "modified", descending: true },
+      ["Alpha", "zeta", "b.txt", "e", "d.png", "c.pdf", "a.txt"],
+    ],
+    [
+      "type",
+      { column: "type", descending: false },
+      ["Alpha", "zeta", "c.pdf", "a.txt", "b.txt", "d.png", "e"],
+    ],
+    [
+      "type reversed",
+      { column: "type", descending: true },
+      ["Alpha", "zeta", "d.png", "a.txt", "b.txt", "c.pdf", "e"],
+    ],
+    [
+      "name reversed",
+      { column: "name", descending: true },
+      ["zeta", "Alpha", "e", "d.png", "c.pdf", "b.txt", "a.txt"],
+    ],
+  ])("by %s: folders first, missing values last, ties by name", (_, order, expected) => {
+    expect(names(orderEntries(files, order))).toEqual(expected);
+  });
+
+  it("keeps directory order, the very same list", () => {
+    expect(orderEntries(files, DIRECTORY_ORDER)).toBe(files);
+  });
+
+  it("sorts times before 1970 and sizes beyond 2^32", () => {
+    const rows = [at("new", 2 ** 40, 0), at("old", 2 ** 33, -86_400_000), at("mid", 3, -1)];
+    expect(names(orderEntries(rows, { column: "modified", descending: false }))).toEqual([
+      "old",
+      "mid",
+      "new",
+    ]);
+    expect(names(orderEntries(rows, { column: "size", descending: true }))).toEqual([
+      "new",
+      "old",
+      "mid",
+    ]);
+  });
+});
+
+describe("orders chosen and stored", () => {
+  it("reverses on a second click and starts another column in its own direction", () => {
+    expect(clickedOrder(FIRST_ORDER, "name")).toEqual({ column: "name", descending: true });
+    expect(clickedOrder(FIRST_ORDER, "size")).toEqual({ column: "size", descending: true });
+    expect(clickedOrder(FIRST_ORDER, "modified")).toEqual({ column: "modified", descending: true });
+    expect(clickedOrder({ column: "size", descending: true }, "type")).toEqual({
+      column: "type",
+      descending: false,
+    });
+    expect(clickedOrder(DIRECTORY_ORDER, "name")).toEqual(FIRST_ORDER);
+  });
+
+  it.each([
+    [null, FIRST_ORDER],
+    ["", FIRST_ORDER],
+    ["nonsense", FIRST_ORDER],
+    ["name", { column: "name", descending: false }],
+    ["directory", DIRECTORY_ORDER],
+    ["modified-descending", { column: "modified", descending: true }],
+    ["size", { column: "size", descending: false }],
+  ])("reads %j as its order, and writes it back the same", (text, order) => {
+    expect(parseOrder(text)).toEqual(order);
+    if (text !== null && parseOrder(text) !== FIRST_ORDER) expect(orderText(order)).toBe(text);
   });
 });

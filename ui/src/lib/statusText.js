@@ -95,3 +95,41 @@ export function searchStatusText({ folder, count, running, hidden = false }) {
   if (running) return `Searching below ${below}\u2026 ${matchesText(count)}`;
   return count === 0 ? "No matches" : matchesText(count);
 }
+
+const counted = (count, one, many) =>
+  count === 1 ? `1 ${one}` : `${NUMBERS.format(count)} ${many}`;
+
+/**
+ * Returns the summary of a shown folder: "N folders, M files", then, when dot
+ * files are hidden and there are some, " (K hidden)", then, when known, the
+ * free space of its file system as `freeText` gives it (", 12.3 GB free").
+ * Entries that are neither folders nor files count as files.
+ * @param {{ folders: number, files: number, hidden: number, free?: string | null }} summary
+ * @returns {string}
+ */
+export function folderSummaryText({ folders, files, hidden, free = null }) {
+  const shown = `${counted(folders, "folder", "folders")}, ${counted(files, "file", "files")}`;
+  const withHidden = hidden > 0 ? `${shown} (${NUMBERS.format(hidden)} hidden)` : shown;
+  return free === null ? withHidden : `${withHidden}, ${free} free`;
+}
+
+/**
+ * Returns the status text for a shown folder that no longer exists, when the
+ * view moved to `shown`, the nearest folder above it that does.
+ * @param {string} gone
+ * @param {string} shown
+ * @returns {string}
+ */
+export function goneFolderText(gone, shown) {
+  return `${gone} no longer exists: showing ${shown}`;
+}
+
+/**
+ * Returns whether a listing's failure says the folder is not there (any more):
+ * no such file or directory, or a piece of its path is not a folder.
+ * @param {unknown} failure
+ * @returns {boolean}
+ */
+export function folderVanished(failure) {
+  return /\(os error (2|20)\)$/.test(failureReason(failure));
+}

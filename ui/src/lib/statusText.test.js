@@ -2,6 +2,9 @@
 import { describe, expect, it } from "vitest";
 import {
   failureReason,
+  folderSummaryText,
+  folderVanished,
+  goneFolderText,
   failureText,
   matchesText,
   searchStatusText,
@@ -111,5 +114,37 @@ describe("searchStatusText", () => {
 
   it("counts the same whatever the page's language", () => {
     expect(matchesText(10000)).toBe("10,000 matches");
+  });
+});
+
+describe("folder summary", () => {
+  it.each([
+    [{ folders: 0, files: 0, hidden: 0 }, "0 folders, 0 files"],
+    [{ folders: 1, files: 1, hidden: 0 }, "1 folder, 1 file"],
+    [{ folders: 12, files: 1234, hidden: 3 }, "12 folders, 1,234 files (3 hidden)"],
+    [{ folders: 2, files: 0, hidden: 0, free: "12.3 GB" }, "2 folders, 0 files, 12.3 GB free"],
+    [
+      { folders: 0, files: 5, hidden: 1, free: "0 bytes" },
+      "0 folders, 5 files (1 hidden), 0 bytes free",
+    ],
+  ])("reads %j as %j", (summary, text) => {
+    expect(folderSummaryText(summary)).toBe(text);
+  });
+});
+
+describe("a folder that is gone", () => {
+  it("says where the view went", () => {
+    expect(goneFolderText("/home/ann/old", "/home/ann")).toBe(
+      "/home/ann/old no longer exists: showing /home/ann",
+    );
+  });
+
+  it.each([
+    ["Error reading directory No such file or directory (os error 2)", true],
+    ["Error reading directory Not a directory (os error 20)", true],
+    ["Error reading directory Permission denied (os error 13)", false],
+    ["No such file or directory (os error 21)", false],
+  ])("tells whether %j means the folder is not there", (failure, vanished) => {
+    expect(folderVanished(failure)).toBe(vanished);
   });
 });

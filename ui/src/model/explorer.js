@@ -27,8 +27,23 @@ import {
 import { typeAheadIndex } from "../lib/keys.js";
 import { breadcrumbArgs, parentArgs, pathArgs } from "../lib/pathArgs.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
-import { foldName, orderEntries } from "../lib/sortEntries.js";
-import { failureText, searchStatusText, unknownEntryText } from "../lib/statusText.js";
+import { fileSizeText } from "../lib/sizeText.js";
+import {
+  DIRECTORY_ORDER,
+  FIRST_ORDER,
+  clickedOrder,
+  foldName,
+  orderEntries,
+  orderText,
+} from "../lib/sortEntries.js";
+import {
+  failureText,
+  folderSummaryText,
+  folderVanished,
+  goneFolderText,
+  searchStatusText,
+  unknownEntryText,
+} from "../lib/statusText.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 /** @typedef {import("../lib/keys.js").KeyCommand} KeyCommand */
@@ -39,6 +54,8 @@ export const FAILURE_SHOWN_MS = 5000;
 export const TYPE_AHEAD_MS = 1000;
 /** The key under which the chosen order is stored. */
 export const ORDER_KEY = "tarnwick.order";
+/** At most this many folders are counted by one "count_entries" call. */
+export const COUNT_BATCH = 100;
 
 const NOTHING = Object.freeze([]);
 
@@ -63,6 +80,7 @@ const NOTHING = Object.freeze([]);
  *   "step"    a navigation through the history to position `historyIndex`
  *   "reread"  the shown folder read again in place
  *   "return"  search matches left for the folder searched, read again
+ *   "rescue"  the nearest folder above `gone`, the shown folder that no longer exists
  * @typedef {object} ListingRequest
  * @property {number} token
  * @property {"visit" | "step" | "reread" | "return"} kind
@@ -71,6 +89,7 @@ const NOTHING = Object.freeze([]);
  * @property {number | null} historyIndex for "step", the history position it moves to
  * @property {number} steps for "step", how far it moves
  * @property {boolean} moveFocus for "return", whether the focus goes onto the first row
+ * @property {string} [gone] for "rescue", the folder that no longer exists
  */
 
 /**
@@ -80,7 +99,15 @@ const NOTHING = Object.freeze([]);
  *   last, with its real path in base64 when that is not UTF-8
  * @property {SearchState | null} search the search whose matches are shown, null while a folder is
  * @property {boolean} showDotFiles
- * @property {"directory" | "name"} order
+ * @property {import("../lib/sortEntries.js").Order} order the order lists are shown in
+ * @property {Map<string, { entries: number, dot_files: number } | null>} counts what the
+ *   folders of rows shown hold, by path; null where it could not be counted
+ * @property {Set<string>} countsAsked the folders whose count was asked for since the
+ *   listing shown arrived
+ * @property {{ path: string, free: number | null } | null} space the free space of the
+ *   listed folder's file system, null in `free` when it could not be read
+ * @property {{ folders: number, files: number, hidden: number }} summary what the listed
+ *   folder holds: its folders and other entries shown, and the dot files hidden
  * @property {{ index: number, path: string | null, ticket: number }} focus the row with the
  *   focus ring; a new ticket asks the view to move the focus onto it
  * @property {number} navigation changes whenever another list is shown from its top
@@ -98,6 +125,7 @@ const NOTHING = Object.freeze([]);
  * @property {ListingRequest | null} request the latest listing asked for, until answered
  * @property {{ text: string, at: number }} typed the type-ahead text and when it was typed
  * @property {FileData[]} entries the rows of the list, in the order shown
+ * @property {FileData[]} [visible] the listing's rows shown, in the directory's order
  * @property {import("../lib/dotFiles.js").DotFilesHidden<FileData> | null} dotless the
  *   matches without dot files, carried from one update of a search to the next
  */
@@ -117,25 +145,35 @@ const NOTHING = Object.freeze([]);
  *   { kind: "store", key, value }          remember `value` across runs
  *   { kind: "copy", text }                 put `text` on the clipboard
  *   { kind: "timeDraw", name }             mark the arrival of a big update
+ *   { kind: "count", paths }               count the entries of folders `paths`; comes back
+ *                                          as "counted"
+ *   { kind: "space", path }                read the free space of `path`'s file system;
+ *                                          comes back as "spaceKnown"
  *   { kind: "measureRow", index, searchId } measure how far row `index` of the list still
  *                                          drawn is from the viewport's top; comes back
  *                                          as "rowMeasured"
  * @typedef {{ kind: string } & Record<string, any>} Effect
  */
 
+const NO_SUMMARY = Object.freeze({ folders: 0, files: 0, hidden: 0 });
+
 /**
- * Returns the state at start, listings shown in `order`; searches are named
+ * Returns the state at start, lists shown in `order`; searches are named
  * `searchPrefix` and a count.
- * @param {"directory" | "name"} [order]
+ * @param {import("../lib/sortEntries.js").Order} [order]
  * @param {string} [searchPrefix]
  * @returns {ExplorerState}
  */
-export function initialState(order = "directory", searchPrefix = "search") {
+export function initialState(order = FIRST_ORDER, searchPrefix = "search") {
   return {
     listing: { files: NOTHING, path: "" },
     search: null,
     showDotFiles: false,
     order,
+    counts: new Map(),
+    countsAsked: new Set(),
+    space: null,
+    summary: NO_SUMMARY,
     focus: { index: 0, path: null, ticket: 0 },
     navigation: 0,
     placement: null,
@@ -173,14 +211,21 @@ export function ringIndex(entries, focus) {
 
 /**
  * Returns what the status line says: the failure while one is shown, otherwise
- * the progress or outcome of the search whose matches are shown, otherwise nothing.
+ * the progress or outcome of the search whose matches are shown, otherwise the
+ * summary of the folder shown, once it has been listed.
  * @param {ExplorerState} state
  * @returns {{ text: string, failure: boolean }}
  */
 export function statusLine(state) {
   if (state.failure !== null) return { text: state.failure, failure: true };
   const { search } = state;
-  if (search === null) return { text: "", failure: false };
+  if (search === null) {
+    if (state.listing.path === "") return { text: "", failure: false };
+    const { space } = state;
+    const known = space !== null && space.path === state.listing.path && space.free !== null;
+    const free = known ? fileSizeText(space.free) : null;
+    return { text: folderSummaryText({ ...state.summary, free }), failure: false };
+  }
   const text = searchStatusText({
     folder: search.folder,
     count: search.matches.length,
@@ -188,6 +233,38 @@ export function statusLine(state) {
     hidden: search.hidden,
   });
   return { text, failure: false };
+}
+
+/**
+ * Returns where the toolbar's buttons can go: back, forward, and up to the
+ * folder holding the one shown (not from "/", nor before the first listing).
+ * @param {ExplorerState} state
+ * @returns {{ back: boolean, forward: boolean, up: boolean }}
+ */
+export function ways(state) {
+  const from = pendingNavigation(state)?.historyIndex ?? state.history.index;
+  const { paths } = state.history;
+  const { path, bytes } = state.listing;
+  return {
+    back: from > 0,
+    forward: from >= 0 && from < paths.length - 1,
+    up: path !== "" && parentArgs(path, bytes) !== null,
+  };
+}
+
+/**
+ * Returns what a folder row's Size column counts: the entries the folder holds
+ * (without its dot files while they are hidden), null where they could not be
+ * counted, undefined while not counted yet.
+ * @param {ExplorerState["counts"]} counts
+ * @param {string} path
+ * @param {boolean} showDotFiles
+ * @returns {number | null | undefined}
+ */
+export function itemCount(counts, path, showDotFiles) {
+  const count = counts.get(path);
+  if (count === undefined || count === null) return count;
+  return showDotFiles ? count.entries : count.entries - count.dot_files;
 }
 
 /**
@@ -421,6 +498,8 @@ function keyPressed(state, effects, command, at, page) {
       return openEntry(state, effects, state.entries[current]);
     case "parent":
       return goParent(state, effects);
+    case "home":
+      return goHome(state, effects);
     case "back":
       return goThrough(state, effects, -1);
     case "forward":
@@ -441,11 +520,16 @@ function keyPressed(state, effects, command, at, page) {
   }
 }
 
-// Shows a listing that arrived, in place of the folder or matches shown.
+// Shows a listing that arrived, in place of the folder or matches shown. The
+// folders' counts are asked for again as their rows show; a folder read again
+// keeps the counts it had meanwhile.
 function showListing(state, effects, answer) {
   effects.push({ kind: "timeDraw", name: "listing" });
+  const again = answer.current_path === state.listing.path && state.search === null;
   return {
     ...state,
+    counts: again ? state.counts : new Map(),
+    countsAsked: new Set(),
     listing: {
       files: answer.file_data,
       path: answer.current_path,
@@ -453,6 +537,44 @@ function showListing(state, effects, answer) {
     },
     search: null,
   };
+}
+
+// Asks for the free space of a listing's file system, unless it is a folder read again in
+// place whose space is known.
+function spaceAsked(state, effects, kind) {
+  const { path } = state.listing;
+  if (kind === "reread" && state.space?.path === path) return state;
+  effects.push({ kind: "space", path });
+  return state;
+}
+
+// Asks for the counts of the folders among `paths` (rows on screen, of a folder or of search
+// results) not asked for yet, in batches.
+function rowsShown(state, effects, paths) {
+  const wanted = paths.filter((path) => !state.countsAsked.has(path));
+  if (wanted.length === 0) return state;
+  const countsAsked = new Set(state.countsAsked);
+  for (const path of wanted) countsAsked.add(path);
+  for (let at = 0; at < wanted.length; at += COUNT_BATCH) {
+    effects.push({ kind: "count", paths: wanted.slice(at, at + COUNT_BATCH) });
+  }
+  return { ...state, countsAsked };
+}
+
+// The counts of folders `paths`, in order (null: not readable); `values` null when the
+// call failed.
+function counted(state, { paths, values }) {
+  const counts = new Map(state.counts);
+  paths.forEach((path, index) => {
+    const value = Array.isArray(values) ? values[index] : null;
+    const usable =
+      value !== null &&
+      typeof value === "object" &&
+      typeof value.entries === "number" &&
+      typeof value.dot_files === "number";
+    counts.set(path, usable ? value : null);
+  });
+  return { ...state, counts };
 }
 
 // The answer to listing `token`: shown when it is the latest one asked for.
@@ -465,9 +587,28 @@ function answered(state, effects, { token, ok, value }) {
   const done = { ...state, request: null };
   if (!ok) {
     effects.push({ kind: "log", value });
-    return showFailure(done, effects, failureText(request.attempt, value));
+    const failed = showFailure(done, effects, failureText(request.attempt, value));
+    // Without a home folder to show, the window shows "/" under the failure.
+    if (request.attempt.action === "home") {
+      return requestListing(failed, effects, {
+        kind: "visit",
+        path: "/",
+        attempt: { action: "folder", path: "/" },
+      });
+    }
+    // The folder shown is gone: the view moves up to the nearest folder that is there.
+    const gone = request.kind === "reread" || request.kind === "rescue";
+    const parent = gone && folderVanished(value) ? parentArgs(request.path, request.bytes) : null;
+    if (parent === null) return failed;
+    return requestListing(done, effects, {
+      kind: "rescue",
+      path: parent.fullPath,
+      bytes: parent.fullPathBytes,
+      gone: request.gone ?? request.path,
+      attempt: { action: "folder", path: parent.fullPath },
+    });
   }
-  const shown = showListing(done, effects, value);
+  const shown = spaceAsked(showListing(done, effects, value), effects, request.kind);
   if (request.kind === "reread") return shown;
   const { focus } = state;
   if (request.kind === "return") {
@@ -480,12 +621,15 @@ function answered(state, effects, { token, ok, value }) {
     };
   }
   const path = value.current_path;
+  const { paths, index } = state.history;
   const history =
-    request.kind === "visit"
-      ? visit(state.history, path)
-      : state.history.paths[request.historyIndex] === request.path
-        ? { paths: state.history.paths, index: request.historyIndex }
-        : move(state.history, request.steps);
+    request.kind === "rescue"
+      ? { paths: paths.map((place, each) => (each === index ? path : place)), index }
+      : request.kind === "visit"
+        ? visit(state.history, path)
+        : state.history.paths[request.historyIndex] === request.path
+          ? { paths: state.history.paths, index: request.historyIndex }
+          : move(state.history, request.steps);
   // A window started at a file puts the focus on its row; one asked to start at a folder it
   // could not show says why.
   const focused = {
@@ -501,7 +645,9 @@ function answered(state, effects, { token, ok, value }) {
         effects,
         failureText({ action: "folder", path: startFailure.path }, startFailure.error),
       )
-    : focused;
+    : request.kind === "rescue"
+      ? showFailure(focused, effects, goneFolderText(request.gone, path))
+      : focused;
   effects.push({
     kind: "send",
     cmd: "watch_dir",
@@ -597,27 +743,44 @@ function searchEvent(state, effects, payload) {
 }
 
 // The rows the list shows, worked out again only when what they come from changed.
+// Search matches are sorted once the search has ended; while it runs they keep walk order.
 function withEntries(previous, state) {
   const matches = state.search === null ? null : state.search.matches;
+  const ended = state.search !== null && state.search.ended;
   if (
     previous !== null &&
     state.listing === previous.listing &&
     matches === (previous.search === null ? null : previous.search.matches) &&
+    ended === (previous.search !== null && previous.search.ended) &&
     state.showDotFiles === previous.showDotFiles &&
     state.order === previous.order
   ) {
     return state;
   }
   if (matches === null) {
-    const entries = orderEntries(
-      visibleEntries(state.listing.files, state.showDotFiles),
-      state.order,
-    );
-    return { ...state, entries };
+    // The same rows when only the order changed: the name order worked out for them is kept.
+    const same =
+      previous !== null &&
+      previous.visible !== undefined &&
+      state.listing === previous.listing &&
+      state.showDotFiles === previous.showDotFiles;
+    const visible = same
+      ? previous.visible
+      : visibleEntries(state.listing.files, state.showDotFiles);
+    const entries = orderEntries(visible, state.order);
+    return { ...state, entries, visible, summary: summaryOf(state.listing.files, visible) };
   }
-  if (state.showDotFiles) return { ...state, entries: matches };
+  const sorted = (entries) => (ended ? orderEntries(entries, state.order) : entries);
+  if (state.showDotFiles) return { ...state, entries: sorted(matches) };
   const dotless = hideDotFiles(matches, state.dotless);
-  return { ...state, entries: dotless.visible, dotless };
+  return { ...state, entries: sorted(dotless.visible), dotless };
+}
+
+// What a listing holds: its folders and other entries shown, and how many are hidden.
+function summaryOf(files, visible) {
+  let folders = 0;
+  for (const entry of visible) if (entry.file_type === "dir") folders++;
+  return { folders, files: visible.length - folders, hidden: files.length - visible.length };
 }
 
 /**
@@ -640,7 +803,13 @@ function withEntries(previous, state) {
  *   { type: "searchFailed", searchId, value }    search `searchId` was refused with `value`
  *   { type: "matches", payload }                 an update of a search
  *   { type: "searchEnded", payload }             the last event of a search
- *   { type: "toggleDotFiles" } { type: "toggleOrder" }
+ *   { type: "sortBy", column }                   sort by `column`, or reverse when sorted by it
+ *   { type: "rowsShown", paths }                 the folders whose rows are on screen
+ *   { type: "counted", paths, values }           the counts of folders `paths`, or null
+ *   { type: "spaceKnown", path, free }           the free bytes of `path`'s file system
+ *   { type: "openParent" }                       list the folder holding the one shown
+ *   { type: "toggleDotFiles" }
+ *   { type: "toggleOrder" }                      directory order, or back to sorted by name
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
  * @typedef {{ type: string } & Record<string, any>} Action
  */
@@ -689,10 +858,23 @@ function step(state, effects, action) {
     case "toggleDotFiles":
       return { ...state, showDotFiles: !state.showDotFiles };
     case "toggleOrder": {
-      const order = state.order === "name" ? "directory" : "name";
-      effects.push({ kind: "store", key: ORDER_KEY, value: order });
+      const order = state.order.column === "directory" ? FIRST_ORDER : DIRECTORY_ORDER;
+      effects.push({ kind: "store", key: ORDER_KEY, value: orderText(order) });
       return { ...state, order };
     }
+    case "sortBy": {
+      const order = clickedOrder(state.order, action.column);
+      effects.push({ kind: "store", key: ORDER_KEY, value: orderText(order) });
+      return { ...state, order };
+    }
+    case "rowsShown":
+      return rowsShown(state, effects, action.paths);
+    case "counted":
+      return counted(state, action);
+    case "spaceKnown":
+      return { ...state, space: { path: action.path, free: action.free ?? null } };
+    case "openParent":
+      return goParent(state, effects);
     case "showRowMenu":
       return { ...state, rowMenu: { entry: action.entry, x: action.x, y: action.y } };
     case "closeRowMenu":

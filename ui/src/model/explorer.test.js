@@ -2,7 +2,16 @@
 // and the state and effects they lead to.
 import { describe, expect, it } from "vitest";
 import { current, isSearch } from "../lib/history.js";
-import { initialState, ringIndex, statusLine, update, FAILURE_SHOWN_MS } from "./explorer.js";
+import { DIRECTORY_ORDER, FIRST_ORDER } from "../lib/sortEntries.js";
+import {
+  initialState,
+  itemCount,
+  ringIndex,
+  statusLine,
+  update,
+  ways,
+  FAILURE_SHOWN_MS,
+} from "./explorer.js";
 
 const entry = (path, file_type = "file") => {
   const name = path.slice(path.lastIndexOf("/") + 1);
@@ -17,8 +26,9 @@ const DOCS = folder("/home/ann/docs", ["a.txt", "b.txt"]);
 
 // Runs `actions` from `state`; each action may be a function of the state so
 // far (to answer the latest listing asked for). Returns the last state and
-// every effect asked for on the way.
-function run(actions, state = initialState()) {
+// every effect asked for on the way. Lists are in directory order unless a
+// test chooses another.
+function run(actions, state = initialState(DIRECTORY_ORDER)) {
   const effects = [];
   for (const given of actions) {
     const action = typeof given === "function" ? given(state) : given;
@@ -62,7 +72,7 @@ describe("start", () => {
     expect([state.navigation, state.focus.ticket, state.request]).toEqual([1, 1, null]);
   });
 
-  it("says why the home folder cannot be listed for a while, then nothing", () => {
+  it("says why the home folder cannot be listed for a while, and lists / instead", () => {
     const reason = "Error reading root file system: No such file or directory (os error 2)";
     const { state, effects } = run([{ type: "goHome" }, answer(reason, false)]);
     expect(statusLine(state)).toEqual({
@@ -70,6 +80,10 @@ describe("start", () => {
       failure: true,
     });
     expect(logged(effects)).toEqual([reason]);
+    expect(listings(effects).at(-1)).toMatchObject({ cmd: "open_dir", args: { fullPath: "/" } });
+    const root = run([answer(folder("/", ["etc/", "home/"]))], state).state;
+    expect(root.listing.path).toBe("/");
+    expect(statusLine(root).failure).toBe(true);
     const timer = effects.find((effect) => effect.kind === "timer");
     expect(timer.ms).toBe(FAILURE_SHOWN_MS);
     expect(update(state, timer.action).state.failure).toBeNull();
@@ -572,5 +586,203 @@ describe("toggles, menu and clipboard", () => {
     const kept = update(state, older.action).state;
     expect(kept.failure).toBe("Cannot open /x/f: no");
     expect(update(kept, newer.action).state.failure).toBeNull();
+  });
+});
+
+describe("columns", () => {
+  const detailed = (name, size, modified, type = "dir") => ({
+    ...entry(`/w/${name}`, type),
+    size,
+    modified,
+    type: null,
+  });
+  const W = {
+    current_path: "/w",
+    file_data: [
+      detailed("old.txt", 5, 100, "file"),
+      detailed("sub", 4096, 50),
+      detailed("big.iso", 9e9, 300, "file"),
+      detailed(".hidden", 1, 400, "file"),
+      detailed("new.txt", 7, 500, "file"),
+    ],
+  };
+  const stored = (effects) =>
+    effects.filter((effect) => effect.kind === "store").map((effect) => effect.value);
+
+  it("sorts a first run by name, folders first", () => {
+    const { state } = run([{ type: "goHome" }, answer(W)], initialState());
+    expect(state.order).toEqual(FIRST_ORDER);
+    expect(names(state)).toEqual(["sub", "big.iso", "new.txt", "old.txt"]);
+  });
+
+  it("sorts by a header clicked, reverses on a second click, and remembers each", () => {
+    const { state, effects } = run(
+      [{ type: "goHome" }, answer(W), { type: "sortBy", column: "modified" }],
+      initialState(),
+    );
+    expect(names(state)).toEqual(["sub", "new.txt", "big.iso", "old.txt"]);
+    const again = run([{ type: "sortBy", column: "modified" }], state);
+    expect(names(again.state)).toEqual(["sub", "old.txt", "big.iso", "new.txt"]);
+    const sized = run([{ type: "sortBy", column: "size" }], again.state);
+    expect(names(sized.state)).toEqual(["sub", "big.iso", "new.txt", "old.txt"]);
+    const plain = run([{ type: "toggleOrder" }], sized.state);
+    expect(names(plain.state)).toEqual(["old.txt", "sub", "big.iso", "new.txt"]);
+    expect([
+      ...stored(effects),
+      ...stored(again.effects),
+      ...stored(sized.effects),
+      ...stored(plain.effects),
+    ]).toEqual(["modified-descending", "modified", "size-descending", "directory"]);
+  });
+
+  it("keeps search matches in walk order while the search runs, sorted once it ended", () => {
+    const found = [entry("/w/z"), entry("/w/a", "dir"), entry("/w/m")];
+    const { state } = run(
+      [{ type: "goHome" }, answer(W), search("x"), matches("search-1", found)],
+      initialState(),
+    );
+    expect(names(state)).toEqual(["z", "a", "m"]);
+    const done = run([ended("search-1", found)], state).state;
+    expect(names(done)).toEqual(["a", "m", "z"]);
+    const reversed = run([{ type: "sortBy", column: "name" }], done).state;
+    expect(names(reversed)).toEqual(["a", "z", "m"]);
+  });
+
+  it("counts the folders on screen once each, in batches, and shows what they hold", () => {
+    const many = Array.from({ length: 150 }, (_, index) => `/w/d${index}`);
+    const { state, effects } = run([
+      { type: "goHome" },
+      answer(W),
+      { type: "rowsShown", paths: ["/w/sub", ...many] },
+      { type: "rowsShown", paths: ["/w/sub", "/w/d3"] },
+    ]);
+    const counts = effects.filter((effect) => effect.kind === "count");
+    expect(counts.map((effect) => effect.paths.length)).toEqual([100, 51]);
+    const answered = run(
+      [
+        {
+          type: "counted",
+          paths: ["/w/sub", "/w/d0"],
+          values: [{ entries: 3, dot_files: 1 }, null],
+        },
+        { type: "counted", paths: ["/w/d1"], values: null },
+      ],
+      state,
+    ).state;
+    expect(itemCount(answered.counts, "/w/sub", false)).toBe(2);
+    expect(itemCount(answered.counts, "/w/sub", true)).toBe(3);
+    expect(itemCount(answered.counts, "/w/d0", false)).toBeNull();
+    expect(itemCount(answered.counts, "/w/d1", false)).toBeNull();
+    expect(itemCount(answered.counts, "/w/d2", false)).toBeUndefined();
+    // Read again in place, the counts stay and are asked for again; another folder starts over.
+    const reread = run(
+      [key("reload"), answer(W), { type: "rowsShown", paths: ["/w/sub"] }],
+      answered,
+    );
+    expect(itemCount(reread.state.counts, "/w/sub", false)).toBe(2);
+    expect(reread.effects.filter((effect) => effect.kind === "count")).toHaveLength(1);
+    const moved = run([{ type: "openDir", path: "/v" }, answer(folder("/v", []))], answered).state;
+    expect(moved.counts.size).toBe(0);
+    // Folders among search matches are counted too.
+    const searched = run(
+      [search("d"), { type: "rowsShown", paths: ["/w/found", "/w/sub"] }],
+      answered,
+    );
+    expect(searched.effects.filter((effect) => effect.kind === "count")).toEqual([
+      { kind: "count", paths: ["/w/found"] },
+    ]);
+  });
+
+  it("sums up the folder shown with its free space, and gives way to searches and failures", () => {
+    const { state, effects } = run([{ type: "goHome" }, answer(W)]);
+    expect(effects.filter((effect) => effect.kind === "space")).toEqual([
+      { kind: "space", path: "/w" },
+    ]);
+    expect(statusLine(state)).toEqual({ text: "1 folder, 3 files (1 hidden)", failure: false });
+    const known = run([{ type: "spaceKnown", path: "/w", free: 12_345_678_901 }], state).state;
+    expect(statusLine(known).text).toBe("1 folder, 3 files (1 hidden), 12.3 GB free");
+    const shown = run([{ type: "toggleDotFiles" }], known).state;
+    expect(statusLine(shown).text).toBe("1 folder, 4 files, 12.3 GB free");
+    const unreadable = run([{ type: "spaceKnown", path: "/w", free: null }], shown).state;
+    expect(statusLine(unreadable).text).toBe("1 folder, 4 files");
+    expect(statusLine(run([search("q")], known).state).text).toMatch(/^Searching below \/w/);
+    expect(statusLine(initialState())).toEqual({ text: "", failure: false });
+  });
+});
+
+describe("the parent row and the toolbar", () => {
+  it.each([
+    ["/home/ann", "/home"],
+    ["/home", "/"],
+    ["/", null],
+  ])("from %s goes up to %s", (path, parent) => {
+    const { state } = run([{ type: "openDir", path }, answer(folder(path, []))]);
+    const { effects } = run([{ type: "openParent" }], state);
+    expect(listings(effects).map((effect) => effect.args.fullPath)).toEqual(parent ? [parent] : []);
+    expect(ways(state).up).toBe(parent !== null);
+  });
+
+  it("knows where Back and Forward lead, and goes home with Alt+Home", () => {
+    expect(ways(initialState())).toEqual({ back: false, forward: false, up: false });
+    const { state } = run([...AT_HOME, { type: "openDir", path: "/home/ann/docs" }, answer(DOCS)]);
+    expect(ways(state)).toEqual({ back: true, forward: false, up: true });
+    const back = run([key("back"), answer(HOME)], state).state;
+    expect(ways(back)).toEqual({ back: false, forward: true, up: true });
+    const { effects } = run([key("home")], back);
+    expect(listings(effects)).toMatchObject([{ cmd: "open_root" }]);
+  });
+});
+
+describe("a shown folder that is gone", () => {
+  const gone = "Error reading directory No such file or directory (os error 2)";
+  it("moves up to the nearest folder still there and says so", () => {
+    const { state: inside } = run([
+      ...AT_HOME,
+      { type: "openDir", path: "/home/ann/a/b" },
+      answer(folder("/home/ann/a/b", ["x"])),
+    ]);
+    const { state, effects } = run(
+      [
+        { type: "folderChanged", path: "/home/ann/a/b" },
+        answer(gone, false),
+        answer(gone, false),
+        answer(HOME),
+      ],
+      inside,
+    );
+    expect(listings(effects).map((effect) => effect.args.fullPath)).toEqual([
+      "/home/ann/a/b",
+      "/home/ann/a",
+      "/home/ann",
+    ]);
+    expect(state.listing.path).toBe("/home/ann");
+    expect(names(state)).toEqual(["docs", "notes.txt", "zeta"]);
+    expect(statusLine(state).text).toBe("/home/ann/a/b no longer exists: showing /home/ann");
+    expect(state.history).toEqual({ paths: ["/home/ann", "/home/ann"], index: 1 });
+    expect(sends(effects, "watch_dir").at(-1).args).toEqual({ path: "/home/ann" });
+  });
+
+  it("stays and says why when the folder is there but cannot be read", () => {
+    const denied = "Error reading directory Permission denied (os error 13)";
+    const { state, effects } = run([...AT_HOME, key("reload"), answer(denied, false)]);
+    expect(listings(effects)).toHaveLength(2);
+    expect(state.listing.path).toBe("/home/ann");
+    expect(statusLine(state).text).toBe(
+      "Cannot open folder /home/ann: Permission denied (os error 13)",
+    );
+  });
+});
+
+describe("sorting again", () => {
+  it("sorts the very same rows when only the order changes, so their name order is reused", () => {
+    const { state } = run(
+      [{ type: "goHome" }, answer(HOME), { type: "sortBy", column: "size" }],
+      initialState(),
+    );
+    const again = run([{ type: "sortBy", column: "modified" }], state).state;
+    expect(again.visible).toBe(state.visible);
+    const shown = run([{ type: "toggleDotFiles" }], again).state;
+    expect(shown.visible).not.toBe(state.visible);
+    expect(names(shown)).toContain(".profile");
   });
 });

@@ -163,6 +163,28 @@ export function createExplorerStore(initial, outside = {}) {
         listenForSearches().then(() => dispatch({ type: "subscribed", searchId }), log);
         return;
       }
+      case "count": {
+        const { paths } = effect;
+        invoke("count_entries", { paths }).then(
+          (values) => dispatch({ type: "counted", paths, values }),
+          (value) => {
+            log(value);
+            dispatch({ type: "counted", paths, values: null });
+          },
+        );
+        return;
+      }
+      case "space": {
+        const { path } = effect;
+        invoke("file_system_space", { path }).then(
+          (value) => dispatch({ type: "spaceKnown", path, free: value?.free ?? null }),
+          (value) => {
+            log(value);
+            dispatch({ type: "spaceKnown", path, free: null });
+          },
+        );
+        return;
+      }
       case "log":
         log(effect.value);
         return;

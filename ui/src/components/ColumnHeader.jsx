@@ -1,0 +1,49 @@
+// The headers of the list's columns, each a button that sorts the list by it.
+import upGlyph from "@iconify-icons/ic/baseline-arrow-drop-up";
+import downGlyph from "@iconify-icons/ic/baseline-arrow-drop-down";
+import { COLUMNS } from "../lib/sortEntries.js";
+
+const TITLES = { name: "Name", size: "Size", modified: "Modified", type: "Type" };
+
+function Arrow({ descending }) {
+  const glyph = descending ? downGlyph : upGlyph;
+  return (
+    <svg
+      class="sort-arrow"
+      xmlns="http://www.w3.org/2000/svg"
+      viewBox={`0 0 ${glyph.width} ${glyph.height}`}
+      width="16"
+      height="16"
+      aria-hidden="true"
+      // The glyph bodies are fixed markup shipped inside the script.
+      dangerouslySetInnerHTML={{ __html: glyph.body }}
+    />
+  );
+}
+
+/**
+ * The column headers Name, Size, Modified and Type: a click calls `sortBy`
+ * with the column; the column the list is sorted by carries an arrow, up
+ * for ascending, down for descending (none in directory order).
+ */
+export function ColumnHeader({ order, sortBy }) {
+  return (
+    <div class="column-header" role="group" aria-label="Sort by">
+      {COLUMNS.map((column) => {
+        const sorted = order.column === column;
+        return (
+          <button
+            key={column}
+            class={`column-${column}`}
+            aria-pressed={sorted ? "true" : "false"}
+            aria-description={sorted ? (order.descending ? "descending" : "ascending") : undefined}
+            onClick={() => sortBy(column)}
+          >
+            {TITLES[column]}
+            {sorted && <Arrow descending={order.descending} />}
+          </button>
+        );
+      })}
+    </div>
+  );
+}
