@@ -95,3 +95,147 @@ export function searchStatusText({ folder, count, running, hidden = false }) {
   if (running) return `Searching below ${below}\u2026 ${matchesText(count)}`;
   return count === 0 ? "No matches" : matchesText(count);
 }
+
+const UNITS = ["kB", "MB", "GB", "TB", "PB"];
+
+/**
+ * Returns a size in words, in powers of 1,000 as the desktop writes them:
+ * "1 byte", "999 bytes", "1.5 kB", "12 MB", "1,024 GB" stays in TB steps.
+ * @param {number} bytes
+ * @returns {string}
+ */
+export function sizeText(bytes) {
+  if (bytes < 1000) return bytes === 1 ? "1 byte" : `${NUMBERS.format(bytes)} bytes`;
+  let value = bytes / 1000;
+  let unit = 0;
+  while (value >= 999.95 && unit < UNITS.length - 1) {
+    value /= 1000;
+    unit++;
+  }
+  const shown = value < 10 ? value.toFixed(1).replace(/\.0$/, "") : String(Math.round(value));
+  return `${shown} ${UNITS[unit]}`;
+}
+
+/**
+ * Returns the status text of a selection: "N selected", with the total size of
+ * the rows whose size is known: "N selected (1.5 kB)".
+ * @param {number} count
+ * @param {number | null} bytes
+ * @returns {string}
+ */
+export function selectionText(count, bytes) {
+  const selected = `${NUMBERS.format(count)} selected`;
+  return bytes === null ? selected : `${selected} (${sizeText(bytes)})`;
+}
+
+/**
+ * Returns "1 item" or "N items".
+ * @param {number} count
+ * @returns {string}
+ */
+export function itemsText(count) {
+  return count === 1 ? "1 item" : `${NUMBERS.format(count)} items`;
+}
+
+/**
+ * Returns what the status line says once entries went to the trash:
+ * "Moved N items to the trash".
+ * @param {number} count
+ * @returns {string}
+ */
+export function trashedText(count) {
+  return `Moved ${itemsText(count)} to the trash`;
+}
+
+/**
+ * Returns what the status line says once a copy or move job ended with
+ * `count` items done: "Copied N items", "Moved N items", or, cancelled,
+ * "Copying cancelled after N items".
+ * @param {"copy" | "move"} kind
+ * @param {number} count
+ * @param {boolean} cancelled
+ * @returns {string}
+ */
+export function jobEndText(kind, count, cancelled) {
+  if (cancelled) {
+    return `${kind === "move" ? "Moving" : "Copying"} cancelled after ${itemsText(count)}`;
+  }
+  return `${kind === "move" ? "Moved" : "Copied"} ${itemsText(count)}`;
+}
+
+/**
+ * Returns the status text for the entries an operation could not handle: the
+ * first one's text (the backend's, naming the entry and the reason), and how
+ * many others failed too.
+ * @param {{ text: string }[]} failed at least one
+ * @returns {string}
+ */
+export function failuresText(failed) {
+  const first = failed[0].text;
+  return failed.length === 1 ? first : `${first} (and ${NUMBERS.format(failed.length - 1)} more)`;
+}
+
+// How many names the delete question lists.
+const NAMES_LISTED = 3;
+
+/**
+ * Returns the question asked before deleting entries for good: how many, and
+ * the first few names.
+ * @param {string[]} names at least one
+ * @returns {{ title: string, detail: string }}
+ */
+export function deleteQuestion(names) {
+  const quoted = names.slice(0, NAMES_LISTED).map((name) => `\u201c${name}\u201d`);
+  const rest = names.length - quoted.length;
+  const listed =
+    rest > 0 ? `${quoted.join(", ")} and ${NUMBERS.format(rest)} more` : quoted.join(", ");
+  return {
+    title: `Delete ${itemsText(names.length)} permanently?`,
+    detail: `${listed} will be gone for good; this cannot be undone.`,
+  };
+}
+
+/**
+ * Returns the question a conflict asks: which name is taken where.
+ * @param {{ target: string, sourceIsFolder: boolean, targetIsFolder: boolean }} conflict
+ * @returns {string}
+ */
+export function conflictQuestion({ target, sourceIsFolder, targetIsFolder }) {
+  const cut = target.lastIndexOf("/");
+  const name = target.slice(cut + 1);
+  const folder = target.slice(0, cut) || "/";
+  const what = targetIsFolder ? "A folder" : "A file";
+  const merge = sourceIsFolder && targetIsFolder ? " Merge the folders?" : "";
+  return `${what} named \u201c${name}\u201d already exists in ${folder}.${merge}`;
+}
+
+/**
+ * Returns the seconds left in words: "5 s left", "3 min left", "2 h left".
+ * @param {number} seconds
+ * @returns {string}
+ */
+function timeLeftText(seconds) {
+  if (seconds < 60) return `${Math.max(1, Math.ceil(seconds))} s left`;
+  if (seconds < 3600) return `${Math.ceil(seconds / 60)} min left`;
+  return `${Math.ceil(seconds / 3600)} h left`;
+}
+
+/**
+ * Returns a job's progress: "Copying 2 of 5 items, 1.5 MB of 10 MB, 3 MB/s,
+ * 4 s left"; the rate and time left once known (bytes per second).
+ * @param {{ kind: "copy" | "move", itemsDone: number, itemsTotal: number, bytesDone: number,
+ *   bytesTotal: number, rate: number | null }} job
+ * @returns {string}
+ */
+export function jobProgressText({ kind, itemsDone, itemsTotal, bytesDone, bytesTotal, rate }) {
+  const verb = kind === "move" ? "Moving" : "Copying";
+  const parts = [
+    `${verb} ${NUMBERS.format(itemsDone)} of ${itemsText(itemsTotal)}`,
+    `${sizeText(bytesDone)} of ${sizeText(bytesTotal)}`,
+  ];
+  if (rate !== null && rate > 0) {
+    parts.push(`${sizeText(Math.round(rate))}/s`);
+    if (bytesTotal > bytesDone) parts.push(timeLeftText((bytesTotal - bytesDone) / rate));
+  }
+  return parts.join(", ");
+}
