@@ -22,7 +22,9 @@ function rowName(data, folder) {
  * `openEntry` (the second click of a double-click is ignored), the context
  * menu event (a right-click, or the menu key) hands `showMenu` the point to
  * open the row's menu at, and the tooltip shows after the pointer has rested
- * on it for a moment.
+ * on it for a moment. Ctrl+click toggles the row's selection and Shift+click
+ * selects the range from the focused row, through `selectRow`, without opening;
+ * `selected` is what the row announces, `marked` whether it is drawn selected.
  */
 export const EntryButton = memo(function EntryButton({
   data,
@@ -30,9 +32,12 @@ export const EntryButton = memo(function EntryButton({
   index,
   count,
   focused,
+  selected = focused,
+  marked = false,
   openEntry,
   focusRow,
   showMenu,
+  selectRow,
 }) {
   const [hovered, setHovered] = useState(false);
   const timer = useRef(0);
@@ -58,6 +63,10 @@ export const EntryButton = memo(function EntryButton({
   };
   const click = (event) => {
     if (event.detail > 1) return;
+    if ((event.ctrlKey || event.shiftKey) && selectRow) {
+      selectRow(index, event.ctrlKey, event.shiftKey);
+      return;
+    }
     focusRow(index);
     openEntry(data);
   };
@@ -65,7 +74,8 @@ export const EntryButton = memo(function EntryButton({
     <button
       role="option"
       aria-label={rowName(data, folder)}
-      aria-selected={focused ? "true" : "false"}
+      class={marked ? "selected" : undefined}
+      aria-selected={selected ? "true" : "false"}
       aria-posinset={index + 2}
       aria-setsize={count + 1}
       tabIndex={focused ? 0 : -1}

@@ -11,6 +11,7 @@ import {
   scrollToShow,
 } from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
+import { NameField } from "./NameField.jsx";
 import { Spacer } from "./Spacer.jsx";
 
 // Pitch assumed for rows not yet measured before any row has been: one line
@@ -42,7 +43,10 @@ function visibleBand() {
  * `focusTicket` scrolls the focused row into view and puts the focus on it; a
  * new `placement` first scrolls its row to where it says, as it was on screen.
  * Search matches (while `searchStart` names the folder searched) show where
- * each one is below that folder.
+ * each one is below that folder. Rows whose path is in `selection` are drawn
+ * and announced selected (the focused row is announced while none is); an open
+ * `naming` draws its field in place of the row renamed, or as the first row
+ * for a new folder.
  */
 export function EntryList({
   entries,
@@ -56,6 +60,11 @@ export function EntryList({
   openEntry,
   focusRow,
   showMenu,
+  selection = null,
+  selectRow,
+  naming = null,
+  commitName,
+  cancelName,
 }) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
@@ -205,6 +214,13 @@ export function EntryList({
   const rows = [];
   for (let index = start; index < end; index++) {
     const entry = entries[index];
+    const marked = selection !== null && selection.has(entry.full_path);
+    if (naming !== null && naming.path === entry.full_path) {
+      rows.push(
+        <NameField key={entryKey(entry)} naming={naming} commit={commitName} cancel={cancelName} />,
+      );
+      continue;
+    }
     rows.push(
       <EntryButton
         key={entryKey(entry)}
@@ -213,9 +229,12 @@ export function EntryList({
         index={index}
         count={entries.length}
         focused={index === focusIndex}
+        selected={selection !== null && selection.size > 0 ? marked : index === focusIndex}
+        marked={marked}
         openEntry={openEntry}
         focusRow={focusRow}
         showMenu={showMenu}
+        selectRow={selectRow}
       />,
     );
   }
@@ -224,7 +243,13 @@ export function EntryList({
     goHome();
   };
   return (
-    <div class="file-wrapper" ref={wrapper} role="listbox" aria-label={label}>
+    <div
+      class="file-wrapper"
+      ref={wrapper}
+      role="listbox"
+      aria-label={label}
+      aria-multiselectable="true"
+    >
       <button
         role="option"
         aria-label="home folder"
@@ -235,6 +260,9 @@ export function EntryList({
       >
         ..
       </button>
+      {naming !== null && naming.mode === "create" && (
+        <NameField naming={naming} commit={commitName} cancel={cancelName} />
+      )}
       {before > 0 && <Spacer height={before} />}
       {rows}
       {after > 0 && <Spacer height={after} />}

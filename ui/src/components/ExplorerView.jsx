@@ -1,6 +1,8 @@
 // The page's one view, laid out from the explorer's state and wired to its intents.
 import { useExplorer } from "../hooks/useExplorer.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
+import { ConflictDialog } from "./ConflictDialog.jsx";
+import { DeleteDialog } from "./DeleteDialog.jsx";
 import { EntryList } from "./EntryList.jsx";
 import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
@@ -10,12 +12,26 @@ import { Toolbar } from "./Toolbar.jsx";
 /**
  * The page's one view: the search box, the toggles and the status line stay
  * at the top, the entry list scrolls under them, the path bar stays at the
- * bottom; a row's menu floats over them while one is open.
+ * bottom; a row's menu (or the list's, from its empty area) floats over them
+ * while one is open, and a question (delete for good, a job's conflict) over all.
  */
 export function ExplorerView() {
   const explorer = useExplorer();
+  // A right click on the list's empty area (between or below the rows) opens the list's menu.
+  const listMenu = (event) => {
+    const target = event.target;
+    if (
+      !(target instanceof Element) ||
+      target.closest(
+        "button, input, .toolbar, .breadcrumb-wrapper, [role='menu'], [role='alertdialog']",
+      )
+    )
+      return;
+    event.preventDefault();
+    explorer.showRowMenu(null, event.clientX, event.clientY);
+  };
   return (
-    <main>
+    <main onContextMenu={listMenu}>
       <div class="toolbar">
         <SearchBox search={explorer.search} focusTicket={explorer.searchTicket} />
         <Toolbar
@@ -24,7 +40,7 @@ export function ExplorerView() {
           toggleDotFiles={explorer.toggleDotFiles}
           toggleOrder={explorer.toggleOrder}
         />
-        <StatusLine status={explorer.status} />
+        <StatusLine status={explorer.status} act={explorer.statusAction} />
       </div>
       <EntryList
         entries={explorer.entries}
@@ -40,6 +56,11 @@ export function ExplorerView() {
         openEntry={explorer.openEntry}
         focusRow={explorer.focusRow}
         showMenu={explorer.showRowMenu}
+        selection={explorer.selection}
+        selectRow={explorer.selectRow}
+        naming={explorer.naming}
+        commitName={explorer.commitName}
+        cancelName={explorer.cancelName}
       />
       <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
       {explorer.rowMenu && (
@@ -47,8 +68,15 @@ export function ExplorerView() {
           menu={explorer.rowMenu}
           openEntry={explorer.openEntry}
           copyPath={explorer.copyPath}
+          command={explorer.command}
           close={explorer.closeRowMenu}
         />
+      )}
+      {explorer.deleteQuestion && (
+        <DeleteDialog question={explorer.deleteQuestion} answer={explorer.answerDelete} />
+      )}
+      {explorer.conflict && (
+        <ConflictDialog conflict={explorer.conflict} answer={explorer.answerConflict} />
       )}
     </main>
   );

@@ -6,6 +6,7 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { listen } from "../bridge/ipc.js";
 import { keyCommand } from "../lib/keys.js";
 import { ORDER_KEY, initialState, ringIndex, statusLine } from "../model/explorer.js";
+import { deleteConfirmation } from "../model/fileOperations.js";
 import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
@@ -43,7 +44,36 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  *   in place of the matches of any search before it, which stops
  * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
  * @property {() => void} toggleOrder switches between directory order and name order
+ * @property {ReadonlySet<string>} selection the paths of the selected rows
+ * @property {object | null} naming the inline name field open, if any
+ * @property {{ title: string, detail: string } | null} deleteQuestion the question before
+ *   deleting for good, while it is asked
+ * @property {object | null} conflict the conflict a job asks about, if any
+ * @property {(index: number, toggle: boolean, range: boolean) => void} selectRow toggles row
+ *   `index` (Ctrl+click) or selects up to it from the focused row (Shift+click)
+ * @property {(name: string, entry: FileData | null) => void} command a file command of a
+ *   row's menu, or of the list's menu without an entry
+ * @property {(name: string) => void} commitName creates or renames with the name typed
+ * @property {() => void} cancelName closes the name field
+ * @property {(confirmed: boolean) => void} answerDelete answers the delete question
+ * @property {(choice: string, applyToAll: boolean) => void} answerConflict answers the
+ *   conflict asked about
+ * @property {(action: { intent: string, jobId?: string }) => void} statusAction the status
+ *   line's button: Undo, or Cancel of a job
  */
+
+// The Edit menu's items that act on the list when no text field has the focus.
+const EDIT_COMMANDS = {
+  undo: "undo",
+  redo: "redo",
+  cut: "cut",
+  copy: "copy",
+  paste: "paste",
+  selectAll: "selectAll",
+};
+
+/** The page-global function the window's Edit menu calls; see `useExplorer`. */
+export const EDIT_FUNCTION = "__TARNWICK_EDIT__";
 
 const NOTHING = [];
 // The row pitch a page step assumes (one line of text and the gap below it).
@@ -98,6 +128,19 @@ export function useExplorer() {
       search: (q) => dispatch({ type: "searchStarted", q }),
       toggleDotFiles: () => dispatch({ type: "toggleDotFiles" }),
       toggleOrder: () => dispatch({ type: "toggleOrder" }),
+      selectRow: (index, toggle, range) => dispatch({ type: "selectRow", index, toggle, range }),
+      command: (command, entry) => dispatch({ type: "rowCommand", command, entry }),
+      commitName: (name) => dispatch({ type: "nameCommitted", name }),
+      cancelName: () => dispatch({ type: "nameCancelled" }),
+      answerDelete: (confirmed) => dispatch({ type: "deleteAnswered", confirmed }),
+      answerConflict: (choice, applyToAll) =>
+        dispatch({ type: "answerConflict", choice, applyToAll }),
+      statusAction: (action) =>
+        dispatch(
+          action.intent === "cancelJob"
+            ? { type: "cancelJob", jobId: action.jobId }
+            : { type: "keyPressed", command: action.intent },
+        ),
     };
   }, [store]);
 
@@ -116,7 +159,9 @@ export function useExplorer() {
       // Enter on another button (a toggle, a path item, "..", a menu item) acts on it.
       const onOtherButton =
         target instanceof HTMLElement && target.tagName === "BUTTON" && !target.dataset.index;
-      if (command === "open" && onOtherButton) return;
+      if ((command === "open" || command === "toggleSelection") && onOtherButton) return;
+      // A question asked holds its own keys.
+      if (target instanceof Element && target.closest('[role="alertdialog"]')) return;
       event.preventDefault();
       dispatch({ type: "keyPressed", command, at: event.timeStamp, page: pageRows() });
     };
@@ -134,6 +179,18 @@ export function useExplorer() {
     const onFolderChanged = ({ payload }) =>
       dispatch({ type: "folderChanged", path: payload.path });
 
+    // The window's Edit menu (whose keys the window takes before the page sees them) asks
+    // the page first: on the list its items act on rows and files, and the page answers
+    // true; in a text field, or under a question, the page answers false and the window
+    // edits the text.
+    window[EDIT_FUNCTION] = (name) => {
+      const command = EDIT_COMMANDS[name];
+      const target = document.activeElement;
+      if (!command || typedIntoField(target)) return false;
+      if (target instanceof Element && target.closest('[role="alertdialog"]')) return false;
+      dispatch({ type: "keyPressed", command, at: performance.now(), page: pageRows() });
+      return true;
+    };
     dispatch({ type: "goHome" });
     let unlisten = null;
     let gone = false;
@@ -147,6 +204,7 @@ export function useExplorer() {
     }
     return () => {
       gone = true;
+      delete window[EDIT_FUNCTION];
       unlisten?.();
       window.removeEventListener("keydown", onKey);
       for (const type of ["mousedown", "mouseup", "auxclick"]) {
@@ -174,6 +232,10 @@ export function useExplorer() {
     searchTicket: state.searchTicket,
     rowMenu: state.rowMenu,
     status: statusLine(state),
+    selection: state.selection.paths,
+    naming: state.naming,
+    deleteQuestion: deleteConfirmation(state),
+    conflict: state.conflicts[0] ?? null,
     ...intents,
   };
 }

@@ -360,6 +360,35 @@ function paste(state, effects, destination) {
   return state;
 }
 
+// A command of a row's menu: on the selected rows when that row is one of them,
+// otherwise on that row alone; the list's menu (no row) pastes into the folder shown.
+function rowCommand(state, effects, { command, entry }) {
+  if (entry === null) {
+    if (command === "newFolder") return startNewFolder(state);
+    return command === "paste" ? paste(state, effects, shownFolder(state)) : state;
+  }
+  const entries = state.selection.paths.has(entry.full_path) ? targets(state) : [entry];
+  switch (command) {
+    case "rename":
+      return startRename(state, entry);
+    case "trash":
+      return trash(
+        state,
+        effects,
+        entries.map((each) => each.full_path),
+      );
+    case "deletePermanently":
+      return askDelete(state, entries);
+    case "copy":
+    case "cut":
+      return toClipboard(state, effects, entries, command === "cut");
+    case "paste":
+      return entry.file_type === "dir" ? paste(state, effects, entry.full_path) : state;
+    default:
+      return state;
+  }
+}
+
 function selectRow(state, { index, toggle, range }) {
   const entry = state.entries[index];
   if (!entry) return state;
@@ -409,12 +438,8 @@ export function fileStep(state, effects, action, helpers) {
       const closed = action.redo ? state : { ...state, naming: null };
       return afterChange(recorded(closed, operation, action.redo), effects, helpers, action.value);
     }
-    case "trashEntries":
-      return trash(
-        state,
-        effects,
-        action.entries.map((entry) => entry.full_path),
-      );
+    case "rowCommand":
+      return rowCommand(state, effects, action);
     case "trashed": {
       if (!action.ok) return failed(state, effects, helpers, action.value);
       const { trashed, failed: refused } = action.value;
@@ -431,8 +456,6 @@ export function fileStep(state, effects, action, helpers) {
         next = { ...next, confirm: { paths: noTrash, names: noTrash.map(baseName) } };
       return afterChange(next, effects, helpers);
     }
-    case "askDelete":
-      return askDelete(state, action.entries);
     case "deleteAnswered": {
       if (state.confirm === null) return state;
       const { paths } = state.confirm;
@@ -452,12 +475,8 @@ export function fileStep(state, effects, action, helpers) {
       return undo(state, effects);
     case "undone":
       return undone(state, effects, helpers, action);
-    case "toClipboard":
-      return toClipboard(state, effects, action.entries, action.cut);
     case "clipboardSet":
       return action.ok ? state : failed(state, effects, helpers, action.value);
-    case "paste":
-      return paste(state, effects, action.destination ?? shownFolder(state));
     case "clipboardRead": {
       if (!action.ok) return failed(state, effects, helpers, action.value);
       const { paths, cut } = action.value;
