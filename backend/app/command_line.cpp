@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "util/percent.hpp"
 #include "util/standard_output.hpp"
 
 namespace tarnwick {
@@ -15,33 +16,6 @@ std::string shown(std::string_view argument) {
   append_escaped_line(line, argument);
   line.pop_back();
   return line;
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The bytes `text` stands for with every "%XX" decoded; nothing when a "%" is not followed by
-// two hex digits or a NUL would result.
-std::optional<std::string> percent_decoded(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      bytes += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return bytes;
 }
 
 // True when `argument` begins with a URI scheme followed by "://", or is a "file:" address.
