@@ -180,16 +180,21 @@ export function useExplorer() {
       dispatch({ type: "folderChanged", path: payload.path });
 
     // The window's Edit menu (whose keys the window takes before the page sees them) asks
-    // the page first: on the list its items act on rows and files, and the page answers
-    // true; in a text field, or under a question, the page answers false and the window
-    // edits the text.
+    // the page first: with the focus on the list, or nowhere, its items act on rows and
+    // files ("done"); in a text field, or under a question, the window edits the text
+    // ("text"); Select All with the focus elsewhere selects the search field's text ("search").
     window[EDIT_FUNCTION] = (name) => {
       const command = EDIT_COMMANDS[name];
       const target = document.activeElement;
-      if (!command || typedIntoField(target)) return false;
-      if (target instanceof Element && target.closest('[role="alertdialog"]')) return false;
+      if (!command || typedIntoField(target)) return "text";
+      if (target instanceof Element && target.closest('[role="alertdialog"], [role="menu"]')) {
+        return "text";
+      }
+      const onList = target instanceof Element && target.closest(".file-wrapper") !== null;
+      if (command === "selectAll" && !onList) return "search";
+      if (!onList && target !== document.body && target !== null) return "text";
       dispatch({ type: "keyPressed", command, at: performance.now(), page: pageRows() });
-      return true;
+      return "done";
     };
     dispatch({ type: "goHome" });
     let unlisten = null;
