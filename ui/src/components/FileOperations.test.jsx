@@ -175,4 +175,30 @@ describe("file operations in the view", () => {
     });
     expect(container.querySelector('[role="alertdialog"]')).toBeNull();
   });
+
+  it("answers the window's Edit menu: rows on the list, text in a field, the search field else", async () => {
+    const edit = (name) => {
+      let answer;
+      act(() => {
+        answer = window.__TARNWICK_EDIT__(name);
+      });
+      return answer;
+    };
+    row("notes.txt").focus();
+    expect(edit("selectAll")).toBe("done");
+    await settle();
+    expect(selectedNames()).toEqual(["docs", "notes.txt", "todo.md"]);
+    expect(edit("copy")).toBe("done");
+    expect(bridge.sent("set_clipboard_files")[0]).toMatchObject({
+      paths: ["/home/ann/docs", "/home/ann/notes.txt", "/home/ann/todo.md"],
+      cut: false,
+    });
+    container.querySelector("input").focus();
+    expect(edit("paste")).toBe("text");
+    expect(edit("selectAll")).toBe("text");
+    document.activeElement.blur();
+    expect(edit("selectAll")).toBe("search");
+    expect(edit("undo")).toBe("done");
+    expect(edit("nonsense")).toBe("text");
+  });
 });
