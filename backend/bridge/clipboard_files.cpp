@@ -63,8 +63,8 @@ void read_files(CommandCall call, FileClipboard& clipboard) {
       if (paths.size() > 1) paths += ',';
       paths += json_string(path);
     }
-    std::move(*reply).resolve("{\"paths\":" + paths + "],\"cut\":" +
-                              (files->cut ? "true" : "false") + "}");
+    std::move(*reply).resolve("{\"paths\":" + paths +
+                              "],\"cut\":" + (files->cut ? "true" : "false") + "}");
   });
 }
 
@@ -78,7 +78,8 @@ std::optional<std::string> address_path(std::string_view address) {
   constexpr std::string_view kScheme = "file://";
   if (!address.starts_with(kScheme)) return std::nullopt;
   address.remove_prefix(kScheme.size());
-  if (address.starts_with("localhost/")) address.remove_prefix(std::string_view("localhost").size());
+  if (address.starts_with("localhost/"))
+    address.remove_prefix(std::string_view("localhost").size());
   if (!address.starts_with('/')) return std::nullopt;
   return percent_decoded(address);
 }
@@ -149,7 +150,7 @@ bool is_clipboard_command(std::string_view name) {
 CommandHandler with_clipboard_commands(CommandHandler inner,
                                        std::shared_ptr<FileClipboard> clipboard) {
   return [inner = std::move(inner), clipboard = std::move(clipboard)](CommandCall call,
-                                                                       TaskSpawner& tasks) {
+                                                                      TaskSpawner& tasks) {
     if (call.name == "set_clipboard_files") return set_files(call, *clipboard);
     if (call.name == "read_clipboard_files") return read_files(std::move(call), *clipboard);
     inner(std::move(call), tasks);

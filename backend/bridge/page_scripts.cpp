@@ -288,8 +288,9 @@ std::string unlisten_script(const BridgeNames& names, std::string_view event,
 
 std::string edit_request_script(std::string_view name) {
   const std::string function = "window['" + std::string(kEditFunction) + "']";
-  return "(() => { const edit = " + function + "; return typeof edit === 'function' ? String(edit(" +
-         json_string(name) + ")) : 'text'; })()";
+  return "(() => { const edit = " + function +
+         "; return typeof edit === 'function' ? String(edit(" + json_string(name) +
+         ")) : 'text'; })()";
 }
 
 }  // namespace tarnwick

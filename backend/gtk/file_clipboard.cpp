@@ -75,13 +75,14 @@ void GtkFileClipboard::offer(ClipboardFiles files) {
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add(list, gdk_atom_intern(std::string(kGnomeCopiedFilesTarget).c_str(), FALSE), 0,
                       kGnomeInfo);
-  gtk_target_list_add(list, gdk_atom_intern(std::string(kUriListTarget).c_str(), FALSE), 0, kUriListInfo);
+  gtk_target_list_add(list, gdk_atom_intern(std::string(kUriListTarget).c_str(), FALSE), 0,
+                      kUriListInfo);
   gtk_target_list_add_text_targets(list, kTextInfo);
   gint count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);
   auto* kept = new ClipboardFiles(std::move(files));
-  if (!gtk_clipboard_set_with_data(clipboard(), targets, static_cast<guint>(count), provide,
-                                   forget, kept)) {
+  if (!gtk_clipboard_set_with_data(clipboard(), targets, static_cast<guint>(count), provide, forget,
+                                   kept)) {
     delete kept;
   }
   gtk_target_table_free(targets, count);
@@ -90,9 +91,9 @@ void GtkFileClipboard::offer(ClipboardFiles files) {
 
 void GtkFileClipboard::read(std::function<void(ClipboardTexts)> done) {
   auto* reading = new Reading{{}, std::move(done)};
-  gtk_clipboard_request_contents(clipboard(),
-                                 gdk_atom_intern(std::string(kGnomeCopiedFilesTarget).c_str(), FALSE),
-                                 read_gnome, reading);
+  gtk_clipboard_request_contents(
+      clipboard(), gdk_atom_intern(std::string(kGnomeCopiedFilesTarget).c_str(), FALSE), read_gnome,
+      reading);
 }
 
 }  // namespace tarnwick::gtk

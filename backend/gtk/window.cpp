@@ -135,13 +135,11 @@ GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& pro
 
   GtkWidget* edit = add_submenu(bar, "_Edit");
   const auto shift_control = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  connect_editing(add_item(edit, "_Undo", accelerators, GDK_KEY_z, GDK_CONTROL_MASK), view,
-                  &kUndo);
+  connect_editing(add_item(edit, "_Undo", accelerators, GDK_KEY_z, GDK_CONTROL_MASK), view, &kUndo);
   connect_editing(add_item(edit, "_Redo", accelerators, GDK_KEY_z, shift_control), view, &kRedo);
   add_separator(edit);
   connect_editing(add_item(edit, "Cu_t", accelerators, GDK_KEY_x, GDK_CONTROL_MASK), view, &kCut);
-  connect_editing(add_item(edit, "_Copy", accelerators, GDK_KEY_c, GDK_CONTROL_MASK), view,
-                  &kCopy);
+  connect_editing(add_item(edit, "_Copy", accelerators, GDK_KEY_c, GDK_CONTROL_MASK), view, &kCopy);
   connect_editing(add_item(edit, "_Paste", accelerators, GDK_KEY_v, GDK_CONTROL_MASK), view,
                   &kPaste);
   add_separator(edit);
