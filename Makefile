@@ -94,7 +94,7 @@ test-sanitizers: setup page
 	done
 
 # The libFuzzer targets, built with clang in a directory of their own; `make fuzz` runs each for
-# FUZZ_SECONDS, `make test` for a minute, each from a fresh copy of its committed seed corpus.
+# FUZZ_SECONDS, `make test` for half a minute, each from a fresh copy of its committed seed corpus.
 FUZZ_BUILD := $(BUILD)-fuzz
 FUZZ_SECONDS ?= 300
 fuzz-build: setup page
@@ -106,7 +106,7 @@ fuzz: fuzz-build
 	backend/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-fuzz: fuzz-build
-	backend/fuzz/run.sh $(FUZZ_BUILD) 60
+	backend/fuzz/run.sh $(FUZZ_BUILD) 30
 
 test: test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz
 

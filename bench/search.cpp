@@ -194,13 +194,22 @@ int main(int argc, char** argv) {
   time_search(kQuery, root);
   time_program({"find", root.c_str()});
   time_program({"fdfind", "-u", "-j1", ".", root.c_str()});
+  const char* find_details[] = {"find", root.c_str(), "-printf", "%s %T@ %p\n"};
+  time_program({find_details[0], find_details[1], find_details[2], find_details[3]});
 
-  std::vector<double> ours, find, fd;
+  std::vector<double> ours, find, fd, find_printf, every_match;
   for (int round = 0; round < rounds; ++round) {
     const SearchRun run = time_search(kQuery, root);
     ours.push_back(run.milliseconds);
     find.push_back(time_program({"find", root.c_str()}));
     fd.push_back(time_program({"fdfind", "-u", "-j1", ".", root.c_str()}));
+    find_printf.push_back(
+        time_program({find_details[0], find_details[1], find_details[2], find_details[3]}));
+  }
+  // Every entry a match, each with its size, time and type, as find prints them for every
+  // entry.
+  for (int round = 0; round < rounds; ++round) {
+    every_match.push_back(time_search("", root).milliseconds);
   }
   const double our_median = median(ours), find_median = median(find), fd_median = median(fd);
   std::fprintf(report, "search for \"%s\" (about 1%% of paths), median of %d rounds\n", kQuery,
@@ -211,6 +220,15 @@ int main(int argc, char** argv) {
   std::fprintf(report, "  ratio ours/find:    %8.2f (target at most 1.0)\n",
                our_median / find_median);
   std::fprintf(report, "  ratio ours/fdfind:  %8.2f\n", our_median / fd_median);
+  const double printf_median = median(find_printf);
+  std::fprintf(report, "  find START -printf '%%s %%T@ %%p\\n': %8.1f ms\n", printf_median);
+  std::fprintf(report,
+               "  ratio ours (matches with size, time and type)/find -printf: %8.2f (target at"
+               " most 1.0)\n",
+               our_median / printf_median);
+  std::fprintf(report,
+               "  every entry a match with its details: %8.1f ms, ratio to find -printf %.2f\n",
+               median(every_match), median(every_match) / printf_median);
 
   // The page's rule: the name, ignoring case and accents, beside the tools' own
   // case-blind name searches; then a glob beside find's.

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev rapidjson-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev rapidjson-dev libglib2.0-dev shared-mime-info
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth webkit2gtk-driver python3-selenium python3-pytest
   xdg-utils fd-find brotli xdotool x11-utils python3-gi gir1.2-gtk-3.0

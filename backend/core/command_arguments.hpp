@@ -8,17 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/errors.hpp"
 #include "util/result.hpp"
 
 namespace tarnwick {
 
 /// How an unexpected JSON value is named in a type-mismatch text, e.g. "integer `5`".
 std::string describe_json_value(const rapidjson::Value& value);
-
-/// The refusal of argument `key` of command `command`: "invalid args `KEY` for command
-/// `COMMAND`: DETAIL".
-std::string argument_error_text(std::string_view command, std::string_view key,
-                                std::string_view detail);
 
 /// Reads the string argument `key` of command `command` from a call's argument object, or
 /// gives the argument error text the page receives.

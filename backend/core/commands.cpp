@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/command_arguments.hpp"
 #include "core/file_commands.hpp"
@@ -58,20 +59,11 @@ Result<std::string> read_string_argument(const rapidjson::Value& args, std::stri
     return Result<std::string>::failure(argument_error_text(command, key, detail));
   };
   const rapidjson::Value* value = find_member(args, key);
-  if (value == nullptr) {
-    return argument_error("command " + std::string(command) + " missing required key " +
-                          std::string(key));
-  }
+  if (value == nullptr) return argument_error(missing_argument_detail(command, key));
   if (!value->IsString()) {
-    return argument_error("invalid type: " + describe_json_value(*value) + ", expected a string");
+    return argument_error(wrong_type_detail(describe_json_value(*value), "a string"));
   }
   return Result<std::string>::success(std::string(value->GetString(), value->GetStringLength()));
-}
-
-std::string argument_error_text(std::string_view command, std::string_view key,
-                                std::string_view detail) {
-  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
-         "`: " + std::string(detail);
 }
 
 namespace {
@@ -89,11 +81,40 @@ Result<std::string> read_path_argument(const rapidjson::Value& args, std::string
   auto bytes = base64_decode(text.value());
   if (!bytes) {
     return Result<std::string>::failure(
-        "invalid args `" + std::string(bytes_key) + "` for command `" + std::string(command) +
-        "`: invalid value: " + describe_json_value(*find_member(args, bytes_key)) +
-        ", expected a path in base64");
+        argument_error_text(command, bytes_key,
+                            invalid_value_detail(describe_json_value(*find_member(args, bytes_key)),
+                                                 "a path in base64")));
   }
   return Result<std::string>::success(std::move(*bytes));
+}
+
+// Reads the argument `key`, a list of strings, as read_string_argument reads one string.
+Result<std::vector<std::string>> read_string_list_argument(const rapidjson::Value& args,
+                                                           std::string_view command,
+                                                           std::string_view key) {
+  using Read = Result<std::vector<std::string>>;
+  const rapidjson::Value* value = find_member(args, key);
+  if (value == nullptr) {
+    return Read::failure(argument_error_text(command, key, missing_argument_detail(command, key)));
+  }
+  if (!value->IsArray()) {
+    return Read::failure(argument_error_text(
+        command, key, wrong_type_detail(describe_json_value(*value), "a sequence")));
+  }
+  std::vector<std::string> list;
+  list.reserve(value->Size());
+  for (const rapidjson::Value& item : value->GetArray()) {
+    if (!item.IsString()) {
+      return Read::failure(argument_error_text(
+          command, key, wrong_type_detail(describe_json_value(item), "a string")));
+    }
+    list.emplace_back(item.GetString(), item.GetStringLength());
+  }
+  return Read::success(std::move(list));
+}
+
+PageValue success_value(const OpenDirReturn& value) {
+  return listing_value(value);
 }
 
 PageValue success_value(const std::string& value) {
@@ -101,6 +122,32 @@ PageValue success_value(const std::string& value) {
 }
 PageValue success_value(const NoValue&) {
   return {"null"};
+}
+PageValue success_value(const FileSystemSpace& space) {
+  return {R"({"free":)" + std::to_string(space.free) + R"(,"size":)" + std::to_string(space.size) +
+          "}"};
+}
+
+// [{"entries": N, "dot_files": K} or null for each path, in the order given].
+std::string entry_counts_json(const std::vector<std::string>& paths) {
+  std::string json = "[";
+  for (const std::string& path : paths) {
+    if (json.size() > 1) json += ',';
+    const auto count = count_entries(path);
+    if (!count) {
+      json += "null";
+      continue;
+    }
+    json += R"({"entries":)" + std::to_string(count->entries) + R"(,"dot_files":)" +
+            std::to_string(count->dot_files) + "}";
+  }
+  return json + "]";
+}
+
+void run_count_entries(CommandCall& call) {
+  auto paths = read_string_list_argument(call.args, "count_entries", "paths");
+  if (!paths.ok()) return std::move(call.reply).reject(json_string(paths.error()));
+  std::move(call.reply).resolve(entry_counts_json(paths.value()));
 }
 
 std::string error_json(const std::string& text) {
@@ -285,6 +332,13 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     run = [](CommandCall& owned) {
       run_with_path(owned, "path", kPathBytesKey,
                     [](const std::string& path) { return open_file(path); });
+    };
+  } else if (call.name == "count_entries") {
+    run = run_count_entries;
+  } else if (call.name == "file_system_space") {
+    run = [](CommandCall& owned) {
+      run_with_path(owned, "path", kPathBytesKey,
+                    [](const std::string& path) { return file_system_space(path); });
     };
   } else if (call.name == "watch_dir") {
     // Answered at once, and here: only hands the path to the window's thread, where the

@@ -13,7 +13,8 @@ inline constexpr const char* kPathBytesKey = "pathBytes";
 inline constexpr const char* kFullPathBytesKey = "fullPathBytes";
 
 /// The one command handler: selects a command by its exact name ("open_root", "open_dir",
-/// "open_file", "search_files", "watch_dir", "stop_search") and hands it to `tasks`, where it
+/// "open_file", "search_files", "watch_dir", "stop_search", "count_entries",
+/// "file_system_space") and hands it to `tasks`, where it
 /// reads its arguments, runs and answers the call through its reply, turning results and errors
 /// into the texts the page receives. "search_files" reads its arguments ("q", "path" and the
 /// optional "searchId" that names the search for "stop_search") before it goes to `tasks`.

@@ -177,17 +177,32 @@ Result<Directory, int> Directory::open_entry(int parent, const char* name) {
   return adopt(open_name(parent, name, kOpenDirectoryFlags));
 }
 
-Result<Directory, int> Directory::open_beneath(int root, std::string_view relative,
-                                               BeneathResolution resolution) {
+namespace {
+
+// Opens `relative` beneath `root` with `flags`, by the kernel where it can, else name by name;
+// -1 with errno set.
+int open_relative(int root, std::string_view relative, int flags, BeneathResolution resolution) {
   if (resolution == BeneathResolution::automatic && kernel_resolution.load()) {
-    const int opened = open_relative_by_kernel(root, relative, kOpenDirectoryFlags);
-    if (opened >= 0 || (errno != ENOSYS && errno != EPERM && errno != EAGAIN)) {
-      return adopt(opened);
-    }
+    const int opened = open_relative_by_kernel(root, relative, flags);
+    if (opened >= 0 || (errno != ENOSYS && errno != EPERM && errno != EAGAIN)) return opened;
     // Still racing with renames elsewhere, the kernel gives up; name by name needs no retry.
     if (errno != EAGAIN) kernel_resolution.store(false);
   }
-  return adopt(open_relative_by_name(root, relative, kOpenDirectoryFlags));
+  return open_relative_by_name(root, relative, flags);
+}
+
+}  // namespace
+
+Result<Directory, int> Directory::open_beneath(int root, std::string_view relative,
+                                               BeneathResolution resolution) {
+  return adopt(open_relative(root, relative, kOpenDirectoryFlags, resolution));
+}
+
+Result<FileDescriptor, int> open_path_beneath(int root, std::string_view relative,
+                                              BeneathResolution resolution) {
+  FileDescriptor opened(open_relative(root, relative, kPassThroughFlags, resolution));
+  if (!opened.valid()) return Result<FileDescriptor, int>::failure(errno);
+  return Result<FileDescriptor, int>::success(std::move(opened));
 }
 
 DirectoryRead Directory::read(DirectoryEntry& entry, int& error_number) {
@@ -222,6 +237,57 @@ Result<FileDescriptor, int> open_directory_path(const std::string& path) {
   FileDescriptor opened(openat(anchored.directory(), anchored.rest(), kPassThroughFlags));
   if (!opened.valid()) return Result<FileDescriptor, int>::failure(errno);
   return Result<FileDescriptor, int>::success(std::move(opened));
+}
+
+namespace {
+
+EntryStatus status_at(int directory, const char* name, StatusDetail detail) {
+  const unsigned mask = detail == StatusDetail::details
+                            ? STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME
+                            : STATX_TYPE | STATX_MODE;
+  struct statx status;
+  EntryStatus examined;
+  if (statx(directory, name, AT_NO_AUTOMOUNT | AT_STATX_SYNC_AS_STAT, mask, &status) != 0) {
+    examined.error = errno;
+    return examined;
+  }
+  if ((status.stx_mask & STATX_TYPE) != 0) examined.kind = status.stx_mode & S_IFMT;
+  if ((status.stx_mask & STATX_MODE) != 0) examined.permissions = status.stx_mode & ~S_IFMT;
+  if (detail == StatusDetail::details) {
+    if ((status.stx_mask & STATX_SIZE) != 0) examined.size = status.stx_size;
+    if ((status.stx_mask & STATX_MTIME) != 0) {
+      examined.modified_ms = static_cast<std::int64_t>(status.stx_mtime.tv_sec) * 1000 +
+                             static_cast<std::int64_t>(status.stx_mtime.tv_nsec / 1000000);
+    }
+  }
+  return examined;
+}
+
+}  // namespace
+
+EntryStatus examine_entry(int directory, const char* name, StatusDetail detail) {
+  return status_at(directory, name, detail);
+}
+
+EntryStatus examine_path(const std::string& path, StatusDetail detail) {
+  const AnchoredPath anchored(path);
+  if (anchored.error_number() != 0) {
+    EntryStatus examined;
+    examined.error = anchored.error_number();
+    return examined;
+  }
+  return status_at(anchored.directory(), anchored.rest(), detail);
+}
+
+EntryKind classify_entry(mode_t own_kind, const EntryStatus& status) {
+  switch (status.kind != 0 ? status.kind : own_kind & S_IFMT) {
+    case S_IFREG:
+      return EntryKind::file;
+    case S_IFDIR:
+      return EntryKind::dir;
+    default:
+      return EntryKind::unknown;
+  }
 }
 
 int status_of_path(const std::string& path, int flags, struct stat& status) {

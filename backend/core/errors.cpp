@@ -12,10 +12,6 @@ std::string error_text(const OsError& error) {
       return "Error reading directory " + system_text;
     case Operation::read_directory_entry:
       return "Error getting entry in dir: " + system_text;
-    case Operation::read_link:
-      return "Unable to read symlink: " + system_text;
-    case Operation::read_metadata:
-      return "Error getting metadata: " + system_text;
     case Operation::open_file:
       return "Error opening file: " + system_text;
     case Operation::watch_directory:
@@ -36,6 +32,8 @@ std::string error_text(const OsError& error) {
       return "Cannot copy " + to_utf8_lossy(error.path) + ": " + system_text;
     case Operation::move:
       return "Cannot move " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::file_system_space:
+      return "Error reading file system space: " + system_text;
   }
   return system_text;
 }
@@ -93,6 +91,24 @@ std::string superseded_listing_text() {
 
 std::string search_start_error_text(const OsError& error) {
   return "Error getting entry: " + error_text(error);
+}
+
+std::string argument_error_text(std::string_view command, std::string_view key,
+                                std::string_view detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(detail);
+}
+
+std::string missing_argument_detail(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
+}
+
+std::string wrong_type_detail(std::string_view found, std::string_view expected) {
+  return "invalid type: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string invalid_value_detail(std::string_view found, std::string_view expected) {
+  return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
 }
 
 std::string emit_error_text(std::string_view emitter_text) {

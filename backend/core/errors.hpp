@@ -12,8 +12,6 @@ namespace tarnwick {
 enum class Operation {
   list_directory,        // opening a directory to list it
   read_directory_entry,  // reading the next entry of a directory being listed
-  read_link,             // reading the target of a symbolic link
-  read_metadata,         // examining what a symbolic link points to
   open_file,             // starting the launcher or waiting for it
   watch_directory,       // starting to watch the shown folder
   walk,                  // examining, opening or reading anything during a search's walk
@@ -24,6 +22,7 @@ enum class Operation {
   remove,                // deleting an entry for good
   copy,                  // copying an entry, its content or its attributes
   move,                  // moving an entry to another folder
+  file_system_space,     // asking how much room the file system holding a folder has
 };
 
 /// A refusal of the system: the operation, the path it concerned and the error number.
@@ -49,8 +48,6 @@ using OpenFileError = std::variant<OsError, LauncherFailure>;
 /// description and " (os error N)":
 ///   list_directory        "Error reading directory TEXT"
 ///   read_directory_entry  "Error getting entry in dir: TEXT"
-///   read_link             "Unable to read symlink: TEXT"
-///   read_metadata         "Error getting metadata: TEXT"
 ///   open_file             "Error opening file: TEXT"
 ///   watch_directory       "Error watching directory TEXT"
 ///   walk                  "IO error for operation on PATH: TEXT" (invalid UTF-8 in PATH
@@ -62,6 +59,7 @@ using OpenFileError = std::variant<OsError, LauncherFailure>;
 ///   remove                "Cannot delete PATH: TEXT"
 ///   copy                  "Cannot copy PATH: TEXT"
 ///   move                  "Cannot move PATH: TEXT"
+///   file_system_space     "Error reading file system space: TEXT"
 /// (the file operations' PATH also with invalid UTF-8 replaced by U+FFFD).
 std::string error_text(const OsError& error);
 
@@ -94,6 +92,21 @@ std::string superseded_listing_text();
 /// The failure answer of a search whose start cannot be examined or read: "Error getting
 /// entry: " and the walk error's text, as on standard error.
 std::string search_start_error_text(const OsError& error);
+/// The refusal of a command's argument: "invalid args `KEY` for command `NAME`: DETAIL".
+std::string argument_error_text(std::string_view command, std::string_view key,
+                                std::string_view detail);
+
+/// The detail of a missing argument: "command NAME missing required key KEY".
+std::string missing_argument_detail(std::string_view command, std::string_view key);
+
+/// The detail of an argument of the wrong type: "invalid type: FOUND, expected EXPECTED", FOUND
+/// describing the value given ("integer `5`", "map") and EXPECTED what was wanted ("a string",
+/// "a sequence").
+std::string wrong_type_detail(std::string_view found, std::string_view expected);
+
+/// The detail of an argument of the right type whose value cannot be used: "invalid value:
+/// FOUND, expected EXPECTED", as for wrong_type_detail.
+std::string invalid_value_detail(std::string_view found, std::string_view expected);
 
 /// The answer of a search whose event could not be sent: "Error getting data: " and the
 /// emitter's text.

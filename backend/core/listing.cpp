@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <vector>
@@ -75,7 +76,30 @@ Result<OpenDirReturn, OsError> open_root(const std::string& start, const StopFla
   return Result<OpenDirReturn, OsError>::success(std::move(shown));
 }
 
-Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag* stop) {
+namespace {
+
+// Fills a record's kind and, when asked, its details, from one examination of the entry
+// relative to the directory being read.
+void describe(const Directory& directory, const DirectoryEntry& entry, ListingDetail detail,
+              FileData& record) {
+  if (detail == ListingDetail::kinds) {
+    // Only a link needs looking at to say what it is.
+    record.kind = entry.kind == S_IFLNK
+                      ? classify_entry(entry.kind, directory.examine(entry, StatusDetail::kind))
+                      : classify_entry(entry.kind, EntryStatus{});
+    return;
+  }
+  const EntryStatus status = directory.examine(entry, StatusDetail::details);
+  record.kind = classify_entry(entry.kind, status);
+  record.size = status.size;
+  record.modified_ms = status.modified_ms;
+  record.type = entry_content_type(entry.name, entry.kind, status.kind, status.permissions);
+}
+
+}  // namespace
+
+Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag* stop,
+                                        ListingDetail detail) {
   using Answer = Result<OpenDirReturn, OsError>;
   // Cut at its NUL, the path would list another directory.
   if (holds_nul_byte(path)) return Answer::failure({Operation::list_directory, path, EINVAL});
@@ -100,29 +124,56 @@ Result<OpenDirReturn, OsError> open_dir(const std::string& path, const StopFlag*
       return Answer::failure({Operation::read_directory_entry, path, failure});
     }
 
-    std::string entry_path = prefix;
-    entry_path += entry.name;
     FileData record;
-    // An entry that vanished since it was read is listed as "unknown". The real path is
-    // classified even when it is shown as "ERROR", and one broken link must not make the
-    // whole directory unbrowsable.
-    if (entry.kind != 0) {
-      auto kind = check_type(entry.kind, entry_path);
-      if (kind.ok()) record.kind = kind.value();
-    }
+    // Examined relative to the directory by its own name, whatever its path's text: an entry
+    // that vanished since it was read or a dangling link is a row, not a failed listing.
+    describe(directory, entry, detail, record);
     if (prefix_is_text && is_valid_utf8(entry.name)) {
-      record.full_path = std::move(entry_path);
+      record.full_path.reserve(prefix.size() + entry.name.size());
+      record.full_path = prefix;
+      record.full_path += entry.name;
       record.name = std::string(entry.name);
     } else {
       // Shown as "ERROR"; the page opens and lists it by its real path, which goes along.
       record.full_path = "ERROR";
       record.name = "ERROR";
-      record.path_bytes = std::move(entry_path);
+      record.path_bytes.reserve(prefix.size() + entry.name.size());
+      record.path_bytes = prefix;
+      record.path_bytes += entry.name;
     }
     record.is_dot_file = check_dot(record.name);
     listing.file_data.push_back(std::move(record));
   }
   return Answer::success(std::move(listing));
+}
+
+std::optional<EntryCount> count_entries(const std::string& path) {
+  if (holds_nul_byte(path)) return std::nullopt;
+  auto opened = Directory::open_path(path);
+  if (!opened.ok()) return std::nullopt;
+  Directory directory = std::move(opened).value();
+  EntryCount count;
+  DirectoryEntry entry;
+  for (int failure = 0;;) {
+    const DirectoryRead outcome = directory.read(entry, failure);
+    if (outcome == DirectoryRead::end) return count;
+    if (outcome == DirectoryRead::failure) return std::nullopt;
+    ++count.entries;
+    if (entry.name.front() == '.') ++count.dot_files;
+  }
+}
+
+Result<FileSystemSpace, OsError> file_system_space(const std::string& path) {
+  using Answer = Result<FileSystemSpace, OsError>;
+  // Cut at its NUL, the path would name another folder.
+  if (holds_nul_byte(path)) return Answer::failure({Operation::file_system_space, path, EINVAL});
+  struct statvfs status;
+  if (statvfs(path.c_str(), &status) != 0) {
+    return Answer::failure({Operation::file_system_space, path, errno});
+  }
+  const std::uint64_t block = status.f_frsize != 0 ? status.f_frsize : status.f_bsize;
+  return Answer::success({static_cast<std::uint64_t>(status.f_bavail) * block,
+                          static_cast<std::uint64_t>(status.f_blocks) * block});
 }
 
 }  // namespace tarnwick

@@ -1,13 +1,7 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <string_view>
-
-#include "core/errors.hpp"
-#include "core/records.hpp"
-#include "util/result.hpp"
 
 namespace tarnwick {
 
@@ -22,10 +16,6 @@ std::string get_root_dir(std::string_view os_name, std::string_view user_name,
 
 /// The last "/"-separated piece of a path; empty for a path ending in "/".
 std::string get_file_name(std::string_view path);
-
-/// The kind of an entry from its own type bits (S_IFMT of a mode read without following
-/// links); a symbolic link is classified by what it finally points to, which can fail.
-Result<EntryKind, OsError> check_type(mode_t kind, std::string_view path);
 
 /// True when the last piece of the path begins with ".".
 bool check_dot(std::string_view path);

@@ -1,5 +1,7 @@
 #include "core/records.hpp"
 
+#include <charconv>
+
 #include "util/base64.hpp"
 #include "util/json.hpp"
 #include "util/utf8.hpp"
@@ -18,19 +20,51 @@ char kind_letter(const FileData& record) {
   return record.is_dot_file ? static_cast<char>(letter - 'a' + 'A') : letter;
 }
 
+template <class Number>
+void append_digits(std::string& text, Number number) {
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, number);
+  text.append(digits, written.ptr);
+}
+
 void append_number(std::string& text, std::size_t number) {
   if (!text.empty()) text += ',';
-  text += std::to_string(number);
+  append_digits(text, number);
+}
+
+// A number or null, after a comma unless it is the first of its list.
+template <class Number>
+void append_optional(std::string& text, bool first, const std::optional<Number>& number) {
+  if (!first) text += ',';
+  if (number) {
+    append_digits(text, *number);
+  } else {
+    text += "null";
+  }
+}
+
+void append_type_json(std::string& json, const ContentType& type) {
+  json += R"({"mime":)";
+  append_json_string(json, type.mime);
+  json += R"(,"description":)";
+  append_json_string(json, type.description);
+  json += R"(,"kind":")";
+  json += broad_kind_text(type.kind);
+  json += R"("})";
 }
 
 // About the JSON size of a list of records: their texts plus the keys and punctuation. 72
-// bytes cover the four keys, the quotes, the kind, the boolean and the comma; escapes may add
-// a few more; a real path in base64 takes a third more than its bytes.
+// bytes cover the four first keys, the quotes, the kind, the boolean and the comma, 60 the
+// details' keys and numbers, and a type its texts and 40 more; escapes may add a few more; a
+// real path in base64 takes a third more than its bytes.
 std::size_t json_size_hint(const std::vector<FileData>& records) {
   std::size_t size = 2;
   for (const FileData& record : records) {
-    size += record.name.size() + record.full_path.size() + 72;
+    size += record.name.size() + record.full_path.size() + 72 + 60;
     if (!record.path_bytes.empty()) size += record.path_bytes.size() / 3 * 4 + 28;
+    if (record.type != nullptr) {
+      size += record.type->mime.size() + record.type->description.size() + 40;
+    }
   }
   return size + size / 64;
 }
@@ -82,6 +116,16 @@ void append_json(std::string& json, const FileData& record) {
   json += entry_kind_text(record.kind);
   json += record.is_dot_file ? R"(","is_dot_file":true)" : R"(","is_dot_file":false)";
   if (!record.path_bytes.empty()) append_path_bytes(json, kFullPathBytesMember, record.path_bytes);
+  json += R"(,"size":)";
+  append_optional(json, true, record.size);
+  json += R"(,"modified":)";
+  append_optional(json, true, record.modified_ms);
+  json += R"(,"type":)";
+  if (record.type != nullptr) {
+    append_type_json(json, *record.type);
+  } else {
+    json += "null";
+  }
   json += '}';
 }
 
@@ -105,6 +149,17 @@ std::string to_json(const OpenDirReturn& listing) {
 }
 
 CompactRecords::CompactRecords() : text_(kCompactOpening) {}
+
+std::size_t CompactRecords::text_size() const {
+  // The keys and brackets that take() adds around the lists.
+  constexpr std::size_t kClosingBytes =
+      std::string_view(R"(],"kinds":"","parents":[],"runs":[],"paths":[],"sizes":[],)"
+                       R"("modified":[],"types":[],"type_table":[]})")
+          .size();
+  return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
+         (bytes_.empty() ? 0 : bytes_.size() + 11) + sizes_.size() + modified_.size() +
+         types_.size() + type_table_.size() + kClosingBytes;
+}
 
 void CompactRecords::add(const FileData& record) {
   if (count_ > 0) text_ += ',';
@@ -135,6 +190,24 @@ void CompactRecords::add(const FileData& record) {
     bytes_ += base64_encode(record.path_bytes);
     bytes_ += '"';
   }
+  append_optional(sizes_, count_ == 0, record.size);
+  append_optional(modified_, count_ == 0, record.modified_ms);
+  std::optional<std::size_t> type_index;
+  if (record.type != nullptr) {
+    const auto [found, added] = type_indexes_.try_emplace(record.type, type_indexes_.size());
+    if (added) {
+      if (!type_table_.empty()) type_table_ += ',';
+      type_table_ += '[';
+      append_json_string(type_table_, record.type->mime);
+      type_table_ += ',';
+      append_json_string(type_table_, record.type->description);
+      type_table_ += ",\"";
+      type_table_ += broad_kind_text(record.type->kind);
+      type_table_ += "\"]";
+    }
+    type_index = found->second;
+  }
+  append_optional(types_, count_ == 0, type_index);
   ++count_;
 }
 
@@ -157,7 +230,8 @@ std::string CompactRecords::take() {
   }
   std::string text = std::move(text_);
   text.reserve(text.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
-               bytes_.size() + 64);
+               bytes_.size() + sizes_.size() + modified_.size() + types_.size() +
+               type_table_.size() + 128);
   text += R"(],"kinds":")";
   text += kinds_;
   text += R"(","parents":[)";
@@ -166,8 +240,20 @@ std::string CompactRecords::take() {
   text += runs_;
   text += R"(],"paths":[)";
   text += paths_;
-  text += R"(],"bytes":[)";
-  text += bytes_;
+  // Only records whose path is not valid UTF-8 have real paths to carry; without any, the list
+  // is left out, which readers take as empty.
+  if (!bytes_.empty()) {
+    text += R"(],"bytes":[)";
+    text += bytes_;
+  }
+  text += R"(],"sizes":[)";
+  text += sizes_;
+  text += R"(],"modified":[)";
+  text += modified_;
+  text += R"(],"types":[)";
+  text += types_;
+  text += R"(],"type_table":[)";
+  text += type_table_;
   text += "]}";
   *this = CompactRecords();
   return text;

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "core/content_types.hpp"
 
 namespace tarnwick {
 
@@ -16,7 +19,8 @@ enum class EntryKind { file, dir, unknown };
 /// The page's name for a kind: "file", "dir" or "unknown".
 std::string_view entry_kind_text(EntryKind kind);
 
-/// One file-system entry as the page sees it.
+/// One file-system entry as the page sees it: the four members every record has, then its
+/// details, each null where it could not be read (a link's are its target's).
 struct FileData {
   std::string name;
   std::string full_path;
@@ -25,6 +29,9 @@ struct FileData {
   /// The entry's real path when `full_path` cannot spell it (a path that is not valid UTF-8,
   /// shown as "ERROR" or with U+FFFD); empty when `full_path` is the path.
   std::string path_bytes{};
+  std::optional<std::uint64_t> size = std::nullopt;        // bytes
+  std::optional<std::int64_t> modified_ms = std::nullopt;  // milliseconds since 1970-01-01 UTC
+  const ContentType* type = nullptr;  // interned; none when the entry's kind is unknown
 };
 
 /// Why the folder a window was asked to start in could not be shown: the path as given and
@@ -51,8 +58,10 @@ inline constexpr std::string_view kFullPathBytesMember = "full_path_bytes";
 /// The same for a listing's own path.
 inline constexpr std::string_view kCurrentPathBytesMember = "current_path_bytes";
 
-/// Appends {"name","full_path","file_type","is_dot_file"}, in that order, and last
-/// "full_path_bytes" (the real path in base64) when the record has `path_bytes`.
+/// Appends {"name","full_path","file_type","is_dot_file"}, in that order; then
+/// "full_path_bytes" (the real path in base64) when the record has `path_bytes`; then
+/// "size","modified","type": "size" and "modified" (milliseconds since 1970) numbers or null,
+/// "type" null or {"mime","description","kind"}.
 void append_json(std::string& json, const FileData& record);
 
 /// {"current_path","file_data"}, in that order, written without regrowing the text; then
@@ -80,13 +89,17 @@ struct PageValue {
 inline constexpr std::size_t kCompactListingBytes = 10240;
 
 /// Writes records in their compact form, one JSON object:
-/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...],"bytes":[...]}.
-/// "names" holds each record's name; "kinds" one letter per record, f, d or u for "file", "dir"
-/// or "unknown", in upper case when `is_dot_file` is true; "runs" pairs of numbers, a parent's
-/// index in "parents" and how many records in a row have a full path made of that parent text
-/// and their name; "paths" pairs of a record's index and its full path, for records whose full
-/// path does not end in their name; "bytes" pairs of a record's index and its
-/// "full_path_bytes", for records that have one.
+/// {"names":[...],"kinds":"...","parents":[...],"runs":[...],"paths":[...],"bytes":[...],
+/// "sizes":[...],"modified":[...],"types":[...],"type_table":[...]}. "names" holds each record's
+/// name; "kinds" one letter per record, f, d or u for "file", "dir" or "unknown", in upper case
+/// when `is_dot_file` is true; "runs" pairs of numbers, a parent's index in "parents" and how many
+/// records in a row have a full path made of that parent text and their name; "paths" pairs of
+/// a record's index and its full path, for records whose full path does not end in their name;
+/// "bytes" pairs of a record's index and its "full_path_bytes", for records that have one (left
+/// out when none has);
+/// "sizes" and "modified" one number or null per record; "types" one index into "type_table"
+/// or null per record; "type_table" each distinct type once, as [mime, description, kind].
+/// The page expands every record's type into one shared object per distinct type.
 class CompactRecords {
  public:
   CompactRecords();
@@ -97,11 +110,9 @@ class CompactRecords {
   /// How many records wait to be taken.
   std::size_t size() const { return count_; }
 
-  /// About how long the text of the records waiting to be taken is.
-  std::size_t text_size() const {
-    return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
-           bytes_.size();
-  }
+  /// About how long the text of the records waiting to be taken is (the runs not yet closed
+  /// aside).
+  std::size_t text_size() const;
 
   /// The records added since the last take, in the compact form; the writer starts afresh.
   std::string take();
@@ -119,6 +130,11 @@ class CompactRecords {
   std::size_t run_length_ = 0;
   std::string paths_;
   std::string bytes_;
+  std::string sizes_;     // the numbers, comma-separated
+  std::string modified_;  // the numbers, comma-separated
+  std::string types_;     // the indexes into the type table, comma-separated
+  std::string type_table_;
+  std::unordered_map<const ContentType*, std::size_t> type_indexes_;
   std::size_t count_ = 0;
 };
 

@@ -25,17 +25,20 @@ class StandardSearchOutput : public SearchOutput {
   bool wants_walked_paths() const override { return !standard_output_is_journal(); }
 };
 
-// The record of a match: its name, the path text, its kind ("unknown" when it cannot be
-// classified) and `is_dot_file` false; `path` is the real path, which goes along when the text
-// cannot spell it.
-FileData search_record(std::string_view path_text, std::string_view path, mode_t kind) {
+// The record of a match: its name, the path text, `is_dot_file` false, the real path when the
+// text cannot spell it, and its kind and details from one examination of the entry itself (not
+// of its path text, which may have lost bytes that were not UTF-8).
+FileData search_record(std::string_view path_text, const WalkEntry& entry) {
   FileData record;
   record.name = get_file_name(path_text);
   record.full_path = std::string(path_text);
-  auto type = check_type(kind, path);
-  if (type.ok()) record.kind = type.value();
+  const EntryStatus status = examine_walk_entry(entry, StatusDetail::details);
+  record.kind = classify_entry(entry.kind, status);
   record.is_dot_file = false;
-  if (path_text != path) record.path_bytes = std::string(path);
+  if (path_text != entry.path) record.path_bytes = std::string(entry.path);
+  record.size = status.size;
+  record.modified_ms = status.modified_ms;
+  record.type = entry_content_type(entry.name, entry.kind, status.kind, status.permissions);
   return record;
 }
 
@@ -68,7 +71,7 @@ class SearchVisitor : public WalkVisitor {
     }
     if (walked_paths_) write_line(text);
     emit_failure_ = matcher_.matches(entry, text)
-                        ? events_.add_match(search_record(text, entry.path, entry.kind))
+                        ? events_.add_match(search_record(text, entry))
                         : events_.poll();
     return emit_failure_ ? WalkStep::stop : WalkStep::proceed;
   }

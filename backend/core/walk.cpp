@@ -33,7 +33,7 @@ struct Frame {
   std::size_t depth = 0;          // the depth of the directory's entries
 };
 
-class TreeWalk {
+class TreeWalk : private WalkParent {
  public:
   TreeWalk(const std::string& start, WalkVisitor& visitor, std::size_t max_open_streams,
            BeneathResolution resolution)
@@ -73,7 +73,7 @@ class TreeWalk {
       struct stat target;
       descend = status_of_path(start_, 0, target) == 0 && S_ISDIR(target.st_mode);
     }
-    const WalkEntry entry{start_, start_entry_name(start_), kind, 0};
+    const WalkEntry entry{start_, start_entry_name(start_), kind, 0, nullptr};
     if (visitor_.filter(entry) == EntryFilter::prune) {
       // Only a pruned entry that is itself a directory hides its contents.
       if (kind == S_IFDIR) return WalkStep::stop;
@@ -124,7 +124,7 @@ class TreeWalk {
     if (child.kind == 0) return report(path_buffer_, child.kind_error);
     const std::size_t depth = frame.depth;
     const WalkEntry entry{path_buffer_, std::string_view(path_buffer_).substr(frame.prefix_length),
-                          child.kind, depth};
+                          child.kind, depth, this};
     if (visitor_.filter(entry) == EntryFilter::prune) return WalkStep::proceed;
     if (visitor_.visit_entry(entry) == WalkStep::stop) return WalkStep::stop;
     if (child.kind != S_IFDIR) return WalkStep::proceed;
@@ -145,6 +145,26 @@ class TreeWalk {
     return WalkStep::proceed;
   }
 
+  // The directory holding the entry being visited, an entry of the innermost frame: its
+  // stream's descriptor, or once the stream was closed, the directory opened again beneath the
+  // start (O_PATH, no stream), kept while that frame's entries are visited.
+  int descriptor() override {
+    const std::size_t index = frames_.size() - 1;
+    const Frame& frame = frames_.back();
+    if (frame.directory) return frame.directory->descriptor();
+    if (reopened_frame_ != index) {
+      reopened_frame_ = index;
+      const std::string_view relative =
+          frame.path_length > below_start_
+              ? std::string_view(path_buffer_)
+                    .substr(below_start_, frame.path_length - below_start_)
+              : std::string_view(".");
+      auto opened = open_path_beneath(root_.get(), relative, resolution_);
+      reopened_ = opened.ok() ? std::move(opened).value() : FileDescriptor();
+    }
+    return reopened_.valid() ? reopened_.get() : -1;
+  }
+
   void push_frame(Directory directory, std::size_t path_length, std::size_t depth) {
     Frame frame;
     frame.directory.emplace(std::move(directory));
@@ -156,6 +176,10 @@ class TreeWalk {
   }
 
   void pop_frame() {
+    if (reopened_frame_ == frames_.size() - 1) {
+      reopened_frame_ = kNoFrame;
+      reopened_.reset();
+    }
     close_stream(frames_.back());
     frames_.pop_back();
     if (oldest_open_ > frames_.size()) oldest_open_ = frames_.size();
@@ -205,6 +229,9 @@ class TreeWalk {
   std::size_t open_streams_ = 0;
   std::string path_buffer_;  // the path of the entry being visited, shared by every frame
   std::optional<OsError> start_failure_;
+  static constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
+  std::size_t reopened_frame_ = kNoFrame;  // the index of the frame whose directory is reopened_
+  FileDescriptor reopened_;  // a closed frame's directory, held (O_PATH) to examine its entries
 };
 
 }  // namespace
@@ -221,6 +248,17 @@ std::string_view start_entry_name(std::string_view path) {
     end = slash;
   }
   return path;
+}
+
+EntryStatus examine_walk_entry(const WalkEntry& entry, StatusDetail detail) {
+  if (entry.depth == 0) return examine_path(std::string(entry.path), detail);
+  const int parent = entry.parent != nullptr ? entry.parent->descriptor() : -1;
+  if (parent < 0) {
+    EntryStatus status;
+    status.error = EBADF;
+    return status;
+  }
+  return examine_entry(parent, entry.name.data(), detail);
 }
 
 std::optional<OsError> walk_directory_tree(const std::string& start, WalkVisitor& visitor,

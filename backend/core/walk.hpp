@@ -12,13 +12,28 @@
 
 namespace tarnwick {
 
+/// The directory holding a walk entry, reached only when asked for.
+class WalkParent {
+ public:
+  virtual ~WalkParent() = default;
+  /// An open descriptor of the directory, valid during the visitor call; -1 when it cannot be
+  /// had (its stream was closed to keep within the limit, and opening it again failed).
+  virtual int descriptor() = 0;
+};
+
 /// One entry the walk reaches; its views are valid only during the visitor call.
 struct WalkEntry {
-  std::string_view path;  // the start path as given, then names joined with one "/"
-  std::string_view name;  // the entry's own name (for the start, see start_entry_name)
-  mode_t kind;            // the entry's own S_IFMT type bits; links are not followed
-  std::size_t depth;      // 0 for the start entry
+  std::string_view path;         // the start path as given, then names joined with one "/"
+  std::string_view name;         // the entry's own name (for the start, see start_entry_name)
+  mode_t kind;                   // the entry's own S_IFMT type bits; links are not followed
+  std::size_t depth;             // 0 for the start entry
+  WalkParent* parent = nullptr;  // the directory holding it; none for the start
 };
+
+/// Examines a walk entry during the visitor call that received it, following a link: relative
+/// to its parent directory by its own name (the start entry by its path), so that no path text
+/// is rebuilt for it, whatever bytes the path holds.
+EntryStatus examine_walk_entry(const WalkEntry& entry, StatusDetail detail);
 
 /// The name the walk gives its start entry: the last name of the path, ignoring a trailing "/"
 /// and "." components; the whole path text when there is no last name ("/", ".", "a/..").

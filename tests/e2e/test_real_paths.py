@@ -129,9 +129,17 @@ def test_the_error_row_of_a_listing_opens_its_real_file(paths):
     outcome, listing = paths.app.invoke("open_dir", {"fullPath": str(paths.clash)})
     assert outcome == "resolved", listing
     records = {entry["name"]: entry for entry in listing["file_data"]}
-    assert records["ERROR"] == {"name": "ERROR", "full_path": "ERROR", "file_type": "file",
-                                "is_dot_file": False,
-                                "full_path_bytes": base64.b64encode(real).decode()}
+    # The real path goes along with the four members every record has, and the row's details.
+    error_row = records["ERROR"]
+    assert set(error_row) == {"name", "full_path", "file_type", "is_dot_file", "full_path_bytes",
+                              "size", "modified", "type"}
+    four_and_path = ("name", "full_path", "file_type", "is_dot_file", "full_path_bytes")
+    assert {key: error_row[key] for key in four_and_path} == {
+        "name": "ERROR", "full_path": "ERROR", "file_type": "file", "is_dot_file": False,
+        "full_path_bytes": base64.b64encode(real).decode()}
+    # Examined by its real path: the file's own size and type, not a failed lookup's nulls.
+    assert error_row["size"] == os.lstat(real).st_size
+    assert error_row["type"]["mime"] == "text/plain"
     assert "full_path_bytes" not in records[REPAIRED]
     go_to(driver, paths.clash)
     [row] = driver.execute_script(ROWS_NAMED, "ERROR")

@@ -44,6 +44,7 @@ def test_window_resizes_without_limits(app):
 def test_a_command_resolves_with_the_listing(app):
     outcome, value = app.invoke("open_dir", {"fullPath": str(app.home / "docs")})
     assert outcome == "resolved"
+    notes = (app.home / "docs" / "notes-2.txt").stat()
     assert value == {
         "current_path": str(app.home / "docs"),
         "file_data": [
@@ -52,6 +53,13 @@ def test_a_command_resolves_with_the_listing(app):
                 "full_path": str(app.home / "docs" / "notes-2.txt"),
                 "file_type": "file",
                 "is_dot_file": False,
+                "size": notes.st_size,
+                "modified": notes.st_mtime_ns // 1_000_000,
+                "type": {
+                    "mime": "text/plain",
+                    "description": "Plain text document",
+                    "kind": "text",
+                },
             }
         ],
     }

@@ -1,12 +1,16 @@
 #include "core/commands.hpp"
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include "tests/support/compact_reader.hpp"
 #include "tests/support/fixture_tree.hpp"
 #include "tests/support/recording_fakes.hpp"
 #include "tests/support/row_names.hpp"
 #include "util/base64.hpp"
+#include "util/json.hpp"
 #include "util/standard_output.hpp"
 #include "util/utf8.hpp"
 
@@ -174,8 +178,97 @@ INSTANTIATE_TEST_SUITE_P(
             "stop_name_is_a_number", "stop_search", R"({"searchId":1})", kFailureId,
             R"("invalid args `searchId` for command `stop_search`: invalid type: integer `1`, expected a string")"},
         DispatchRow{"stop_of_no_running_search_answers_null", "stop_search",
-                    R"({"searchId":"never started"})", kSuccessId, "null"}),
+                    R"({"searchId":"never started"})", kSuccessId, "null"},
+        DispatchRow{
+            "count_without_paths", "count_entries", R"({"path":"/"})", kFailureId,
+            R"("invalid args `paths` for command `count_entries`: command count_entries missing required key paths")"},
+        DispatchRow{
+            "count_paths_is_a_string", "count_entries", R"({"paths":"/tmp"})", kFailureId,
+            R"("invalid args `paths` for command `count_entries`: invalid type: string \"/tmp\", expected a sequence")"},
+        DispatchRow{
+            "count_paths_is_null", "count_entries", R"({"paths":null})", kFailureId,
+            R"("invalid args `paths` for command `count_entries`: invalid type: null, expected a sequence")"},
+        DispatchRow{
+            "count_path_is_a_number", "count_entries", R"({"paths":["/tmp",7]})", kFailureId,
+            R"("invalid args `paths` for command `count_entries`: invalid type: integer `7`, expected a string")"},
+        DispatchRow{"count_of_no_paths", "count_entries", R"({"paths":[]})", kSuccessId, "[]"},
+        DispatchRow{"count_of_what_cannot_be_read", "count_entries",
+                    R"({"paths":["/nonexistent-tarnwick","/tmp\u0000/etc",""]})", kSuccessId,
+                    "[null,null,null]"},
+        DispatchRow{
+            "space_without_path", "file_system_space", R"({"paths":["/"]})", kFailureId,
+            R"("invalid args `path` for command `file_system_space`: command file_system_space missing required key path")"},
+        DispatchRow{
+            "space_path_is_a_map", "file_system_space", R"({"path":{}})", kFailureId,
+            R"("invalid args `path` for command `file_system_space`: invalid type: map, expected a string")"},
+        DispatchRow{
+            "space_of_a_missing_folder", "file_system_space", R"({"path":"/nonexistent-tarnwick"})",
+            kFailureId,
+            R"x("Error reading file system space: No such file or directory (os error 2)")x"},
+        DispatchRow{"space_path_with_a_nul", "file_system_space", R"({"path":"/tmp\u0000/etc"})",
+                    kFailureId,
+                    R"x("Error reading file system space: Invalid argument (os error 22)")x"}),
     RowName());
+
+TEST(DispatchCounts, CountsEachFolderOnAWorkerInTheOrderGiven) {
+  TempDir dir;
+  make_basic_tree(dir.path());  // docs/ (notes.txt, deep/), readme.md, .hidden, empty/
+  make_file(dir / "docs/.dot");
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  const std::string args = R"({"paths":[)" + json_string(dir.path()) + "," +
+                           json_string(dir / "docs") + "," + json_string(dir / "empty") + "," +
+                           json_string(dir / "readme.md") + "]}";
+  dispatch_command(make_call("count_entries", args, caller), tasks);
+  // Nothing is read on the window's thread.
+  EXPECT_TRUE(caller->answers().empty());
+  ASSERT_EQ(tasks.pending(), 1u);
+  tasks.run_all();
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].callback_id, kSuccessId);
+  EXPECT_EQ(answers[0].json_value, R"([{"entries":4,"dot_files":1},{"entries":3,"dot_files":1},)"
+                                   R"({"entries":0,"dot_files":0},null])");
+}
+
+TEST(DispatchCounts, AFolderClosedToTheUserCountsAsNull) {
+  TempDir dir;
+  make_unreadable_dir(dir.path());
+  const std::string answer = run_unprivileged([&] {
+    auto caller = std::make_shared<RecordingCaller>();
+    RecordingSpawner tasks;
+    dispatch_command(
+        make_call("count_entries", R"({"paths":[)" + json_string(dir / "locked") + "]}", caller),
+        tasks);
+    tasks.run_all();
+    return caller->answers().at(0).json_value;
+  });
+  EXPECT_EQ(answer, "[null]");
+}
+
+TEST(DispatchSpace, GivesTheRoomOfTheFileSystemOnAWorker) {
+  TempDir dir;
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  dispatch_command(
+      make_call("file_system_space", R"({"path":)" + json_string(dir.path()) + "}", caller), tasks);
+  EXPECT_TRUE(caller->answers().empty());
+  tasks.run_all();
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 1u);
+  ASSERT_EQ(answers[0].callback_id, kSuccessId);
+  rapidjson::Document space;
+  space.Parse(answers[0].json_value.c_str());
+  ASSERT_TRUE(space.IsObject()) << answers[0].json_value;
+  ASSERT_EQ(space.MemberCount(), 2u);
+  EXPECT_STREQ(space.MemberBegin()->name.GetString(), "free");
+  ASSERT_TRUE(space["free"].IsUint64() && space["size"].IsUint64());
+  struct statvfs expected;
+  ASSERT_EQ(statvfs(dir.path().c_str(), &expected), 0);
+  EXPECT_EQ(space["size"].GetUint64(),
+            static_cast<std::uint64_t>(expected.f_blocks) * expected.f_frsize);
+  EXPECT_LE(space["free"].GetUint64(), space["size"].GetUint64());
+}
 
 TEST(DispatchWatch, HandsTheFolderToTheCallerAndTheEmptyPathStops) {
   auto caller = std::make_shared<RecordingCaller>();
@@ -215,6 +308,10 @@ TEST(DispatchPaths, TheRealBytesNameTheirOwnFolderNotTheOneThatShowsAlike) {
   ::testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(caller->watched(), std::vector<std::string>{real});
+  struct stat real_file {};
+  ASSERT_EQ(lstat((real + "/real.txt").c_str(), &real_file), 0);
+  const std::int64_t modified_ms = static_cast<std::int64_t>(real_file.st_mtim.tv_sec) * 1000 +
+                                   real_file.st_mtim.tv_nsec / 1000000;
   const auto answers = caller->answers();
   ASSERT_EQ(answers.size(), 3u);
   ASSERT_EQ(answers[1].callback_id, kSuccessId) << answers[1].json_value;
@@ -224,8 +321,11 @@ TEST(DispatchPaths, TheRealBytesNameTheirOwnFolderNotTheOneThatShowsAlike) {
             "{\"current_path\":\"" + real +
                 "\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":"
                 "\"ERROR\",\"file_type\":\"file\",\"is_dot_file\":false,\"full_path_bytes\":\"" +
-                base64_encode(real + "/real.txt") + "\"}],\"current_path_bytes\":\"" + bytes +
-                "\"}");
+                base64_encode(real + "/real.txt") +
+                "\",\"size\":0,\"modified\":" + std::to_string(modified_ms) +
+                ",\"type\":{\"mime\":\"text/plain\",\"description\":\"Plain text "
+                "document\",\"kind\":\"text\"}}],\"current_path_bytes\":\"" +
+                bytes + "\"}");
   const auto matches = joined_records(caller->emitter().pieces());
   ASSERT_EQ(matches.size(), 1u);
   EXPECT_EQ(matches[0].full_path, to_utf8_lossy(real + "/real.txt"));

@@ -15,12 +15,12 @@ TEST(ErrorText, EveryOperationHasItsOwnText) {
       {Operation::list_directory, "Error reading directory No such file or directory (os error 2)"},
       {Operation::read_directory_entry,
        "Error getting entry in dir: No such file or directory (os error 2)"},
-      {Operation::read_link, "Unable to read symlink: No such file or directory (os error 2)"},
-      {Operation::read_metadata, "Error getting metadata: No such file or directory (os error 2)"},
       {Operation::open_file, "Error opening file: No such file or directory (os error 2)"},
       {Operation::watch_directory,
        "Error watching directory No such file or directory (os error 2)"},
       {Operation::walk, "IO error for operation on /x/y: No such file or directory (os error 2)"},
+      {Operation::file_system_space,
+       "Error reading file system space: No such file or directory (os error 2)"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(error_text({row.operation, "/x/y", ENOENT}), row.text);

@@ -62,6 +62,84 @@ TEST(OpenDir, ListsEveryEntryWithItsKind) {
   }
 }
 
+TEST(OpenDir, GivesEveryRowItsSizeTimeAndTypeFromOneExamination) {
+  TempDir dir;
+  make_link_tree(dir.path());
+  make_file(dir / "report.pdf", std::string(1234, 'x'));
+  make_file(dir / "run", "#!/bin/sh\n");
+  chmod((dir / "run").c_str(), 0755);
+  const timespec times[2] = {{0, UTIME_OMIT}, {1733234709, 250000000}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "report.pdf").c_str(), times, 0), 0);
+
+  auto listing = open_dir(dir.path());
+  ASSERT_TRUE(listing.ok());
+  const auto entries = by_name(listing.value());
+  const FileData& report = entries.at("report.pdf");
+  EXPECT_EQ(report.size, 1234u);
+  EXPECT_EQ(report.modified_ms, 1733234709250);
+  ASSERT_NE(report.type, nullptr);
+  EXPECT_EQ(report.type->mime, "application/pdf");
+  EXPECT_EQ(report.type->description, "PDF document");
+  EXPECT_EQ(report.type->kind, BroadKind::pdf);
+  EXPECT_EQ(entries.at("run").type->kind, BroadKind::executable);
+  EXPECT_EQ(entries.at("dir").type->description, "Folder");
+  // A link shows its target's values; rows of one type share one type.
+  EXPECT_EQ(entries.at("to_link").size, 6u);
+  EXPECT_EQ(entries.at("to_dir").type, entries.at("dir").type);
+  // A link's type is guessed from its own name, the one the row shows.
+  EXPECT_EQ(entries.at("to_file").type->mime, "application/octet-stream");
+  struct stat target;
+  ASSERT_EQ(stat((dir / "dir").c_str(), &target), 0);
+  EXPECT_EQ(entries.at("to_dir").modified_ms,
+            target.st_mtim.tv_sec * 1000 + target.st_mtim.tv_nsec / 1000000);
+
+  // Without details the rows keep their kinds and leave the details null.
+  auto plain = open_dir(dir.path(), nullptr, ListingDetail::kinds);
+  ASSERT_TRUE(plain.ok());
+  for (const FileData& record : plain.value().file_data) {
+    EXPECT_EQ(record.kind, entries.at(record.name).kind) << record.name;
+    EXPECT_FALSE(record.size || record.modified_ms || record.type) << record.name;
+  }
+}
+
+TEST(OpenDir, KeepsEveryRowWhoseDetailsCannotBeRead) {
+  // A folder its reader may list but not examine (read without search permission), and in the
+  // listing that can examine: a dangling link and a link looping on itself.
+  TempDir dir;
+  make_file(dir / "listable/notes.txt", "notes");
+  make_dir(dir / "listable/inner");
+  make_link("missing", dir / "listable/broken");
+  ASSERT_EQ(chmod((dir / "listable").c_str(), 0444), 0);
+  const std::string unprivileged = run_unprivileged([&] {
+    auto listing = open_dir(dir / "listable");
+    if (!listing.ok()) return error_text(listing.error());
+    std::string rows;
+    for (const auto& [name, record] : by_name(listing.value())) {
+      rows += name + ":" + std::string(entry_kind_text(record.kind)) + ":" +
+              (record.size ? "size" : "-") + ":" + (record.modified_ms ? "time" : "-") + ":" +
+              (record.type ? std::string(broad_kind_text(record.type->kind)) : "-") + " ";
+    }
+    return rows;
+  });
+  // Each row stays with what the reading itself told; its size and time are null.
+  EXPECT_EQ(unprivileged, "broken:unknown:-:-:link inner:dir:-:-:folder notes.txt:file:-:-:text ");
+
+  ASSERT_EQ(chmod((dir / "listable").c_str(), 0755), 0);
+  make_link("loop", dir / "listable/loop");
+  auto listing = open_dir(dir / "listable");
+  ASSERT_TRUE(listing.ok());
+  const auto entries = by_name(listing.value());
+  for (const char* name : {"broken", "loop"}) {
+    const FileData& link = entries.at(name);
+    EXPECT_EQ(link.kind, EntryKind::unknown) << name;
+    EXPECT_FALSE(link.size.has_value()) << name;
+    EXPECT_FALSE(link.modified_ms.has_value()) << name;
+    ASSERT_NE(link.type, nullptr) << name;
+    EXPECT_EQ(link.type->mime, "inode/symlink") << name;
+  }
+  EXPECT_EQ(entries.at("notes.txt").size, 5u);
+}
+
 TEST(OpenDir, KeepsTheRequestedPathAndJoinsWithOneSlash) {
   TempDir dir;
   make_basic_tree(dir.path());

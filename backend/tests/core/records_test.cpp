@@ -15,16 +15,16 @@ const FileData kOdd{"a\"b\\c\nd\x01</script>", "/x/a\"b\\c\nd\x01</script>", Ent
 TEST(RecordsJson, KeepsDeclarationOrderOnBothRoads) {
   EXPECT_EQ(
       record_json(kNotes),
-      R"({"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false})");
+      R"({"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false,"size":null,"modified":null,"type":null})");
   EXPECT_EQ(
       to_json(OpenDirReturn{"/home/ann", {kNotes}}),
-      R"({"current_path":"/home/ann","file_data":[{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}]})");
+      R"({"current_path":"/home/ann","file_data":[{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false,"size":null,"modified":null,"type":null}]})");
 }
 
 TEST(RecordsJson, EscapesTheStandardWay) {
   EXPECT_EQ(
       record_json(kOdd),
-      R"({"name":"a\"b\\c\nd\u0001</script>","full_path":"/x/a\"b\\c\nd\u0001</script>","file_type":"unknown","is_dot_file":true})");
+      R"({"name":"a\"b\\c\nd\u0001</script>","full_path":"/x/a\"b\\c\nd\u0001</script>","file_type":"unknown","is_dot_file":true,"size":null,"modified":null,"type":null})");
   EXPECT_EQ(json_string("caf\xC3\xA9 \xE2\x80\xA8"), "\"caf\xC3\xA9 \xE2\x80\xA8\"");
 }
 
@@ -34,21 +34,22 @@ TEST(RecordsJson, KindsHaveThePagesNames) {
   EXPECT_EQ(entry_kind_text(EntryKind::unknown), "unknown");
   EXPECT_EQ(
       to_json(OpenDirReturn{"/", {{"d", "/d", EntryKind::dir, false}, kNotes}}),
-      R"({"current_path":"/","file_data":[{"name":"d","full_path":"/d","file_type":"dir","is_dot_file":false},{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false}]})");
+      R"({"current_path":"/","file_data":[{"name":"d","full_path":"/d","file_type":"dir","is_dot_file":false,"size":null,"modified":null,"type":null},{"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false,"size":null,"modified":null,"type":null}]})");
 }
 
-TEST(RecordsJson, ARecordWhosePathIsNotTextCarriesItLast) {
+TEST(RecordsJson, ARecordWhosePathIsNotTextCarriesItAfterTheFourMembers) {
   const FileData lossy{"clash\xEF\xBF\xBD.txt", "/t/clash\xEF\xBF\xBD.txt", EntryKind::file, false,
                        "/t/clash\xFF.txt"};
   EXPECT_EQ(
       record_json(lossy),
-      R"({"name":"clash�.txt","full_path":"/t/clash�.txt","file_type":"file","is_dot_file":false,"full_path_bytes":"L3QvY2xhc2j/LnR4dA=="})");
-  // A listing of a folder whose own path is not text carries that path last too.
+      R"({"name":"clash�.txt","full_path":"/t/clash�.txt","file_type":"file","is_dot_file":false,"full_path_bytes":"L3QvY2xhc2j/LnR4dA==","size":null,"modified":null,"type":null})");
+  // A listing of a folder whose own path is not text carries it after the records.
   EXPECT_EQ(
       to_json(OpenDirReturn{"/t/dir\xFF",
                             {{"ERROR", "ERROR", EntryKind::dir, false, "/t/dir\xFF/x\xFE"}}}),
       "{\"current_path\":\"/t/dir\xFF\",\"file_data\":[{\"name\":\"ERROR\",\"full_path\":\"ERROR\","
-      "\"file_type\":\"dir\",\"is_dot_file\":false,\"full_path_bytes\":\"L3QvZGly/y94/g==\"}],"
+      "\"file_type\":\"dir\",\"is_dot_file\":false,\"full_path_bytes\":\"L3QvZGly/y94/g==\","
+      "\"size\":null,\"modified\":null,\"type\":null}],"
       "\"current_path_bytes\":\"L3QvZGly/w==\"}");
 }
 
@@ -70,18 +71,43 @@ TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
   EXPECT_NE(text.find(R"("kinds":"fFdDuUffdfffd")"), std::string::npos) << text;
   // The one record whose full path is not its path carries it in base64.
   EXPECT_NE(text.find(R"("bytes":[7,"L2hvbWUvYW5uL2JhZP/+IG5hbWU="])"), std::string::npos) << text;
+  // Each distinct type crosses once; the rows name it by its index.
+  EXPECT_NE(
+      text.find(
+          R"("sizes":[532,0,4096,null,null,null,18446744073709551615,12,null,1,null,null,null])"),
+      std::string::npos)
+      << text;
+  EXPECT_NE(text.find(R"("types":[0,0,1,1,null,null,2,0,null,0,null,null,null])"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(R"("type_table":[["text/plain","Plain text document","text"],)"
+                      R"(["inode/directory","Folder","folder"],["x-odd/it's \"q\" \\ )"
+                      "\xE2\x80\xA8\""),
+            std::string::npos)
+      << text;
+}
+
+TEST(RecordsJson, WritesDetailsAfterTheFourMembers) {
+  EXPECT_EQ(
+      record_json(awkward_records()[0]),
+      R"({"name":"notes.txt","full_path":"/home/ann/notes.txt","file_type":"file","is_dot_file":false,)"
+      R"("size":532,"modified":1733234700000,)"
+      R"("type":{"mime":"text/plain","description":"Plain text document","kind":"text"}})");
+  EXPECT_NE(record_json(awkward_records()[1]).find(R"(true,"size":0,"modified":-86400000,)"),
+            std::string::npos);
 }
 
 TEST(CompactRecordsTest, StartsAfreshAfterEachTake) {
   CompactRecords compact;
-  EXPECT_EQ(compact.take(),
-            R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[],"bytes":[]})");
+  EXPECT_EQ(
+      compact.take(),
+      R"({"names":[],"kinds":"","parents":[],"runs":[],"paths":[],"sizes":[],"modified":[],"types":[],"type_table":[]})");
   compact.add(awkward_records()[0]);
   compact.take();
   compact.add(awkward_records()[2]);
   EXPECT_EQ(
       compact.take(),
-      R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[],"bytes":[]})");
+      R"({"names":["docs"],"kinds":"d","parents":["/home/ann/"],"runs":[0,1],"paths":[],"sizes":[4096],"modified":[0],"types":[0],"type_table":[["inode/directory","Folder","folder"]]})");
   EXPECT_EQ(compact.size(), 0u);
 }
 

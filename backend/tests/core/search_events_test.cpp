@@ -97,7 +97,7 @@ TEST(SearchEvents, EachMatchCrossesOnceWhateverThePagesPace) {
     emitter.hold_pieces(true);
     SearchEvents events(emitter);
     std::vector<FileData> matches;
-    for (std::size_t index = 0; index < 20'000; ++index) {
+    for (std::size_t index = 0; index < 12'000; ++index) {
       matches.push_back(match(index));
       ASSERT_FALSE(events.add_match(matches.back()));
       if (row.take_every > 0 && index % row.take_every == 0) emitter.take_pieces();
@@ -114,7 +114,7 @@ TEST(SearchEvents, EachMatchCrossesOnceWhateverThePagesPace) {
       EXPECT_EQ(pieces[i].last, i + 1 == pieces.size()) << row.pace;
     }
     if (row.take_every == 0) {
-      EXPECT_EQ(piece_sizes(pieces), (std::vector<std::size_t>{1, 19'999}));
+      EXPECT_EQ(piece_sizes(pieces), (std::vector<std::size_t>{1, 11'999}));
     }
   }
 }

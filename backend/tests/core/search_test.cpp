@@ -3,6 +3,7 @@
 #include "core/search.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <optional>
@@ -609,9 +610,14 @@ TEST(SearchFiles, ThroughTheDispatcherWritesToTheStandardStreams) {
   const auto pieces = caller->emitter().pieces();
   EXPECT_EQ(caller->emitter().streams(), 2u);
   ASSERT_EQ(pieces.size(), 3u);
-  EXPECT_EQ(records_json(joined_records({pieces[0]})),
-            R"([{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
-                R"(","file_type":"file","is_dot_file":false}])");
+  struct stat notes;
+  ASSERT_EQ(stat((dir / "docs/notes.txt").c_str(), &notes), 0);
+  EXPECT_EQ(
+      records_json(joined_records({pieces[0]})),
+      R"([{"name":"notes.txt","full_path":")" + dir / "docs/notes.txt" +
+          R"(","file_type":"file","is_dot_file":false,"size":5,"modified":)" +
+          std::to_string(notes.st_mtim.tv_sec * 1000 + notes.st_mtim.tv_nsec / 1000000) +
+          R"(,"type":{"mime":"text/plain","description":"Plain text document","kind":"text"}}])");
   EXPECT_FALSE(pieces[0].last);
   for (const std::size_t ending : {1, 2}) {
     EXPECT_TRUE(pieces[ending].last);

@@ -14,6 +14,64 @@ std::string text_of(const rapidjson::Value& value) {
   return std::string(value.GetString(), value.GetStringLength());
 }
 
+// The broad kind named by its text, if any.
+std::optional<BroadKind> broad_kind_named(std::string_view text) {
+  for (int kind = 0; kind <= static_cast<int>(BroadKind::unknown); ++kind) {
+    if (broad_kind_text(static_cast<BroadKind>(kind)) == text) return static_cast<BroadKind>(kind);
+  }
+  return std::nullopt;
+}
+
+// Reads the details of `records` from the lists "sizes", "modified", "types" and the table
+// "type_table"; false when they do not add up.
+bool read_details(const rapidjson::Value& compact, std::vector<FileData>& records) {
+  const auto list = [&](const char* key) -> const rapidjson::Value* {
+    const auto found = compact.FindMember(key);
+    if (found == compact.MemberEnd() || !found->value.IsArray()) return nullptr;
+    return &found->value;
+  };
+  const rapidjson::Value* sizes = list("sizes");
+  const rapidjson::Value* modified = list("modified");
+  const rapidjson::Value* types = list("types");
+  const rapidjson::Value* table = list("type_table");
+  if (sizes == nullptr || modified == nullptr || types == nullptr || table == nullptr ||
+      sizes->Size() != records.size() || modified->Size() != records.size() ||
+      types->Size() != records.size()) {
+    return false;
+  }
+  std::vector<const ContentType*> interned;
+  for (const rapidjson::Value& row : table->GetArray()) {
+    if (!row.IsArray() || row.Size() != 3 || !row[0].IsString() || !row[1].IsString() ||
+        !row[2].IsString()) {
+      return false;
+    }
+    const auto kind = broad_kind_named(text_of(row[2]));
+    if (!kind) return false;
+    const ContentType& type = intern_content_type(text_of(row[0]), *kind);
+    if (type.description != text_of(row[1])) return false;
+    interned.push_back(&type);
+  }
+  for (rapidjson::SizeType i = 0; i < records.size(); ++i) {
+    const rapidjson::Value &size = (*sizes)[i], &time = (*modified)[i], &type = (*types)[i];
+    if (size.IsUint64()) {
+      records[i].size = size.GetUint64();
+    } else if (!size.IsNull()) {
+      return false;
+    }
+    if (time.IsInt64()) {
+      records[i].modified_ms = time.GetInt64();
+    } else if (!time.IsNull()) {
+      return false;
+    }
+    if (type.IsUint() && type.GetUint() < interned.size()) {
+      records[i].type = interned[type.GetUint()];
+    } else if (!type.IsNull()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::optional<std::vector<FileData>> read_records(const rapidjson::Value& compact) {
   if (!compact.IsObject()) return std::nullopt;
   const auto member = [&](const char* key) -> const rapidjson::Value* {
@@ -73,18 +131,19 @@ std::optional<std::vector<FileData>> read_records(const rapidjson::Value& compac
     records[index.GetUint()].full_path = text_of((*paths)[i + 1]);
   }
   // Older writers sent no "bytes"; the page's reader takes that as none.
-  const rapidjson::Value* bytes = member("bytes");
-  if (bytes == nullptr) return records;
-  if (!bytes->IsArray() || bytes->Size() % 2 != 0) return std::nullopt;
-  for (rapidjson::SizeType i = 0; i < bytes->Size(); i += 2) {
-    const rapidjson::Value& index = (*bytes)[i];
-    if (!index.IsUint() || index.GetUint() >= records.size() || !(*bytes)[i + 1].IsString()) {
-      return std::nullopt;
+  if (const rapidjson::Value* bytes = member("bytes"); bytes != nullptr) {
+    if (!bytes->IsArray() || bytes->Size() % 2 != 0) return std::nullopt;
+    for (rapidjson::SizeType i = 0; i < bytes->Size(); i += 2) {
+      const rapidjson::Value& index = (*bytes)[i];
+      if (!index.IsUint() || index.GetUint() >= records.size() || !(*bytes)[i + 1].IsString()) {
+        return std::nullopt;
+      }
+      auto path = base64_decode(text_of((*bytes)[i + 1]));
+      if (!path) return std::nullopt;
+      records[index.GetUint()].path_bytes = std::move(*path);
     }
-    auto path = base64_decode(text_of((*bytes)[i + 1]));
-    if (!path) return std::nullopt;
-    records[index.GetUint()].path_bytes = std::move(*path);
   }
+  if (!read_details(compact, records)) return std::nullopt;
   return records;
 }
 

@@ -167,24 +167,50 @@ std::vector<FileData> joined_records(const std::vector<SentPiece>& pieces) {
 }
 
 const std::vector<FileData>& awkward_records() {
-  static const std::vector<FileData> records = {
-      {"notes.txt", "/home/ann/notes.txt", EntryKind::file, false},
-      {".profile", "/home/ann/.profile", EntryKind::file, true},
-      {"docs", "/home/ann/docs", EntryKind::dir, false},
-      {".cache", "/home/ann/.cache", EntryKind::dir, true},
-      {"pipe", "/home/ann/docs/pipe", EntryKind::unknown, false},
-      {".sock", "/home/ann/docs/.sock", EntryKind::unknown, true},
-      {"back home", "/home/ann/back home", EntryKind::file, false},
-      {"ERROR", "ERROR", EntryKind::file, false, "/home/ann/bad\xFF\xFE name"},
-      {"", "/home/ann/trailing/", EntryKind::dir, false},
-      {"it's \"q\" \\ \n\r\t\x01\x1F</script>", "/x/it's \"q\" \\ \n\r\t\x01\x1F</script>",
-       EntryKind::file, false},
-      {"caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
-       "/x/caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
-       EntryKind::file, false},
-      {"a/b", "/elsewhere/entirely", EntryKind::file, false},
-      {"ann", "/home/ann", EntryKind::dir, false},
-  };
+  static const std::vector<FileData> records = [] {
+    std::vector<FileData> rows = {
+        {"notes.txt", "/home/ann/notes.txt", EntryKind::file, false},
+        {".profile", "/home/ann/.profile", EntryKind::file, true},
+        {"docs", "/home/ann/docs", EntryKind::dir, false},
+        {".cache", "/home/ann/.cache", EntryKind::dir, true},
+        {"pipe", "/home/ann/docs/pipe", EntryKind::unknown, false},
+        {".sock", "/home/ann/docs/.sock", EntryKind::unknown, true},
+        {"back home", "/home/ann/back home", EntryKind::file, false},
+        {"ERROR", "ERROR", EntryKind::file, false, "/home/ann/bad\xFF\xFE name"},
+        {"", "/home/ann/trailing/", EntryKind::dir, false},
+        {"it's \"q\" \\ \n\r\t\x01\x1F</script>", "/x/it's \"q\" \\ \n\r\t\x01\x1F</script>",
+         EntryKind::file, false},
+        {"caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+         "/x/caf\xC3\xA9 \xE2\x80\xA8\xE2\x80\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+         EntryKind::file, false},
+        {"a/b", "/elsewhere/entirely", EntryKind::file, false},
+        {"ann", "/home/ann", EntryKind::dir, false},
+    };
+    // Details of every shape: none, zero, the largest, before 1970, and types shared by rows,
+    // one of them with a MIME type that needs escaping.
+    const ContentType& text = intern_content_type("text/plain", BroadKind::text);
+    const ContentType& folder = intern_content_type("inode/directory", BroadKind::folder);
+    const ContentType& odd = intern_content_type("x-odd/it's \"q\" \\ \u2028", BroadKind::unknown);
+    rows[0].size = 532;
+    rows[0].modified_ms = 1733234700000;
+    rows[0].type = &text;
+    rows[1].size = 0;
+    rows[1].modified_ms = -86400000;
+    rows[1].type = &text;
+    rows[2].size = 4096;
+    rows[2].modified_ms = 0;
+    rows[2].type = &folder;
+    rows[3].type = &folder;
+    rows[6].size = 18446744073709551615u;
+    rows[6].modified_ms = 253402300799999;
+    rows[6].type = &odd;
+    rows[7].size = 12;
+    rows[7].modified_ms = 1;
+    rows[7].type = &text;
+    rows[9].size = 1;
+    rows[9].type = &text;
+    return rows;
+  }();
   return records;
 }
 

@@ -23,6 +23,11 @@ const EVENT_MODULE = "Event";
  * @property {boolean} is_dot_file whether the name begins with "."
  * @property {string} [full_path_bytes] the real path in base64, present only when it is not
  *   valid UTF-8 and `full_path` therefore cannot spell it
+ * @property {number | null} size the size in bytes (a link's target's), null when unreadable
+ * @property {number | null} modified the modification time in milliseconds since 1970 (a
+ *   link's target's), null when unreadable
+ * @property {{ mime: string, description: string, kind: string } | null} type the MIME type
+ *   guessed from the name, its description and its broad kind, null when unknown
  */
 
 /**

@@ -28,12 +28,29 @@ const LOWER_CASE = 97; // "a"
 /**
  * Expands records in their compact form: names, one kind letter each, and full paths as runs
  * of records under one parent, `runs` holding (parent index, count) pairs, with the paths that
- * are not parent + name spelled out in `paths` as (record index, path) pairs, and the real paths
- * of records whose path is not valid UTF-8 in `bytes` as (record index, base64) pairs.
- * @param {{ names: string[], kinds: string, parents: string[], runs: number[], paths: any[], bytes?: any[] }} compact
+ * are not parent + name spelled out in `paths` as (record index, path) pairs, the real paths
+ * of records whose path is not valid UTF-8 in `bytes` as (record index, base64) pairs, and the
+ * details: `sizes`, `modified` and `types`, an index into `type_table` ([mime, description,
+ * kind] each), every type becoming one object shared by its rows. Members keep the order of a
+ * record written whole.
+ * @param {{ names: string[], kinds: string, parents: string[], runs: number[], paths: any[], bytes?: any[], sizes: (number|null)[], modified: (number|null)[], types: (number|null)[], type_table: string[][] }} compact
  * @returns {import("./ipc.js").FileData[]}
  */
-export function expandRecords({ names, kinds, parents, runs, paths, bytes = [] }) {
+export function expandRecords({
+  names,
+  kinds,
+  parents,
+  runs,
+  paths,
+  bytes = [],
+  sizes,
+  modified,
+  types,
+  type_table,
+}) {
+  const table = type_table.map(([mime, description, kind]) => ({ mime, description, kind }));
+  const realPaths = new Map();
+  for (let i = 0; i < bytes.length; i += 2) realPaths.set(bytes[i], bytes[i + 1]);
   // Made at its full length and filled in order: a million records come in about a fifth less
   // time than by pushing them one by one.
   const records = new Array(names.length);
@@ -44,17 +61,35 @@ export function expandRecords({ names, kinds, parents, runs, paths, bytes = [] }
       const name = names[at];
       const kind = kinds.charCodeAt(at);
       const lower = kind | 32;
-      records[at] = {
-        name,
-        full_path: parent + name,
-        file_type: lower === FILE ? "file" : lower === DIR ? "dir" : "unknown",
-        is_dot_file: kind < LOWER_CASE,
-      };
+      const type = types[at];
+      const file_type = lower === FILE ? "file" : lower === DIR ? "dir" : "unknown";
+      const is_dot_file = kind < LOWER_CASE;
+      const full_path = parent + name;
+      records[at] =
+        realPaths.size !== 0 && realPaths.has(at)
+          ? {
+              name,
+              full_path,
+              file_type,
+              is_dot_file,
+              full_path_bytes: realPaths.get(at),
+              size: sizes[at],
+              modified: modified[at],
+              type: type === null ? null : table[type],
+            }
+          : {
+              name,
+              full_path,
+              file_type,
+              is_dot_file,
+              size: sizes[at],
+              modified: modified[at],
+              type: type === null ? null : table[type],
+            };
     }
   }
   records.length = at;
   for (let i = 0; i < paths.length; i += 2) records[paths[i]].full_path = paths[i + 1];
-  for (let i = 0; i < bytes.length; i += 2) records[bytes[i]].full_path_bytes = bytes[i + 1];
   return records;
 }
 

@@ -82,6 +82,9 @@ function makePage({ loading = true, ...config } = {}) {
 }
 
 // Records in the compact form, as the backend writes them: every name under one parent.
+// The details every record made by compact() carries.
+const DETAILS = { size: 1, modified: 0, type: null };
+
 function compact(names, parent = "/t/") {
   return {
     names,
@@ -89,6 +92,10 @@ function compact(names, parent = "/t/") {
     parents: [parent],
     runs: names.length > 0 ? [0, names.length] : [],
     paths: [],
+    sizes: names.map(() => 1),
+    modified: names.map(() => 0),
+    types: names.map(() => null),
+    type_table: [],
   };
 }
 
@@ -184,12 +191,12 @@ describe("answer", () => {
       {
         current_path: "/t",
         file_data: [
-          { name: "a", full_path: "/t/a", file_type: "file", is_dot_file: false },
-          { name: ".b", full_path: "/t/.b", file_type: "file", is_dot_file: true },
+          { name: "a", full_path: "/t/a", file_type: "file", is_dot_file: false, ...DETAILS },
+          { name: ".b", full_path: "/t/.b", file_type: "file", is_dot_file: true, ...DETAILS },
         ],
         focus: "a",
       },
-      [{ name: "c", full_path: "/t/c", file_type: "file", is_dot_file: false }],
+      [{ name: "c", full_path: "/t/c", file_type: "file", is_dot_file: false, ...DETAILS }],
     ]);
   });
 
@@ -203,20 +210,75 @@ describe("answer", () => {
 });
 
 describe("expandRecords", () => {
-  it("expands kinds, dot files, runs under several parents and paths spelled out", () => {
+  it("expands kinds, dot files, runs under several parents, paths spelled out and details", () => {
     const records = expandRecords({
       names: ["a", ".d", "x", "odd"],
       kinds: "fDud",
       parents: ["/one/", "/two/"],
       runs: [0, 2, 1, 2],
       paths: [3, "/elsewhere/odd"],
+      bytes: [2, "L3R3by94/w=="],
+      sizes: [5, 4096, null, 0],
+      modified: [-1000, 0, null, 1700000000000],
+      types: [0, 1, null, 1],
+      type_table: [
+        ["text/plain", "Plain text document", "text"],
+        ["inode/directory", "Folder", "folder"],
+      ],
     });
+    const text = { mime: "text/plain", description: "Plain text document", kind: "text" };
+    const folder = { mime: "inode/directory", description: "Folder", kind: "folder" };
     expect(records).toEqual([
-      { name: "a", full_path: "/one/a", file_type: "file", is_dot_file: false },
-      { name: ".d", full_path: "/one/.d", file_type: "dir", is_dot_file: true },
-      { name: "x", full_path: "/two/x", file_type: "unknown", is_dot_file: false },
-      { name: "odd", full_path: "/elsewhere/odd", file_type: "dir", is_dot_file: false },
+      {
+        name: "a",
+        full_path: "/one/a",
+        file_type: "file",
+        is_dot_file: false,
+        size: 5,
+        modified: -1000,
+        type: text,
+      },
+      {
+        name: ".d",
+        full_path: "/one/.d",
+        file_type: "dir",
+        is_dot_file: true,
+        size: 4096,
+        modified: 0,
+        type: folder,
+      },
+      {
+        name: "x",
+        full_path: "/two/x",
+        file_type: "unknown",
+        is_dot_file: false,
+        full_path_bytes: "L3R3by94/w==",
+        size: null,
+        modified: null,
+        type: null,
+      },
+      {
+        name: "odd",
+        full_path: "/elsewhere/odd",
+        file_type: "dir",
+        is_dot_file: false,
+        size: 0,
+        modified: 1700000000000,
+        type: folder,
+      },
     ]);
+    // Members in the order of a record written whole, and one object per type.
+    expect(Object.keys(records[2])).toEqual([
+      "name",
+      "full_path",
+      "file_type",
+      "is_dot_file",
+      "full_path_bytes",
+      "size",
+      "modified",
+      "type",
+    ]);
+    expect(records[1].type).toBe(records[3].type);
   });
 });
 
