@@ -88,9 +88,10 @@ export function operands(entries, selection, focusIndex) {
 }
 
 /**
- * Returns how many rows are selected and their total size, counting only rows
- * whose size is known (null when none is).
- * @param {{ full_path: string, size?: number }[]} entries
+ * Returns how many rows are selected and their total size, counting only the
+ * rows that are not folders and whose size is known (null when none is): a
+ * folder's own size says nothing of what it holds.
+ * @param {{ full_path: string, file_type?: string, size?: number | null }[]} entries
  * @param {Selection} selection
  * @returns {{ count: number, bytes: number | null }}
  */
@@ -100,7 +101,8 @@ export function selectionSummary(entries, selection) {
   for (const entry of entries) {
     if (!selection.paths.has(entry.full_path)) continue;
     count++;
-    if (typeof entry.size === "number") bytes = (bytes ?? 0) + entry.size;
+    if (entry.file_type !== "dir" && typeof entry.size === "number")
+      bytes = (bytes ?? 0) + entry.size;
   }
   return { count, bytes };
 }

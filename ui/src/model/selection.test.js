@@ -70,9 +70,11 @@ describe("selection", () => {
     expect(operands([], NO_SELECTION, 0)).toEqual([]);
   });
 
-  it("counts the selected rows and adds up the sizes known", () => {
+  it("counts the selected rows and adds up the sizes known, folders left out", () => {
     const all = everyRow(rows);
     expect(selectionSummary(rows, all)).toEqual({ count: 5, bytes: 300 });
+    const folder = [...rows, { name: "f", full_path: "/f/f", file_type: "dir", size: 4096 }];
+    expect(selectionSummary(folder, everyRow(folder))).toEqual({ count: 6, bytes: 300 });
     const unknown = { paths: new Set(["/f/c", "/f/d"]), anchor: 2 };
     expect(selectionSummary(rows, unknown)).toEqual({ count: 2, bytes: null });
   });
