@@ -96,6 +96,16 @@ export function searchStatusText({ folder, count, running, hidden = false }) {
   return count === 0 ? "No matches" : matchesText(count);
 }
 
+/**
+ * Returns why a file operation is refused on a path whose name is not valid
+ * UTF-8: the file commands take path texts, which cannot spell it.
+ * @param {string} path the path as shown
+ * @returns {string}
+ */
+export function unspellableText(path) {
+  return `Cannot change ${path}: its name is not valid UTF-8`;
+}
+
 const UNITS = ["kB", "MB", "GB", "TB", "PB"];
 
 /**

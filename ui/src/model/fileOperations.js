@@ -11,6 +11,7 @@ import {
   jobProgressText,
   selectionText,
   trashedText,
+  unspellableText,
 } from "../lib/statusText.js";
 import { baseName, folderOf, freeFolderName } from "../lib/names.js";
 import {
@@ -292,8 +293,28 @@ function undone(state, effects, helpers, { ok, value, operation }) {
   return afterChange(next, effects, helpers, value.undone[0]?.before || null);
 }
 
+// Commands that act on the rows chosen, and those that write into the folder shown.
+const ON_ROWS = new Set(["rename", "trash", "deletePermanently", "copy", "cut"]);
+const INTO_FOLDER = new Set(["newFolder", "paste"]);
+
+// The refusal of a command on rows whose path only their real bytes spell (the file
+// commands take path texts, which would name another file), or in such a folder; null
+// when the command may go on.
+function unspellable(state, command, entries) {
+  if (ON_ROWS.has(command)) {
+    const entry = entries.find((each) => typeof each.full_path_bytes === "string");
+    if (entry) return unspellableText(entry.full_path);
+  }
+  if (INTO_FOLDER.has(command) && typeof state.listing.bytes === "string") {
+    return unspellableText(state.listing.path);
+  }
+  return null;
+}
+
 // Acts on a key command that concerns the selection or files; undefined for others.
-function fileKey(state, effects, command) {
+function fileKey(state, effects, command, helpers) {
+  const refusal = unspellable(state, command, targets(state));
+  if (refusal !== null) return helpers.showFailure(state, effects, refusal);
   const current = focusedIndex(state);
   switch (command) {
     case "toggleSelection": {
@@ -362,7 +383,11 @@ function paste(state, effects, destination) {
 
 // A command of a row's menu: on the selected rows when that row is one of them,
 // otherwise on that row alone; the list's menu (no row) pastes into the folder shown.
-function rowCommand(state, effects, { command, entry }) {
+function rowCommand(state, effects, { command, entry }, helpers) {
+  const chosen =
+    entry !== null && state.selection.paths.has(entry.full_path) ? targets(state) : [entry];
+  const refusal = unspellable(state, command, entry === null ? [] : chosen);
+  if (refusal !== null) return helpers.showFailure(state, effects, refusal);
   if (entry === null) {
     if (command === "newFolder") return startNewFolder(state);
     return command === "paste" ? paste(state, effects, shownFolder(state)) : state;
@@ -414,7 +439,7 @@ function selectRow(state, { index, toggle, range }) {
 export function fileStep(state, effects, action, helpers) {
   switch (action.type) {
     case "keyPressed":
-      return fileKey(state, effects, action.command);
+      return fileKey(state, effects, action.command, helpers);
     case "selectRow":
       return selectRow(state, action);
     case "newFolder":
@@ -439,7 +464,7 @@ export function fileStep(state, effects, action, helpers) {
       return afterChange(recorded(closed, operation, action.redo), effects, helpers, action.value);
     }
     case "rowCommand":
-      return rowCommand(state, effects, action);
+      return rowCommand(state, effects, action, helpers);
     case "trashed": {
       if (!action.ok) return failed(state, effects, helpers, action.value);
       const { trashed, failed: refused } = action.value;

@@ -227,6 +227,24 @@ describe("trash, delete, undo and redo", () => {
   });
 });
 
+describe("paths the commands cannot spell", () => {
+  it("refuses to act on a row whose name is not UTF-8, or to write into such a folder", () => {
+    const odd = { ...entry("/home/ann/ERROR"), full_path_bytes: "L2hvbWUvYW5uL/8=" };
+    const listing = { ...HOME, file_data: [odd, ...HOME.file_data] };
+    let { state, effects } = run([{ type: "goHome" }, answer(listing), key("trash")]);
+    expect(calls(effects, "trash_entries")).toEqual([]);
+    expect(statusLine(state)).toEqual({
+      text: "Cannot change /home/ann/ERROR: its name is not valid UTF-8",
+      failure: true,
+    });
+    ({ state, effects } = run([{ type: "rowCommand", command: "copy", entry: odd }], state));
+    expect(calls(effects, "set_clipboard_files")).toEqual([]);
+    const folder = { ...HOME, current_path_bytes: "L2hvbWUv/w==" };
+    ({ state, effects } = run([{ type: "goHome" }, answer(folder), key("paste")], state));
+    expect(calls(effects, "read_clipboard_files")).toEqual([]);
+  });
+});
+
 describe("clipboard and jobs", () => {
   const conflict = {
     jobId: "search-job-1",
