@@ -427,7 +427,19 @@ function selectRow(state, { index, toggle, range }) {
 
 /**
  * Acts on `action` when it concerns the selection or files and returns the
- * next state; returns undefined for every other action. `helpers` are the
+ * next state; returns undefined for every other action. Its actions:
+ *   { type: "keyPressed", command }          the key commands of the selection and files
+ *                                            (see keys.js); others go on to the explorer
+ *   { type: "selectRow", index, toggle, range } Ctrl+click (toggle) or Shift+click (range)
+ *   { type: "rowCommand", command, entry }   a row's menu (entry null: the list's menu)
+ *   { type: "nameCommitted", name } { type: "nameCancelled" }  the name field
+ *   { type: "deleteAnswered", confirmed }    the delete question answered
+ *   { type: "answerConflict", choice, applyToAll } { type: "cancelJob", jobId }
+ *   { type: "jobProgress", payload, at } { type: "jobConflict", payload }  job events
+ *   { type: "jobEnded", jobId, ok, value, redo } a job's answer
+ *   { type: "noticeExpired", ticket }
+ *   and the answers of its "call" effects: "renamed", "folderCreated", "trashed", "deleted",
+ *   "undone", "clipboardSet", "clipboardRead", each with `ok` and `value`. `helpers` are the
  * explorer's own steps: `reread` (read the shown folder again in place) and
  * `showFailure` (a text in the status line for a while).
  * @param {object} state the explorer's state
