@@ -1,7 +1,7 @@
 """Changing files from the list with real keys and clicks: selecting with Ctrl and Shift, a
 rename with F2, Delete then Undo, copy and paste through the desktop's clipboard with a
-conflict answered Keep both, the clipboard in the formats other file managers use, and a job's
-progress in the status line."""
+conflict answered Keep both, the clipboard in the formats other file managers use, a job's
+progress in the status line, and a row dragged onto a folder row."""
 
 import shutil
 import subprocess
@@ -12,6 +12,7 @@ from desktop_helpers import (
     capture_screen,
     click_element,
     focus_files_window,
+    geometry,
     needs_xdotool,
     press,
     settle_input,
@@ -269,3 +270,31 @@ def test_a_jobs_progress_shows_with_cancel(app, workspace):
     assert all((big / f"part-{index:02}.bin").stat().st_size == 64 * 1024 * 1024
                for index in range(40))
     shutil.rmtree(big)
+
+
+def test_a_row_dragged_onto_a_folder_row_moves_into_it(app):
+    """Pressed on a row, moved in steps onto the folder row and released: the file moves."""
+    driver = app.driver
+    go_to(driver, app.home)
+    window = focus_files_window()
+    _, _, _, height = geometry(window)
+    top = height - driver.execute_script("return innerHeight")
+
+    def centre(name):
+        box = driver.execute_script(
+            "const r = arguments[0].getClientRects()[0];"
+            "return [r.left + r.width / 2, r.top + r.height / 2]", scroll_to_row(driver, name))
+        return round(box[0]), round(top + box[1])
+
+    (fx, fy), (tx, ty) = centre("report.md"), centre("docs")
+    steps = [["mousemove", "--window", window, str(fx), str(fy)], ["mousedown", "1"]]
+    for step in range(1, 11):
+        steps.append(["mousemove", "--window", window, str(fx + (tx - fx) * step // 10),
+                      str(fy + (ty - fy) * step // 10)])
+        steps.append(["sleep", "0.05"])
+    steps.append(["mouseup", "1"])
+    for command in steps:
+        subprocess.run(["xdotool", *command], check=True)
+    wait_until((app.home / "docs" / "report.md").exists, message="the row moved into docs")
+    assert (app.home / "docs" / "report.md").read_text() == "# report\n"
+    assert not (app.home / "report.md").exists()

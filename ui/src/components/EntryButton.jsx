@@ -1,6 +1,7 @@
 // One row of the entry list: an entry's icon, name, folder (for a search match) and tooltip.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { memo } from "../lib/memo.js";
+import { fileAddress } from "../lib/names.js";
 import { EntryIcon } from "./EntryIcon.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
 
@@ -25,6 +26,9 @@ function rowName(data, folder) {
  * on it for a moment. Ctrl+click toggles the row's selection and Shift+click
  * selects the range from the focused row, through `selectRow`, without opening;
  * `selected` is what the row announces, `marked` whether it is drawn selected.
+ * With `drag`, the row can be dragged out to other programs as file addresses
+ * (the paths `drag.paths` gives); while rows of the list are dragged
+ * (`dragging`), a folder row takes them through `drag.drop`, Ctrl to copy.
  */
 export const EntryButton = memo(function EntryButton({
   data,
@@ -38,6 +42,8 @@ export const EntryButton = memo(function EntryButton({
   focusRow,
   showMenu,
   selectRow,
+  drag = null,
+  dragging = false,
 }) {
   const [hovered, setHovered] = useState(false);
   const timer = useRef(0);
@@ -70,6 +76,28 @@ export const EntryButton = memo(function EntryButton({
     focusRow(index);
     openEntry(data);
   };
+  const dragStart = (event) => {
+    const paths = drag.paths(data);
+    if (paths.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    event.dataTransfer.setData("text/uri-list", `${paths.map(fileAddress).join("\r\n")}\r\n`);
+    event.dataTransfer.setData("text/plain", paths.join("\n"));
+    event.dataTransfer.effectAllowed = "copyMove";
+    drag.started(paths);
+  };
+  const takes = dragging && data.file_type === "dir";
+  const dragOver = (event) => {
+    if (!takes) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = event.ctrlKey ? "copy" : "move";
+  };
+  const drop = (event) => {
+    if (!takes) return;
+    event.preventDefault();
+    drag.drop(data, event.ctrlKey);
+  };
   return (
     <button
       role="option"
@@ -85,6 +113,11 @@ export const EntryButton = memo(function EntryButton({
       onFocus={() => focusRow(index)}
       onMouseEnter={enter}
       onMouseLeave={leave}
+      draggable={drag === null ? undefined : "true"}
+      onDragStart={drag === null ? undefined : dragStart}
+      onDragEnd={drag === null ? undefined : drag.ended}
+      onDragOver={dragOver}
+      onDrop={drop}
     >
       {hovered && <EntryTooltip data={data} />}
       <EntryIcon fileType={data.file_type} />

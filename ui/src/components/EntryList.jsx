@@ -46,7 +46,7 @@ function visibleBand() {
  * each one is below that folder. Rows whose path is in `selection` are drawn
  * and announced selected (the focused row is announced while none is); an open
  * `naming` draws its field in place of the row renamed, or as the first row
- * for a new folder.
+ * for a new folder. `drag` and `dragging` go to the rows (see `EntryButton`).
  */
 export function EntryList({
   entries,
@@ -65,6 +65,8 @@ export function EntryList({
   naming = null,
   commitName,
   cancelName,
+  drag = null,
+  dragging = false,
 }) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
@@ -235,6 +237,8 @@ export function EntryList({
         focusRow={focusRow}
         showMenu={showMenu}
         selectRow={selectRow}
+        drag={drag}
+        dragging={dragging}
       />,
     );
   }

@@ -61,6 +61,8 @@ export function ExplorerView() {
         naming={explorer.naming}
         commitName={explorer.commitName}
         cancelName={explorer.cancelName}
+        drag={explorer.drag}
+        dragging={explorer.dragging}
       />
       <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
       {explorer.rowMenu && (

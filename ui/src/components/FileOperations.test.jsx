@@ -201,4 +201,40 @@ describe("file operations in the view", () => {
     expect(edit("undo")).toBe("done");
     expect(edit("nonsense")).toBe("text");
   });
+
+  it("drags rows out as file addresses and moves them onto a folder row", async () => {
+    const drag = async (type, target, dataTransfer, modifiers = {}) => {
+      const event = new Event(type, { bubbles: true, cancelable: true });
+      Object.assign(event, { ctrlKey: false, ...modifiers });
+      Object.defineProperty(event, "dataTransfer", { value: dataTransfer });
+      await act(() => target.dispatchEvent(event));
+      return event;
+    };
+    const carried = {};
+    const transfer = { setData: (type, value) => (carried[type] = value) };
+    expect(row("notes.txt").getAttribute("draggable")).toBe("true");
+    await drag("dragstart", row("notes.txt"), transfer);
+    expect(carried).toEqual({
+      "text/uri-list": "file:///home/ann/notes.txt\r\n",
+      "text/plain": "/home/ann/notes.txt",
+    });
+    expect(transfer.effectAllowed).toBe("copyMove");
+    // A file row takes nothing; a folder row takes the rows, moving them.
+    expect((await drag("dragover", row("todo.md"), transfer)).defaultPrevented).toBe(false);
+    expect((await drag("dragover", row("docs"), transfer)).defaultPrevented).toBe(true);
+    expect(transfer.dropEffect).toBe("move");
+    expect((await drag("drop", row("docs"), transfer)).defaultPrevented).toBe(true);
+    await drag("dragend", row("notes.txt"), transfer);
+    await settle();
+    for (const subscription of bridge
+      .subscriptions("job-progress")
+      .concat(bridge.subscriptions("job-conflict"))) {
+      await act(() => bridge.resolve(subscription, subscription.message.event.length));
+    }
+    await settle();
+    expect(bridge.sent("move_entries")[0]).toMatchObject({
+      paths: ["/home/ann/notes.txt"],
+      destination: "/home/ann/docs",
+    });
+  });
 });

@@ -6,7 +6,7 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { listen } from "../bridge/ipc.js";
 import { keyCommand } from "../lib/keys.js";
 import { ORDER_KEY, initialState, ringIndex, statusLine } from "../model/explorer.js";
-import { deleteConfirmation } from "../model/fileOperations.js";
+import { deleteConfirmation, draggedPaths } from "../model/fileOperations.js";
 import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
@@ -60,6 +60,10 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  *   conflict asked about
  * @property {(action: { intent: string, jobId?: string }) => void} statusAction the status
  *   line's button: Undo, or Cancel of a job
+ * @property {{ paths: (entry: FileData) => string[], started: (paths: string[]) => void,
+ *   ended: () => void, drop: (entry: FileData, copy: boolean) => void }} drag rows dragged
+ *   out of the list and dropped on its folder rows
+ * @property {boolean} dragging whether rows of the list are being dragged
  */
 
 // The Edit menu's items that act on the list when no text field has the focus.
@@ -135,6 +139,12 @@ export function useExplorer() {
       answerDelete: (confirmed) => dispatch({ type: "deleteAnswered", confirmed }),
       answerConflict: (choice, applyToAll) =>
         dispatch({ type: "answerConflict", choice, applyToAll }),
+      drag: {
+        paths: (entry) => draggedPaths(store.getState(), entry),
+        started: (paths) => dispatch({ type: "dragStarted", paths }),
+        ended: () => dispatch({ type: "dragEnded" }),
+        drop: (entry, copy) => dispatch({ type: "droppedOnRow", entry, copy }),
+      },
       statusAction: (action) =>
         dispatch(
           action.intent === "cancelJob"
@@ -241,6 +251,7 @@ export function useExplorer() {
     naming: state.naming,
     deleteQuestion: deleteConfirmation(state),
     conflict: state.conflicts[0] ?? null,
+    dragging: state.dragging !== null,
     ...intents,
   };
 }

@@ -48,3 +48,13 @@ export function baseName(path) {
 export function folderOf(path) {
   return path.slice(0, path.lastIndexOf("/")) || "/";
 }
+
+/**
+ * Returns the "file://" address of absolute path `path`, every piece percent-encoded, as
+ * other programs read a dragged file.
+ * @param {string} path
+ * @returns {string}
+ */
+export function fileAddress(path) {
+  return `file://${path.split("/").map(encodeURIComponent).join("/")}`;
+}

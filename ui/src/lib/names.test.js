@@ -1,6 +1,6 @@
 // Tests of the names the page proposes.
 import { describe, expect, it } from "vitest";
-import { baseName, folderOf, freeFolderName, stemEnd } from "./names.js";
+import { baseName, fileAddress, folderOf, freeFolderName, stemEnd } from "./names.js";
 
 describe("names", () => {
   it.each([
@@ -25,5 +25,10 @@ describe("names", () => {
   it("splits a path into its folder and name", () => {
     expect([folderOf("/a/b"), baseName("/a/b")]).toEqual(["/a", "b"]);
     expect([folderOf("/a"), baseName("/a")]).toEqual(["/", "a"]);
+  });
+
+  it("writes a path as a file address", () => {
+    expect(fileAddress("/home/ann/a b#1%.txt")).toBe("file:///home/ann/a%20b%231%25.txt");
+    expect(fileAddress("/caf\u00e9")).toBe("file:///caf%C3%A9");
   });
 });

@@ -58,6 +58,7 @@ export const NOTICE_SHOWN_MS = 10000;
  * @property {object[]} conflicts the jobs' questions, oldest first
  * @property {number} jobCount how many jobs this page has named
  * @property {string | null} pendingFocus a path the focus goes to once the list shows it
+ * @property {string[] | null} dragging the paths of the rows being dragged, while they are
  */
 
 /**
@@ -75,6 +76,7 @@ export function initialFileState() {
     conflicts: [],
     jobCount: 0,
     pendingFocus: null,
+    dragging: null,
   };
 }
 
@@ -437,6 +439,8 @@ function selectRow(state, { index, toggle, range }) {
  *   { type: "answerConflict", choice, applyToAll } { type: "cancelJob", jobId }
  *   { type: "jobProgress", payload, at } { type: "jobConflict", payload }  job events
  *   { type: "jobEnded", jobId, ok, value, redo } a job's answer
+ *   { type: "dragStarted", paths } { type: "dragEnded" } rows dragged from the list
+ *   { type: "droppedOnRow", entry, copy }    dragged rows dropped on a folder row
  *   { type: "noticeExpired", ticket }
  *   and the answers of its "call" effects: "renamed", "folderCreated", "trashed", "deleted",
  *   "undone", "clipboardSet", "clipboardRead", each with `ok` and `value`. `helpers` are the
@@ -532,6 +536,12 @@ export function fileStep(state, effects, action, helpers) {
       return state;
     case "jobEnded":
       return jobEnded(state, effects, helpers, action);
+    case "dragStarted":
+      return { ...state, dragging: action.paths };
+    case "dragEnded":
+      return state.dragging === null ? state : { ...state, dragging: null };
+    case "droppedOnRow":
+      return dropped(state, effects, action);
     case "noticeExpired":
       return state.notice !== null && state.notice.ticket === action.ticket
         ? { ...state, notice: null }
@@ -539,6 +549,29 @@ export function fileStep(state, effects, action, helpers) {
     default:
       return undefined;
   }
+}
+
+/**
+ * Returns the paths a drag of `entry`'s row carries: the selected rows when it
+ * is one of them, otherwise that row; none when one of them has a name the
+ * file commands cannot spell.
+ * @param {object} state
+ * @param {FileData} entry
+ * @returns {string[]}
+ */
+export function draggedPaths(state, entry) {
+  const entries = state.selection.paths.has(entry.full_path) ? targets(state) : [entry];
+  if (unspellable(state, "copy", entries) !== null) return [];
+  return entries.map((each) => each.full_path);
+}
+
+// Rows dropped on the folder row `entry`: moved into it, or copied with Ctrl; never into
+// one of themselves.
+function dropped(state, effects, { entry, copy }) {
+  const paths = state.dragging;
+  const done = { ...state, dragging: null };
+  if (paths === null || entry.file_type !== "dir" || paths.includes(entry.full_path)) return done;
+  return startJob(done, effects, copy ? "copy" : "move", paths, entry.full_path);
 }
 
 /**

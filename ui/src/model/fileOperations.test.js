@@ -3,7 +3,7 @@
 // and jobs, as sequences of actions and the state and effects they lead to.
 import { describe, expect, it } from "vitest";
 import { initialState, statusLine, update } from "./explorer.js";
-import { NOTICE_SHOWN_MS } from "./fileOperations.js";
+import { NOTICE_SHOWN_MS, draggedPaths } from "./fileOperations.js";
 
 const entry = (path, file_type = "file", extra = {}) => {
   const name = path.slice(path.lastIndexOf("/") + 1);
@@ -342,5 +342,42 @@ describe("clipboard and jobs", () => {
       state,
     ));
     expect(statusLine(state)).toEqual({ text: "No space left on device", failure: true });
+  });
+});
+
+describe("dragging rows", () => {
+  it("carries the selection or the row, and moves onto a folder row, copying with Ctrl", () => {
+    let { state, effects } = run([...AT_HOME, key("next"), key("toggleSelection")]);
+    const [docs, a, b] = HOME.file_data;
+    expect(draggedPaths(state, a)).toEqual(["/home/ann/a.txt"]);
+    expect(draggedPaths(state, b)).toEqual(["/home/ann/b.txt"]);
+    ({ state, effects } = run(
+      [
+        { type: "dragStarted", paths: ["/home/ann/a.txt"] },
+        { type: "droppedOnRow", entry: docs, copy: false },
+      ],
+      state,
+    ));
+    expect(effects.find((e) => e.kind === "job")).toMatchObject({
+      cmd: "move_entries",
+      args: { paths: ["/home/ann/a.txt"], destination: "/home/ann/docs" },
+    });
+    expect(state.dragging).toBeNull();
+    ({ effects } = run(
+      [
+        { type: "dragStarted", paths: ["/home/ann/docs"] },
+        { type: "droppedOnRow", entry: docs, copy: true },
+      ],
+      state,
+    ));
+    expect(effects.filter((e) => e.kind === "job")).toEqual([]);
+    ({ effects } = run(
+      [
+        { type: "dragStarted", paths: ["/home/ann/b.txt"] },
+        { type: "droppedOnRow", entry: docs, copy: true },
+      ],
+      state,
+    ));
+    expect(effects.find((e) => e.kind === "job").cmd).toBe("copy_entries");
   });
 });
