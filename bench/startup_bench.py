@@ -53,9 +53,13 @@ def tree_of(root, table):
 
 def start_once(command, home):
     """(wall ms, CPU ms) from spawning `command` to its ready line."""
+    # Without a session bus: a tarnwick already running there would take the window.
+    environment = {key: value for key, value in os.environ.items()
+                   if key != "DBUS_SESSION_BUS_ADDRESS"}
+    environment["HOME"] = home
     started = time.monotonic()
     process = subprocess.Popen(
-        command, cwd=home, env=dict(os.environ, HOME=home), stdout=subprocess.PIPE,
+        command, cwd=home, env=environment, stdout=subprocess.PIPE,
         stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, start_new_session=True)
     try:
         while True:

@@ -10,7 +10,7 @@ packages=(
   xvfb xauth webkit2gtk-driver python3-selenium python3-pytest
   xdg-utils fd-find brotli xdotool x11-utils python3-gi gir1.2-gtk-3.0
   clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream lintian xclip libglib2.0-bin
+  dpkg-dev desktop-file-utils appstream lintian xclip libglib2.0-bin dbus-daemon file
   nodejs npm
 )
 

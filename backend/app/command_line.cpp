@@ -1,9 +1,7 @@
 // Reads the program's arguments into the windows to open; nothing here touches the disk.
 #include "app/command_line.hpp"
 
-#include <optional>
-
-#include "util/percent.hpp"
+#include "core/file_address.hpp"
 #include "util/standard_output.hpp"
 
 namespace tarnwick {
@@ -16,37 +14,6 @@ std::string shown(std::string_view argument) {
   append_escaped_line(line, argument);
   line.pop_back();
   return line;
-}
-
-// True when `argument` begins with a URI scheme followed by "://", or is a "file:" address.
-bool looks_like_address(std::string_view argument) {
-  if (argument.starts_with("file:")) return true;
-  const auto colon = argument.find("://");
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!is_letter(argument[0])) return false;
-  for (const char c : argument.substr(0, colon)) {
-    if (!is_letter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return false;
-  }
-  return true;
-}
-
-// The local path of a "file:" address, or nothing for any other address.
-std::optional<std::string> local_path_of(std::string_view address) {
-  if (!address.starts_with("file:")) return std::nullopt;
-  std::string_view rest = address.substr(5);
-  if (rest.starts_with("//")) {
-    rest.remove_prefix(2);
-    const auto slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    const std::string_view host = rest.substr(0, slash);
-    if (!host.empty() && host != "localhost") return std::nullopt;
-    rest.remove_prefix(slash);
-  }
-  if (!rest.starts_with('/')) return std::nullopt;
-  // Neither a query nor a fragment names part of a file.
-  rest = rest.substr(0, rest.find_first_of("?#"));
-  return percent_decoded(rest);
 }
 
 }  // namespace
@@ -69,6 +36,10 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
     if (options && argument == "--version") {
       line.action = CommandLine::Action::version;
       return line;
+    }
+    if (options && argument == kServiceOption) {
+      line.service = true;
+      continue;
     }
     if (options && argument.size() > 1 && argument.front() == '-') {
       line.action = CommandLine::Action::usage_error;
@@ -108,8 +79,11 @@ std::string usage_text() {
          "Opens a window on each folder given, or on the home folder when none is given.\n"
          "A file opens the folder holding it, with the file focused.\n"
          "\n"
-         "  --help     print this help and exit\n"
-         "  --version  print the version and exit";
+         "When tarnwick already runs, its windows open in the running program.\n"
+         "\n"
+         "  --help                  print this help and exit\n"
+         "  --version               print the version and exit\n"
+         "  --gapplication-service  start without a window, to show what the desktop asks for";
 }
 
 }  // namespace tarnwick

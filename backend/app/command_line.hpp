@@ -14,9 +14,14 @@ struct CommandLine {
   Action action = Action::run;
   std::vector<std::string> start_paths;  // absolute, one window each; none: one at home
   std::vector<std::string> messages;     // lines for standard error about refused arguments
+  bool service = false;                  // started by the session bus: no window of its own
 };
 
-/// Reads `arguments` (without the program's name): "--help" and "--version"; "--" ending the
+/// The option the session bus starts the program with: it then opens no window until asked.
+inline constexpr std::string_view kServiceOption = "--gapplication-service";
+
+/// Reads `arguments` (without the program's name): "--help", "--version" and
+/// "--gapplication-service"; "--" ending the
 /// options; an absolute path as it is, a relative one below `working_folder`; a "file://"
 /// address of this machine percent-decoded into its path. An address of any other scheme or
 /// host, and an empty argument, are refused with a message and skipped; an unknown option is a

@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
   settings.page_runtime = load_asset(embedded_runtime(), kRuntimeKey).value_or("");
   open_windows_at(settings, line.start_paths);
   settings.command_handler = dispatch_command;
+  settings.service = line.service;
   const RunError failure = run_application(std::move(settings), automation_requested(argc, argv));
   write_error_line(std::string(kRunFailedMessage) + ": " + failure.description);
   flush_and_exit(101);

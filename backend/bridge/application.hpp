@@ -46,6 +46,8 @@ struct ApplicationSettings {
   std::string page_runtime;  // the built page runtime, put into every page before its scripts
   ProductInfo product;
   CommandHandler command_handler;  // the one handler of every command message
+  // Started by the session bus to answer a request: no window opens until one is asked for.
+  bool service = false;
 };
 
 /// Why the application could not be built or started.
@@ -55,8 +57,11 @@ struct RunError {
 
 /// Builds the application from `settings`, opens its windows and runs the event loop on the
 /// calling (main) thread; the process ends with status 0, its pending output written, when the
-/// last window closes or on SIGTERM, SIGINT or SIGHUP. Returns only when the application cannot
-/// be built or started. The window layer implements it.
+/// last window closes or on SIGTERM, SIGINT or SIGHUP. With a session bus where the program
+/// already runs, hands the windows' start paths to it instead and ends with status 0; where it
+/// does not, later launches' windows and the desktop's requests to show folders open in this
+/// process. Returns only when the application cannot be built or started. The window layer
+/// implements it.
 RunError run_application(ApplicationSettings settings, Automation automation);
 
 /// The start of the line written to standard error when running fails.

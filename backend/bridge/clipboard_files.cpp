@@ -2,6 +2,7 @@
 #include "bridge/clipboard_files.hpp"
 
 #include "core/command_arguments.hpp"
+#include "core/file_address.hpp"
 #include "util/json.hpp"
 #include "util/percent.hpp"
 
@@ -75,13 +76,7 @@ std::string file_address(std::string_view path) {
 }
 
 std::optional<std::string> address_path(std::string_view address) {
-  constexpr std::string_view kScheme = "file://";
-  if (!address.starts_with(kScheme)) return std::nullopt;
-  address.remove_prefix(kScheme.size());
-  if (address.starts_with("localhost/"))
-    address.remove_prefix(std::string_view("localhost").size());
-  if (!address.starts_with('/')) return std::nullopt;
-  return percent_decoded(address);
+  return local_path_of(address);
 }
 
 std::string gnome_copied_files_text(const ClipboardFiles& files) {

@@ -28,7 +28,7 @@ struct ClipboardFiles {
 /// "file://" and the percent-encoded `path`.
 std::string file_address(std::string_view path);
 /// The path of a "file:" address of this computer ("file:///p", "file://localhost/p"), or
-/// nothing for another scheme or host, or an address that does not decode.
+/// nothing for another scheme or host, or an address that does not decode (`local_path_of`).
 std::optional<std::string> address_path(std::string_view address);
 
 /// The text of the "x-special/gnome-copied-files" target: "copy" or "cut", then an address per

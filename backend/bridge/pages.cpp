@@ -131,17 +131,26 @@ std::optional<std::string> PageCaller::emit_to_page(std::string_view name,
   return events_->closed_error(name, *page_);
 }
 
-std::string PageCaller::take_start_path() {
+StartPlace PageCaller::take_start_path() {
   std::lock_guard guard(start_lock_);
-  return std::exchange(start_path_, std::string());
+  return std::exchange(start_, StartPlace());
 }
 
-void PageCaller::start_at(std::string path) {
+void PageCaller::start_at(StartPlace place) {
   std::lock_guard guard(start_lock_);
-  start_path_ = std::move(path);
+  start_ = std::move(place);
+}
+
+std::string PageCaller::shown_folder() {
+  std::lock_guard guard(start_lock_);
+  return shown_folder_;
 }
 
 void PageCaller::watch_folder(std::string path) {
+  {
+    std::lock_guard guard(start_lock_);
+    shown_folder_ = path;
+  }
   if (watcher_) watcher_->watch(std::move(path));
 }
 

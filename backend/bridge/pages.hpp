@@ -100,10 +100,13 @@ class PageCaller final : public Caller {
   void watch_folder(std::string path) override;
   RunningSearches& searches() override { return searches_; }
   ListingLane& listings() override { return listings_; }
-  std::string take_start_path() override;
+  StartPlace take_start_path() override;
 
-  /// Sets the path the page's window starts at (see take_start_path()).
-  void start_at(std::string path);
+  /// Sets the place the page's window starts at (see take_start_path()).
+  void start_at(StartPlace place);
+
+  /// The folder the page shows, as it last asked to watch it; empty before its first listing.
+  std::string shown_folder();
 
   /// Sends this page the "folder-changed" event for `path`.
   void folder_changed(const std::string& path);
@@ -127,7 +130,8 @@ class PageCaller final : public Caller {
   RunningSearches searches_;                // only this page can stop its searches
   ListingLane listings_;                    // a newer listing of this page replaces an older one
   std::mutex start_lock_;
-  std::string start_path_;
+  StartPlace start_;
+  std::string shown_folder_;  // under start_lock_
 };
 
 }  // namespace tarnwick

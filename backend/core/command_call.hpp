@@ -19,6 +19,12 @@ namespace tarnwick {
 
 class ListingLane;
 
+/// Where a window starts: a path, shown as it is or, with `in_folder`, in its folder.
+struct StartPlace {
+  std::string path;  // absolute; empty: the home folder
+  bool in_folder = false;
+};
+
 /// One stream of events to every open page: pieces of a list that the page's bridge joins, in
 /// order, into one growing list for the listeners; the bridge supplies the real one.
 class EventStream {
@@ -67,9 +73,9 @@ class Caller {
   virtual RunningSearches& searches() = 0;
   /// This page's listings: one running, one waiting.
   virtual ListingLane& listings() = 0;
-  /// The path the page's window was asked to start at, handed out once: its first listing of
+  /// The place the page's window was asked to start at, handed out once: its first listing of
   /// the start folder shows it, and every later one the home folder. Empty: the home folder.
-  virtual std::string take_start_path() { return {}; }
+  virtual StartPlace take_start_path() { return {}; }
 };
 
 /// Runs detached tasks off the window's thread; the bridge supplies the real one.

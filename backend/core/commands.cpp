@@ -189,7 +189,8 @@ void answer_listing(CommandCall& call, const Result<OpenDirReturn, OsError>& lis
 }
 
 void run_open_root(CommandCall& call, const StopFlag& superseded) {
-  answer_listing(call, open_root(call.caller->take_start_path(), &superseded), superseded, true);
+  const StartPlace start = call.caller->take_start_path();
+  answer_listing(call, open_root(start.path, &superseded, start.in_folder), superseded, true);
 }
 
 void run_open_dir(CommandCall& call, const StopFlag& superseded) {

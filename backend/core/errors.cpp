@@ -158,4 +158,18 @@ std::string error_text(const FileOpError& error) {
   return std::visit([](const auto& failure) { return error_text(failure); }, error);
 }
 
+std::string error_text(const ItemsRefusal& refusal) {
+  switch (refusal.problem) {
+    case ItemsProblem::too_many_items:
+      return "A request may name at most " + std::to_string(kMaxRequestedItems) + " items";
+    case ItemsProblem::too_many_windows:
+      return "A request may open at most " + std::to_string(kMaxRequestedWindows) + " windows";
+    case ItemsProblem::not_local_address:
+      return "Only file:// addresses of this computer can be shown, not " + refusal.item;
+    case ItemsProblem::not_utf8:
+      return refusal.item + " does not name a UTF-8 path";
+  }
+  return refusal.item;
+}
+
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <variant>
 
+#include "core/file_address.hpp"
 #include "core/names.hpp"
 
 namespace tarnwick {
@@ -152,5 +153,12 @@ using FileOpError = std::variant<OsError, FileRefusal>;
 
 /// The text of either kind of file operation failure.
 std::string error_text(const FileOpError& error);
+
+/// The text for a request another program made that was refused as a whole, ITEM as it came:
+///   too_many_items     "A request may name at most 1024 items"
+///   too_many_windows   "A request may open at most 16 windows"
+///   not_local_address  "Only file:// addresses of this computer can be shown, not ITEM"
+///   not_utf8           "ITEM does not name a UTF-8 path"
+std::string error_text(const ItemsRefusal& refusal);
 
 }  // namespace tarnwick

@@ -42,11 +42,14 @@ std::string parent_folder(const std::string& path) {
   return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
-// Lists the start folder `start`, or the folder holding it when it is not a folder itself.
-Result<OpenDirReturn, OsError> open_start(const std::string& start, const StopFlag* stop) {
+// Lists the start folder `start`, or the folder holding it when it is not a folder itself or
+// `in_folder` asks for it (but "/" has no folder to be shown in).
+Result<OpenDirReturn, OsError> open_start(const std::string& start, const StopFlag* stop,
+                                          bool in_folder) {
   struct stat status;
-  const bool is_other =
-      !holds_nul_byte(start) && status_of_path(start, 0, status) == 0 && !S_ISDIR(status.st_mode);
+  const bool is_other = !holds_nul_byte(start) && status_of_path(start, 0, status) == 0 &&
+                        (!S_ISDIR(status.st_mode) ||
+                         (in_folder && start.find_first_not_of('/') != std::string::npos));
   auto listing = open_dir(is_other ? parent_folder(start) : start, stop);
   if (!listing.ok() || !is_other) return listing;
   OpenDirReturn shown = std::move(listing).value();
@@ -59,12 +62,13 @@ Result<OpenDirReturn, OsError> open_start(const std::string& start, const StopFl
 
 }  // namespace
 
-Result<OpenDirReturn, OsError> open_root(const std::string& start, const StopFlag* stop) {
+Result<OpenDirReturn, OsError> open_root(const std::string& start, const StopFlag* stop,
+                                         bool in_folder) {
   const LoginUser user = login_user();
   write_output_line("user " + user.name + " on os " + std::string(kOsName));
   const std::string home = get_root_dir(kOsName, user.name, user.home);
   if (start.empty()) return open_dir(home, stop);
-  auto listing = open_start(start, stop);
+  auto listing = open_start(start, stop, in_folder);
   // A listing cut short by a newer one is no failure of the start.
   if (listing.ok() || listing.error().error_number == ECANCELED) return listing;
   const OsError failure = listing.error();

@@ -16,9 +16,10 @@ namespace tarnwick {
 /// absolute path given on the command line) is listed instead: a folder itself, or, for
 /// anything else, the folder holding it with `focus` naming it. When `start` cannot be listed,
 /// one line goes to standard error and the home directory is listed with `start_failure` set.
-/// Once `stop` is set the reading ends as open_dir()'s does.
+/// With `in_folder`, a folder too is shown in the folder holding it, focused. Once `stop` is
+/// set the reading ends as open_dir()'s does.
 Result<OpenDirReturn, OsError> open_root(const std::string& start = {},
-                                         const StopFlag* stop = nullptr);
+                                         const StopFlag* stop = nullptr, bool in_folder = false);
 
 /// Whether a listing reads each entry's size, time and type, or only what it is.
 enum class ListingDetail { kinds, details };

@@ -14,8 +14,10 @@
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
 #include "gtk/file_clipboard.hpp"
+#include "gtk/file_manager_service.hpp"
 #include "gtk/folder_monitor.hpp"
 #include "gtk/program_identity.hpp"
+#include "gtk/single_instance.hpp"
 #include "gtk/web_view_page.hpp"
 #include "gtk/webkit_quirks.hpp"
 #include "gtk/window.hpp"
@@ -90,10 +92,97 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view, const Prod
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), target);
 }
 
+// Everything a new window needs, kept for the life of the process.
+struct Program {
+  WebKitWebContext* web_context = nullptr;
+  Bridge* bridge = nullptr;
+  BridgeNames names;
+  std::string page_runtime;
+  ProductInfo product;
+  Automation automation = Automation::off;
+  WindowDescription model;          // what every later window is made from
+  std::vector<GtkWidget*> windows;  // open, oldest first
+  std::size_t opened = 0;           // windows opened so far, for their labels
+};
+
+// The one program of the process.
+Program& the_program() {
+  static Program program;
+  return program;
+}
+
+std::vector<GtkWidget*>& program_windows() {
+  return the_program().windows;
+}
+
+// Opens a window on `start` (an empty path: home) labelled `label`, or the next free label when
+// it is empty; presented with `startup_id` when the desktop gave one. Returns its page, or
+// null when the window could not be made.
+std::shared_ptr<gtk::WebViewPage> open_window(Program& program, StartPlace start,
+                                              std::string label = {},
+                                              const std::string& startup_id = {}) {
+  WindowDescription window = program.model;
+  ++program.opened;
+  window.label = !label.empty()        ? std::move(label)
+                 : program.opened == 1 ? program.model.label
+                                       : program.model.label + "-" + std::to_string(program.opened);
+  window.start_path = start.path;
+  auto page = std::make_shared<gtk::WebViewPage>(
+      window.label, program.web_context,
+      startup_script(program.page_runtime, program.names, window.first_call), program.automation);
+  // Each page has its own events: a search shows only in the window that started it.
+  auto events =
+      std::make_shared<EventBroadcaster>(program.names, std::vector<std::shared_ptr<Page>>{page});
+  auto caller = std::make_shared<PageCaller>(page, events, [](FolderChanged changed) {
+    return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
+  });
+  caller->start_at(std::move(start));
+  page->start(*program.bridge, caller, page_address(window.page_path));
+  gtk::WindowActions actions;
+  actions.new_window = [&program, caller] {
+    open_window(program, StartPlace{caller->shown_folder()});
+  };
+  actions.quit = [&program] {
+    // Destroying the last one ends the program.
+    const std::vector<GtkWidget*> all = program.windows;
+    for (GtkWidget* open : all) gtk_widget_destroy(open);
+  };
+  GtkWidget* widget =
+      gtk::create_window(window, page, program.product, std::move(actions), [](GtkWidget* gone) {
+        std::erase(program_windows(), gone);
+        if (program_windows().empty()) exit_program();
+      });
+  if (widget == nullptr) return nullptr;
+  program.windows.push_back(widget);
+  if (!startup_id.empty()) gtk_window_set_startup_id(GTK_WINDOW(widget), startup_id.c_str());
+  gtk_window_present(GTK_WINDOW(widget));
+  return page;
+}
+
+// A service started by the bus that was given nothing to show ends after this long.
+constexpr guint kIdleServiceSeconds = 30;
+
 }  // namespace
 
 RunError run_application(ApplicationSettings settings, Automation automation) {
   g_log_set_writer_func(write_log_message, nullptr, nullptr);
+  if (settings.windows.empty()) return RunError{"the configuration names no window"};
+  if (settings.page_runtime.empty()) return RunError{"the page runtime is missing"};
+  // Lives as long as the process: windows open for later launches and the bus's requests.
+  Program& program = the_program();
+  std::vector<std::string> start_paths;
+  for (const WindowDescription& window : settings.windows) start_paths.push_back(window.start_path);
+  // A launch with no folder asks for one window at home.
+  if (start_paths.size() == 1 && start_paths.front().empty()) start_paths.clear();
+  const gtk::Claim claim =
+      gtk::claim_program(settings.product.application_id, start_paths, settings.service,
+                         [](std::vector<std::string> paths) {
+                           if (paths.empty()) paths.emplace_back();
+                           for (std::string& path : paths)
+                             open_window(the_program(), StartPlace{std::move(path)});
+                         });
+  if (claim.handed_over) flush_and_exit(0);
+
   gtk::apply_startup_quirks(automation);
   gtk::name_program(settings.product);
   // No arguments are handed to GTK: the program's behaviour never depends on them.
@@ -101,8 +190,6 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
     return RunError{"GTK could not be initialised: cannot open display"};
   }
   gtk::show_program_identity(settings.product);
-  if (settings.windows.empty()) return RunError{"the configuration names no window"};
-  if (settings.page_runtime.empty()) return RunError{"the page runtime is missing"};
   exit_on_end_signals();
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
@@ -110,46 +197,46 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
 
   // These live as long as the process: pages and worker threads may use them until it ends.
   static LazyTaskRuntime tasks;
-  auto* bridge = new Bridge(with_clipboard_commands(std::move(settings.command_handler),
-                                                    std::make_shared<gtk::GtkFileClipboard>()),
-                            tasks);
-  const BridgeNames names = draw_bridge_names();
+  program.web_context = web_context;
+  program.bridge = new Bridge(with_clipboard_commands(std::move(settings.command_handler),
+                                                      std::make_shared<gtk::GtkFileClipboard>()),
+                              tasks);
+  program.names = draw_bridge_names();
+  program.page_runtime = std::move(settings.page_runtime);
+  program.product = settings.product;
+  program.automation = automation;
+  program.model = settings.windows.front();
 
-  std::vector<std::shared_ptr<gtk::WebViewPage>> web_pages;
-  std::vector<std::shared_ptr<Page>> pages;
-  for (const WindowDescription& window : settings.windows) {
-    auto page = std::make_shared<gtk::WebViewPage>(
-        window.label, web_context, startup_script(settings.page_runtime, names, window.first_call),
-        automation);
-    web_pages.push_back(page);
-    pages.push_back(page);
-  }
-  auto events = std::make_shared<EventBroadcaster>(names, pages);
-
-  // Loading first lets the web process start while the windows are being built.
-  for (std::size_t i = 0; i < web_pages.size(); ++i) {
-    auto caller = std::make_shared<PageCaller>(web_pages[i], events, [](FolderChanged changed) {
-      return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
-    });
-    caller->start_at(settings.windows[i].start_path);
-    web_pages[i]->start(*bridge, std::move(caller), page_address(settings.windows[i].page_path));
-  }
-  // The windows are dark from their first frame; setting that up waits until the web process is
-  // on its way.
+  // The windows are dark from their first frame.
   gtk::use_dark_style();
-  static int open_windows = 0;
-  for (std::size_t i = 0; i < web_pages.size(); ++i) {
-    const WindowDescription& window = settings.windows[i];
-    GtkWidget* widget = gtk::create_window(window, web_pages[i], settings.product, [] {
-      if (--open_windows == 0) exit_program();
-    });
-    if (widget == nullptr)
-      return RunError{"the window `" + window.label + "` could not be created"};
-    ++open_windows;
+  std::shared_ptr<gtk::WebViewPage> first_page;
+  if (!settings.service) {
+    for (const WindowDescription& window : settings.windows) {
+      auto page = open_window(program, StartPlace{window.start_path}, window.label);
+      if (page == nullptr) {
+        return RunError{"the window `" + window.label + "` could not be created"};
+      }
+      if (first_page == nullptr) first_page = std::move(page);
+    }
+  } else {
+    g_timeout_add_seconds(
+        kIdleServiceSeconds,
+        [](gpointer) -> gboolean {
+          if (program_windows().empty()) exit_program();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
   }
-  if (automation == Automation::on) {
-    allow_automation(web_context, web_pages.front()->view(), settings.product);
+  if (automation == Automation::on && first_page != nullptr) {
+    allow_automation(web_context, first_page->view(), settings.product);
   }
+  gtk::offer_file_manager(claim.bus, [](std::vector<std::string> paths, gtk::ShowKind kind,
+                                        const std::string& startup_id) {
+    for (std::string& path : paths) {
+      open_window(the_program(), StartPlace{std::move(path), kind == gtk::ShowKind::item}, {},
+                  startup_id);
+    }
+  });
 
   gtk_main();
   exit_program();

@@ -54,8 +54,13 @@ void show_about(GtkMenuItem*, gpointer about_pointer) {
                         product.application_id.c_str(), nullptr);
 }
 
-void quit(GtkMenuItem*, gpointer window) {
+void close_this_window(GtkMenuItem*, gpointer window) {
   gtk_window_close(GTK_WINDOW(window));
+}
+
+void run_action(GtkMenuItem*, gpointer action) {
+  const auto& run = *static_cast<std::function<void()>*>(action);
+  if (run) run();
 }
 
 // One Edit menu item: the name the page knows it by and the web view's editing command.
@@ -113,10 +118,12 @@ constexpr EditItem kCopy{"copy", WEBKIT_EDITING_COMMAND_COPY};
 constexpr EditItem kPaste{"paste", WEBKIT_EDITING_COMMAND_PASTE};
 constexpr EditItem kSelectAll{"selectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL};
 
-// The menu bar: an application submenu titled with the product name (About, Quit with Ctrl+Q)
-// and an Edit submenu whose items act on the list's rows and files, or on the text of the field
-// with the focus.
-GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& product) {
+// The menu bar: an application submenu titled with the product name (About, New Window with
+// Ctrl+N, Close Window with Ctrl+W, Quit with Ctrl+Q) and an Edit submenu whose items act on
+// the list's rows and files, or on the text of the field with the focus. `actions` must live
+// as long as the window.
+GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& product,
+                    WindowActions& actions) {
   WebKitWebView* view = page.view();
   GtkAccelGroup* accelerators = gtk_accel_group_new();
   gtk_window_add_accel_group(window, accelerators);
@@ -130,8 +137,14 @@ GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& pro
   g_signal_connect(add_item(application, ("About " + product.name).c_str(), accelerators, 0, none),
                    "activate", G_CALLBACK(show_about), about);
   add_separator(application);
+  g_signal_connect(add_item(application, "_New Window", accelerators, GDK_KEY_n, GDK_CONTROL_MASK),
+                   "activate", G_CALLBACK(run_action), &actions.new_window);
+  g_signal_connect(
+      add_item(application, "_Close Window", accelerators, GDK_KEY_w, GDK_CONTROL_MASK), "activate",
+      G_CALLBACK(close_this_window), window);
+  add_separator(application);
   g_signal_connect(add_item(application, "_Quit", accelerators, GDK_KEY_q, GDK_CONTROL_MASK),
-                   "activate", G_CALLBACK(quit), window);
+                   "activate", G_CALLBACK(run_action), &actions.quit);
 
   GtkWidget* edit = add_submenu(bar, "_Edit");
   const auto shift_control = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
@@ -177,15 +190,16 @@ GtkWidget* stopped_page(GtkStack* stack, const std::shared_ptr<WebViewPage>& pag
 
 struct WindowState {
   std::shared_ptr<WebViewPage> page;
-  std::function<void()> on_destroyed;
+  WindowActions actions;
+  std::function<void(GtkWidget*)> on_destroyed;
 };
 
-void on_destroy(GtkWidget*, gpointer state_pointer) {
+void on_destroy(GtkWidget* widget, gpointer state_pointer) {
   auto* state = static_cast<WindowState*>(state_pointer);
   state->page->close();
   auto on_destroyed = std::move(state->on_destroyed);
   delete state;
-  if (on_destroyed) on_destroyed();
+  if (on_destroyed) on_destroyed(widget);
 }
 
 void close_window(WebKitWebView*, gpointer window) {
@@ -207,13 +221,15 @@ void use_dark_style() {
 
 GtkWidget* create_window(const WindowDescription& description,
                          const std::shared_ptr<WebViewPage>& page, const ProductInfo& product,
-                         std::function<void()> on_destroyed) {
+                         WindowActions actions, std::function<void(GtkWidget*)> on_destroyed) {
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(widget);
   gtk_window_set_title(window, description.title.c_str());
+  // Freed when the window goes.
+  auto* state = new WindowState{page, std::move(actions), std::move(on_destroyed)};
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* bar = menu_bar(window, *page, product);
+  GtkWidget* bar = menu_bar(window, *page, product, state->actions);
   gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
   gtk_widget_show_all(bar);
   int menu_height = 0;
@@ -234,7 +250,6 @@ GtkWidget* create_window(const WindowDescription& description,
   // not show inside the window, is added on top.
   gtk_window_set_default_size(window, description.width, description.height + menu_height);
 
-  auto* state = new WindowState{page, std::move(on_destroyed)};  // freed when the window goes
   g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), state);
   // The page (or a WebDriver session) asking to close the view closes the window.
   g_signal_connect(page->view(), "close", G_CALLBACK(close_window), widget);

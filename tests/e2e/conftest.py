@@ -161,18 +161,22 @@ class PortTaken(RuntimeError):
 
 
 def launch_program(home, output_folder, path=None, cwd=None, arguments=("--automation",),
-                   binary=None, inspector_port=None, stdout=None, closed=()):
+                   binary=None, inspector_port=None, stdout=None, closed=(), environment=None):
     """Starts the program with its output captured in `output_folder`; WebKit's remote
     inspector, through which WebKitWebDriver reaches the window, listens on `inspector_port`.
     `stdout` (a descriptor or file) takes the place of the captured standard output; the
-    descriptors in `closed` are closed in the program from its start."""
+    descriptors in `closed` are closed in the program from its start. The program gets no
+    session bus, so that it never hands its windows to another one, unless `environment` (added
+    to its variables) names one."""
     binary = binary or BUILD / "tarnwick-automation"
+    extra = environment or {}
     environment = {
         key: value
         for key, value in os.environ.items()
         if key in ("DISPLAY", "XAUTHORITY", "LANG", "LC_ALL", "XDG_RUNTIME_DIR", "JOURNAL_STREAM")
     }
     environment.update(
+        extra,
         HOME=str(home),
         PATH=path if path is not None else os.environ.get("PATH", "/usr/bin:/bin"),
     )
@@ -271,10 +275,10 @@ def launch_app(workspace):
     """A factory: launch_app(home=None, path=None, cwd=None) -> App, shut down afterwards."""
     started = []
 
-    def launch(home=None, path=None, cwd=None, arguments=("--automation",)):
+    def launch(home=None, path=None, cwd=None, arguments=("--automation",), environment=None):
         home = Path(home) if home else make_home(workspace / f"home-{len(started)}")
         app = start_app(home, workspace / f"output-{len(started)}", path=path, cwd=cwd,
-                        arguments=arguments)
+                        arguments=arguments, environment=environment)
         started.append(app)
         return app
 

@@ -74,6 +74,8 @@ def test_several_folders_open_several_windows_of_one_process(workspace):
     for name in ("one", "two", "three"):
         (home / name).mkdir(parents=True)
     environment = dict(os.environ, HOME=str(home))
+    # On its own: on a session bus, another running program would take the windows.
+    environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
     output = workspace / "stdout.txt"
     with open(output, "wb") as stdout:
         process = subprocess.Popen(

@@ -22,6 +22,7 @@ INSTALLED = sorted(
     [
         "bin/tarnwick",
         f"share/applications/{APPLICATION_ID}.desktop",
+        f"share/dbus-1/services/{APPLICATION_ID}.FileManager1.service",
         "share/doc/tarnwick/changelog.gz",
         "share/doc/tarnwick/copyright",
         f"share/icons/hicolor/128x128/apps/{APPLICATION_ID}.png",
@@ -127,6 +128,18 @@ def test_the_launcher_entry_validates_and_names_the_application(prefix):
         "StartupNotify": "true",
         "StartupWMClass": APPLICATION_ID,
     }
+
+
+def test_the_bus_can_start_the_program_as_the_desktops_file_manager(prefix):
+    path = prefix / f"share/dbus-1/services/{APPLICATION_ID}.FileManager1.service"
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str
+    entry.read(path)
+    service = dict(entry["D-BUS Service"])
+    assert service["Name"] == "org.freedesktop.FileManager1"
+    program, option = service["Exec"].split(" ")
+    assert (Path(program).is_absolute(), Path(program).name, option) == (
+        True, "tarnwick", "--gapplication-service")
 
 
 def test_the_appstream_data_validates(prefix):

@@ -85,6 +85,18 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
   EXPECT_EQ(lost.messages.size(), 1u);
 }
 
+TEST(CommandLine, TheBusStartsTheProgramAsAServiceWithoutAWindow) {
+  EXPECT_FALSE(read({"/tmp"}).service);
+  const CommandLine service = read({"--gapplication-service"});
+  EXPECT_EQ(service.action, Action::run);
+  EXPECT_TRUE(service.service);
+  EXPECT_TRUE(service.start_paths.empty());
+  // After "--" it is a name like any other.
+  const CommandLine named = read({"--", "--gapplication-service"});
+  EXPECT_FALSE(named.service);
+  EXPECT_EQ(named.start_paths, std::vector<std::string>{"/work/here/--gapplication-service"});
+}
+
 TEST(CommandLine, TheReleaseProgramHasNoAutomationSwitch) {
   EXPECT_FALSE(is_automation_switch("--automation"));
   EXPECT_EQ(parse_command_line({"--automation"}, "/", is_automation_switch).action,

@@ -324,6 +324,28 @@ TEST(OpenRoot, StartsAtTheFolderOrTheFileItWasGiven) {
   }
 }
 
+TEST(OpenRoot, ShowsAStartInItsFolderWhenAskedEvenAFolder) {
+  TempDir dir;
+  make_basic_tree(dir.path());
+  const struct {
+    std::string start;
+    std::string listed;
+    std::string focus;
+  } cases[] = {
+      {dir / "docs", dir.path(), dir / "docs"},
+      {dir / "docs/notes.txt", dir / "docs", dir / "docs/notes.txt"},
+      {"/", "/", ""},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStdout();
+    auto listing = open_root(c.start, nullptr, true);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(listing.ok()) << c.start;
+    EXPECT_EQ(listing.value().current_path, c.listed) << c.start;
+    EXPECT_EQ(listing.value().focus, c.focus) << c.start;
+  }
+}
+
 TEST(OpenRoot, ShowsHomeAndSaysWhyWhenTheStartCannotBeListed) {
   TempDir dir;
   const std::string missing = dir / "gone\nfake line";
