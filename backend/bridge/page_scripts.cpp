@@ -286,4 +286,11 @@ std::string unlisten_script(const BridgeNames& names, std::string_view event,
   return ScriptBuilder(names, RuntimeMethod::unlisten).text(event).number(event_id).take();
 }
 
+std::string edit_request_script(std::string_view name) {
+  const std::string function = "window['" + std::string(kEditFunction) + "']";
+  return "(() => { const edit = " + function +
+         "; return typeof edit === 'function' ? String(edit(" + json_string(name) +
+         ")) : 'text'; })()";
+}
+
 }  // namespace tarnwick

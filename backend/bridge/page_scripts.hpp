@@ -34,6 +34,16 @@ inline constexpr std::string_view kSelectSearchTextScript =
     "(() => { const field = document.querySelector('form input');"
     " if (field) { field.focus(); field.select(); } })();";
 
+/// The page-global function the window's Edit menu asks first, with the item's name ("undo",
+/// "redo", "cut", "copy", "paste", "selectAll"); it answers "done" when it acted on the list,
+/// "text" when a text field has the focus (the window then edits its text), and "search" when
+/// Select All should select the search field's text.
+inline constexpr std::string_view kEditFunction = "__TARNWICK_EDIT__";
+
+/// The script asking the page's `kEditFunction` about Edit menu item `name` (one of the names
+/// above); its value is the function's answer, or "text" when the page has none.
+std::string edit_request_script(std::string_view name);
+
 /// How a JSON value is written into a script.
 enum class AnswerValueForm { json_literal, json_parse_call };
 

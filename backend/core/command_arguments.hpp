@@ -3,8 +3,10 @@
 
 #include <rapidjson/document.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/errors.hpp"
 #include "util/result.hpp"
@@ -18,5 +20,14 @@ std::string describe_json_value(const rapidjson::Value& value);
 /// gives the argument error text the page receives.
 Result<std::string> read_string_argument(const rapidjson::Value& args, std::string_view command,
                                          std::string_view key);
+
+/// What is wrong with `path` as a path argument of a command that changes files: a NUL byte,
+/// or not absolute; nothing when it may be used.
+std::optional<std::string> absolute_path_problem(std::string_view path);
+
+/// Reads the argument `key`, a list of absolute paths without NUL, or gives the argument error
+/// text the page receives.
+Result<std::vector<std::string>> read_path_list(const rapidjson::Value& args,
+                                                std::string_view command, std::string_view key);
 
 }  // namespace tarnwick

@@ -3,40 +3,10 @@
 
 #include <algorithm>
 
+#include "util/percent.hpp"
 #include "util/utf8.hpp"
 
 namespace tarnwick {
-
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The bytes `text` stands for with every "%XX" decoded; nothing when a "%" is not followed by
-// two hex digits or a NUL would result.
-std::optional<std::string> percent_decoded(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      bytes += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hex_value(text[i + 1]);
-    const int low = hex_value(text[i + 2]);
-    if (high < 0 || low < 0 || (high == 0 && low == 0)) return std::nullopt;
-    bytes += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return bytes;
-}
-
-}  // namespace
 
 bool looks_like_address(std::string_view text) {
   if (text.starts_with("file:")) return true;

@@ -22,49 +22,14 @@ namespace {
 
 using Args = const rapidjson::Value&;
 
-std::optional<std::string> path_problem(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return "the path must not hold a NUL byte";
-  if (path.empty() || path.front() != '/') return "the path must be absolute";
-  return std::nullopt;
-}
-
 // The string argument `key`, an absolute path without NUL.
 Result<std::string> read_path(Args args, std::string_view command, std::string_view key) {
   auto path = read_string_argument(args, command, key);
   if (!path.ok()) return path;
-  if (auto problem = path_problem(path.value())) {
+  if (auto problem = absolute_path_problem(path.value())) {
     return Result<std::string>::failure(argument_error_text(command, key, *problem));
   }
   return path;
-}
-
-// The argument `key`, a list of absolute paths without NUL.
-Result<std::vector<std::string>> read_paths(Args args, std::string_view command,
-                                            std::string_view key) {
-  using Read = Result<std::vector<std::string>>;
-  const rapidjson::Value* value = find_member(args, key);
-  if (value == nullptr) {
-    return Read::failure(argument_error_text(
-        command, key,
-        "command " + std::string(command) + " missing required key " + std::string(key)));
-  }
-  if (!value->IsArray()) {
-    return Read::failure(argument_error_text(
-        command, key, "invalid type: " + describe_json_value(*value) + ", expected a sequence"));
-  }
-  std::vector<std::string> paths;
-  for (const rapidjson::Value& item : value->GetArray()) {
-    if (!item.IsString()) {
-      return Read::failure(argument_error_text(
-          command, key, "invalid type: " + describe_json_value(item) + ", expected a string"));
-    }
-    std::string path(item.GetString(), item.GetStringLength());
-    if (auto problem = path_problem(path)) {
-      return Read::failure(argument_error_text(command, key, *problem));
-    }
-    paths.push_back(std::move(path));
-  }
-  return Read::success(std::move(paths));
 }
 
 struct ChoiceName {
@@ -166,7 +131,7 @@ void run_rename(CommandCall& call) {
 }
 
 void run_trash(CommandCall& call) {
-  auto paths = read_paths(call.args, call.name, "paths");
+  auto paths = read_path_list(call.args, call.name, "paths");
   if (!paths.ok()) return reject(call, paths.error());
   std::string trashed = "[";
   std::vector<EntryFailure> failures;
@@ -185,7 +150,7 @@ void run_trash(CommandCall& call) {
 }
 
 void run_restore(CommandCall& call) {
-  auto paths = read_paths(call.args, call.name, "paths");
+  auto paths = read_path_list(call.args, call.name, "paths");
   if (!paths.ok()) return reject(call, paths.error());
   std::string restored = "[";
   std::vector<EntryFailure> failures;
@@ -204,7 +169,7 @@ void run_restore(CommandCall& call) {
 }
 
 void run_delete(CommandCall& call) {
-  auto paths = read_paths(call.args, call.name, "paths");
+  auto paths = read_path_list(call.args, call.name, "paths");
   if (!paths.ok()) return reject(call, paths.error());
   std::vector<std::string> deleted;
   std::vector<EntryFailure> failures;
@@ -244,7 +209,7 @@ std::string report_json(const std::string& job_id, const TransferReport& report)
 void start_transfer(CommandCall call, TaskSpawner& tasks, TransferKind kind) {
   TransferRequest request;
   request.kind = kind;
-  auto paths = read_paths(call.args, call.name, "paths");
+  auto paths = read_path_list(call.args, call.name, "paths");
   if (!paths.ok()) return reject(call, paths.error());
   request.sources = std::move(paths).value();
   auto destination = read_path(call.args, call.name, "destination");
@@ -339,7 +304,7 @@ Result<std::vector<UndoItem>> read_undo_items(Args args, std::string_view comman
     auto now = read_path(item, command, "now");
     if (!now.ok()) return Read::failure(now.error());
     if (!before.value().empty()) {
-      if (auto problem = path_problem(before.value())) {
+      if (auto problem = absolute_path_problem(before.value())) {
         return Read::failure(argument_error_text(command, "before", *problem));
       }
     }
@@ -375,6 +340,40 @@ void run_undo(CommandCall& call) {
 }
 
 }  // namespace
+
+std::optional<std::string> absolute_path_problem(std::string_view path) {
+  if (path.find('\0') != std::string_view::npos) return "the path must not hold a NUL byte";
+  if (path.empty() || path.front() != '/') return "the path must be absolute";
+  return std::nullopt;
+}
+
+Result<std::vector<std::string>> read_path_list(const rapidjson::Value& args,
+                                                std::string_view command, std::string_view key) {
+  using Read = Result<std::vector<std::string>>;
+  const rapidjson::Value* value = find_member(args, key);
+  if (value == nullptr) {
+    return Read::failure(argument_error_text(
+        command, key,
+        "command " + std::string(command) + " missing required key " + std::string(key)));
+  }
+  if (!value->IsArray()) {
+    return Read::failure(argument_error_text(
+        command, key, "invalid type: " + describe_json_value(*value) + ", expected a sequence"));
+  }
+  std::vector<std::string> paths;
+  for (const rapidjson::Value& item : value->GetArray()) {
+    if (!item.IsString()) {
+      return Read::failure(argument_error_text(
+          command, key, "invalid type: " + describe_json_value(item) + ", expected a string"));
+    }
+    std::string path(item.GetString(), item.GetStringLength());
+    if (auto problem = absolute_path_problem(path)) {
+      return Read::failure(argument_error_text(command, key, *problem));
+    }
+    paths.push_back(std::move(path));
+  }
+  return Read::success(std::move(paths));
+}
 
 bool is_file_command(std::string_view name) {
   for (std::string_view known :

@@ -65,24 +65,65 @@ void run_action(GtkMenuItem*, gpointer action) {
   if (run) run();
 }
 
-void connect_editing(GtkWidget* item, WebKitWebView* view, const char* command) {
-  g_object_set_data(G_OBJECT(item), "tarnwick-editing-command", const_cast<char*>(command));
-  g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* menu_item, gpointer view) {
-                     const char* name = static_cast<const char*>(
-                         g_object_get_data(G_OBJECT(menu_item), "tarnwick-editing-command"));
-                     webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), name);
+// One Edit menu item: the name the page knows it by and the web view's editing command.
+struct EditItem {
+  const char* page_name;
+  const char* editing_command;
+};
+
+// What the page answered about an Edit menu item (see kEditFunction): on the list it acted
+// itself; in a text field the web view edits the text; Select All elsewhere selects the search
+// field's text.
+void edit_answered(GObject* source, GAsyncResult* result, gpointer item_pointer) {
+  const auto* item = static_cast<const EditItem*>(item_pointer);
+  WebKitWebView* view = WEBKIT_WEB_VIEW(source);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(view, result, &error);
+  std::string answer = "text";
+  if (value != nullptr) {
+    if (jsc_value_is_string(value)) {
+      char* text = jsc_value_to_string(value);
+      answer = text;
+      g_free(text);
+    }
+    g_object_unref(value);
+  }
+  if (error != nullptr) g_error_free(error);
+  if (answer == "done") return;
+  if (answer == "search") {
+    webkit_web_view_evaluate_javascript(view, kSelectSearchTextScript.data(),
+                                        static_cast<gssize>(kSelectSearchTextScript.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  webkit_web_view_execute_editing_command(view, item->editing_command);
+}
+
+// The item asks the page first, which acts on rows and files when the list has the focus.
+void connect_editing(GtkWidget* menu_item, WebKitWebView* view, const EditItem* item) {
+  g_object_set_data(G_OBJECT(menu_item), "tarnwick-edit-item", const_cast<EditItem*>(item));
+  g_signal_connect(menu_item, "activate", G_CALLBACK(+[](GtkMenuItem* activated, gpointer view) {
+                     const auto* edit = static_cast<const EditItem*>(
+                         g_object_get_data(G_OBJECT(activated), "tarnwick-edit-item"));
+                     const std::string script = edit_request_script(edit->page_name);
+                     webkit_web_view_evaluate_javascript(
+                         WEBKIT_WEB_VIEW(view), script.c_str(), static_cast<gssize>(script.size()),
+                         nullptr, nullptr, nullptr, edit_answered, const_cast<EditItem*>(edit));
                    }),
                    view);
 }
 
-// Select All acts on the search field rather than on the whole page.
-void select_search_text(GtkMenuItem*, gpointer page) {
-  static_cast<WebViewPage*>(page)->evaluate(std::string(kSelectSearchTextScript));
-}
+constexpr EditItem kUndo{"undo", WEBKIT_EDITING_COMMAND_UNDO};
+constexpr EditItem kRedo{"redo", WEBKIT_EDITING_COMMAND_REDO};
+constexpr EditItem kCut{"cut", WEBKIT_EDITING_COMMAND_CUT};
+constexpr EditItem kCopy{"copy", WEBKIT_EDITING_COMMAND_COPY};
+constexpr EditItem kPaste{"paste", WEBKIT_EDITING_COMMAND_PASTE};
+constexpr EditItem kSelectAll{"selectAll", WEBKIT_EDITING_COMMAND_SELECT_ALL};
 
 // The menu bar: an application submenu titled with the product name (About, New Window with
 // Ctrl+N, Close Window with Ctrl+W, Quit with Ctrl+Q) and an Edit submenu whose items act on
-// the web view's page. `actions` must live as long as the window.
+// the list's rows and files, or on the text of the field with the focus. `actions` must live
+// as long as the window.
 GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& product,
                     WindowActions& actions) {
   WebKitWebView* view = page.view();
@@ -109,20 +150,16 @@ GtkWidget* menu_bar(GtkWindow* window, WebViewPage& page, const ProductInfo& pro
 
   GtkWidget* edit = add_submenu(bar, "_Edit");
   const auto shift_control = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
-  connect_editing(add_item(edit, "_Undo", accelerators, GDK_KEY_z, GDK_CONTROL_MASK), view,
-                  WEBKIT_EDITING_COMMAND_UNDO);
-  connect_editing(add_item(edit, "_Redo", accelerators, GDK_KEY_z, shift_control), view,
-                  WEBKIT_EDITING_COMMAND_REDO);
+  connect_editing(add_item(edit, "_Undo", accelerators, GDK_KEY_z, GDK_CONTROL_MASK), view, &kUndo);
+  connect_editing(add_item(edit, "_Redo", accelerators, GDK_KEY_z, shift_control), view, &kRedo);
   add_separator(edit);
-  connect_editing(add_item(edit, "Cu_t", accelerators, GDK_KEY_x, GDK_CONTROL_MASK), view,
-                  WEBKIT_EDITING_COMMAND_CUT);
-  connect_editing(add_item(edit, "_Copy", accelerators, GDK_KEY_c, GDK_CONTROL_MASK), view,
-                  WEBKIT_EDITING_COMMAND_COPY);
+  connect_editing(add_item(edit, "Cu_t", accelerators, GDK_KEY_x, GDK_CONTROL_MASK), view, &kCut);
+  connect_editing(add_item(edit, "_Copy", accelerators, GDK_KEY_c, GDK_CONTROL_MASK), view, &kCopy);
   connect_editing(add_item(edit, "_Paste", accelerators, GDK_KEY_v, GDK_CONTROL_MASK), view,
-                  WEBKIT_EDITING_COMMAND_PASTE);
+                  &kPaste);
   add_separator(edit);
-  g_signal_connect(add_item(edit, "Select _All", accelerators, GDK_KEY_a, GDK_CONTROL_MASK),
-                   "activate", G_CALLBACK(select_search_text), &page);
+  connect_editing(add_item(edit, "Select _All", accelerators, GDK_KEY_a, GDK_CONTROL_MASK), view,
+                  &kSelectAll);
   return bar;
 }
 

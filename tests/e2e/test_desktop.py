@@ -1,6 +1,6 @@
 """The window as a desktop program rather than a browser, driven with real clicks and key
-presses: no menu of the web view's own, a row's menu with Open and Copy path, Select All on the
-search field, and the About dialog with the program's icon."""
+presses: no menu of the web view's own, a row's menu with Open, the file commands and Copy path,
+Select All on the search field, and the About dialog with the program's icon."""
 
 from conftest import wait_until
 from desktop_helpers import (
@@ -63,12 +63,13 @@ def test_a_rows_menu_copies_its_path_and_opens_it(app):
     go_to(driver, app.home)
     click_element(driver, scroll_to_row(driver, "notes.txt"), button=3)
     wait_until(lambda: menu_items(driver), message="the row's menu")
-    assert menu_items(driver) == [["Open", True], ["Copy path", False]]
+    labels = ["Open", "Rename", "Copy", "Cut", "Move to Trash", "Delete permanently", "Copy path"]
+    assert menu_items(driver) == [[label, label == "Open"] for label in labels]
     capture_screen(SCREENSHOTS / "row-menu.png")
 
-    # From the keyboard: Down to "Copy path", Enter.
-    press("Down")
-    assert menu_items(driver) == [["Open", False], ["Copy path", True]]
+    # From the keyboard: Up to "Copy path" (the last), Enter.
+    press("Up")
+    assert menu_items(driver) == [[label, label == "Copy path"] for label in labels]
     press("Return")
     wait_until(lambda: clipboard_text() == str(app.home / "notes.txt"), message="the clipboard")
     assert menu_items(driver) is None

@@ -163,3 +163,21 @@ TEST(SideButtonScriptTest, HandsThePageAMouseupOfButton3Or4) {
 
 }  // namespace
 }  // namespace tarnwick::testing
+
+namespace tarnwick {
+namespace {
+
+TEST(EditRequestScriptTest, AsksThePagesEditFunctionAndFallsBackToText) {
+  const std::string asked = "const window = globalThis; window['" + std::string(kEditFunction) +
+                            "'] = (name) => name === 'copy' ? 'done' : 'search';"
+                            "process.stdout.write([" +
+                            edit_request_script("copy") + ", " + edit_request_script("selectAll") +
+                            "].join(' '));";
+  EXPECT_EQ(testing::run_in_node(asked), "done search");
+  const std::string missing =
+      "const window = globalThis; process.stdout.write(" + edit_request_script("undo") + ");";
+  EXPECT_EQ(testing::run_in_node(missing), "text");
+}
+
+}  // namespace
+}  // namespace tarnwick

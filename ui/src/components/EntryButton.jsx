@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { memo } from "../lib/memo.js";
 import { EntryDetails } from "./EntryDetails.jsx";
+import { fileAddress } from "../lib/names.js";
 import { EntryIcon } from "./EntryIcon.jsx";
 import { EntryName } from "./EntryName.jsx";
 import { EntryTooltip } from "./EntryTooltip.jsx";
@@ -26,7 +27,12 @@ function rowName(data, folder) {
  * `openEntry` (the second click of a double-click is ignored), the context
  * menu event (a right-click, or the menu key) hands `showMenu` the point to
  * open the row's menu at, and the tooltip shows after the pointer has rested
- * on it for a moment.
+ * on it for a moment. Ctrl+click toggles the row's selection and Shift+click
+ * selects the range from the focused row, through `selectRow`, without opening;
+ * `selected` is what the row announces, `marked` whether it is drawn selected.
+ * With `drag`, the row can be dragged out to other programs as file addresses
+ * (the paths `drag.paths` gives); while rows of the list are dragged
+ * (`dragging`), a folder row takes them through `drag.drop`, Ctrl to copy.
  */
 export const EntryButton = memo(function EntryButton({
   data,
@@ -35,9 +41,14 @@ export const EntryButton = memo(function EntryButton({
   count,
   items,
   focused,
+  selected = focused,
+  marked = false,
   openEntry,
   focusRow,
   showMenu,
+  selectRow,
+  drag = null,
+  dragging = false,
 }) {
   const [hovered, setHovered] = useState(false);
   const timer = useRef(0);
@@ -63,14 +74,41 @@ export const EntryButton = memo(function EntryButton({
   };
   const click = (event) => {
     if (event.detail > 1) return;
+    if ((event.ctrlKey || event.shiftKey) && selectRow) {
+      selectRow(index, event.ctrlKey, event.shiftKey);
+      return;
+    }
     focusRow(index);
     openEntry(data);
+  };
+  const dragStart = (event) => {
+    const paths = drag.paths(data);
+    if (paths.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    event.dataTransfer.setData("text/uri-list", `${paths.map(fileAddress).join("\r\n")}\r\n`);
+    event.dataTransfer.setData("text/plain", paths.join("\n"));
+    event.dataTransfer.effectAllowed = "copyMove";
+    drag.started(paths);
+  };
+  const takes = dragging && data.file_type === "dir";
+  const dragOver = (event) => {
+    if (!takes) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = event.ctrlKey ? "copy" : "move";
+  };
+  const drop = (event) => {
+    if (!takes) return;
+    event.preventDefault();
+    drag.drop(data, event.ctrlKey);
   };
   return (
     <button
       role="option"
       aria-label={rowName(data, folder)}
-      aria-selected={focused ? "true" : "false"}
+      class={marked ? "selected" : undefined}
+      aria-selected={selected ? "true" : "false"}
       aria-posinset={index + 2}
       aria-setsize={count + 1}
       tabIndex={focused ? 0 : -1}
@@ -80,6 +118,11 @@ export const EntryButton = memo(function EntryButton({
       onFocus={() => focusRow(index)}
       onMouseEnter={enter}
       onMouseLeave={leave}
+      draggable={drag === null ? undefined : "true"}
+      onDragStart={drag === null ? undefined : dragStart}
+      onDragEnd={drag === null ? undefined : drag.ended}
+      onDragOver={dragOver}
+      onDrop={drop}
     >
       {hovered && <EntryTooltip data={data} />}
       <span class="entry-title">

@@ -12,6 +12,7 @@ import {
   scrollToShow,
 } from "../lib/windowing.js";
 import { EntryButton } from "./EntryButton.jsx";
+import { NameField } from "./NameField.jsx";
 import { Spacer } from "./Spacer.jsx";
 
 // Pitch assumed for rows not yet measured before any row has been: one line
@@ -49,7 +50,10 @@ function visibleBand() {
  * `focusTicket` scrolls the focused row into view and puts the focus on it; a
  * new `placement` first scrolls its row to where it says, as it was on screen.
  * Search matches (while `searchStart` names the folder searched) show where
- * each one is below that folder.
+ * each one is below that folder. Rows whose path is in `selection` are drawn
+ * and announced selected (the focused row is announced while none is); an open
+ * `naming` draws its field in place of the row renamed, or as the first row
+ * for a new folder. `drag` and `dragging` go to the rows (see `EntryButton`).
  */
 export function EntryList({
   entries,
@@ -67,6 +71,13 @@ export function EntryList({
   openEntry,
   focusRow,
   showMenu,
+  selection = null,
+  selectRow,
+  naming = null,
+  commitName,
+  cancelName,
+  drag = null,
+  dragging = false,
 }) {
   const wrapper = useRef(null);
   const [viewport, setViewport] = useState(readViewport);
@@ -233,6 +244,13 @@ export function EntryList({
   const rows = [];
   for (let index = start; index < end; index++) {
     const entry = entries[index];
+    const marked = selection !== null && selection.has(entry.full_path);
+    if (naming !== null && naming.path === entry.full_path) {
+      rows.push(
+        <NameField key={entryKey(entry)} naming={naming} commit={commitName} cancel={cancelName} />,
+      );
+      continue;
+    }
     rows.push(
       <EntryButton
         key={entryKey(entry)}
@@ -246,9 +264,14 @@ export function EntryList({
             : undefined
         }
         focused={index === focusIndex}
+        selected={selection !== null && selection.size > 0 ? marked : index === focusIndex}
+        marked={marked}
         openEntry={openEntry}
         focusRow={focusRow}
         showMenu={showMenu}
+        selectRow={selectRow}
+        drag={drag}
+        dragging={dragging}
       />,
     );
   }
@@ -257,7 +280,13 @@ export function EntryList({
     goParent();
   };
   return (
-    <div class="file-wrapper" ref={wrapper} role="listbox" aria-label={label}>
+    <div
+      class="file-wrapper"
+      ref={wrapper}
+      role="listbox"
+      aria-label={label}
+      aria-multiselectable="true"
+    >
       {parentShown && (
         <button
           role="option"
@@ -270,6 +299,9 @@ export function EntryList({
         >
           ..
         </button>
+      )}
+      {naming !== null && naming.mode === "create" && (
+        <NameField naming={naming} commit={commitName} cancel={cancelName} />
       )}
       {before > 0 && <Spacer height={before} />}
       {rows}

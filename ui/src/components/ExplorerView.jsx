@@ -2,6 +2,8 @@
 import { useExplorer } from "../hooks/useExplorer.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { ColumnHeader } from "./ColumnHeader.jsx";
+import { ConflictDialog } from "./ConflictDialog.jsx";
+import { DeleteDialog } from "./DeleteDialog.jsx";
 import { EntryList } from "./EntryList.jsx";
 import { NavigationButtons } from "./NavigationButtons.jsx";
 import { RowMenu } from "./RowMenu.jsx";
@@ -12,13 +14,27 @@ import { Toolbar } from "./Toolbar.jsx";
 /**
  * The page's one view: the navigation buttons, the search box, the toggles,
  * the status line and the column headers stay at the top, the entry list
- * scrolls under them, the path bar stays at the bottom; a row's menu floats
- * over them while one is open.
+ * scrolls under them, the path bar stays at the bottom; a row's menu (or the
+ * list's, from its empty area) floats over them while one is open, and a
+ * question (delete for good, a job's conflict) over all.
  */
 export function ExplorerView() {
   const explorer = useExplorer();
+  // A right click on the list's empty area (between or below the rows) opens the list's menu.
+  const listMenu = (event) => {
+    const target = event.target;
+    if (
+      !(target instanceof Element) ||
+      target.closest(
+        "button, input, .toolbar, .breadcrumb-wrapper, [role='menu'], [role='alertdialog']",
+      )
+    )
+      return;
+    event.preventDefault();
+    explorer.showRowMenu(null, event.clientX, event.clientY);
+  };
   return (
-    <main>
+    <main onContextMenu={listMenu}>
       <div class="toolbar">
         <div class="toolbar-row">
           <NavigationButtons ways={explorer.ways} go={explorer.go} />
@@ -30,7 +46,7 @@ export function ExplorerView() {
             toggleOrder={explorer.toggleOrder}
           />
         </div>
-        <StatusLine status={explorer.status} />
+        <StatusLine status={explorer.status} act={explorer.statusAction} />
         <ColumnHeader order={explorer.order} sortBy={explorer.sortBy} />
       </div>
       <EntryList
@@ -51,6 +67,13 @@ export function ExplorerView() {
         openEntry={explorer.openEntry}
         focusRow={explorer.focusRow}
         showMenu={explorer.showRowMenu}
+        selection={explorer.selection}
+        selectRow={explorer.selectRow}
+        naming={explorer.naming}
+        commitName={explorer.commitName}
+        cancelName={explorer.cancelName}
+        drag={explorer.drag}
+        dragging={explorer.dragging}
       />
       <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
       {explorer.rowMenu && (
@@ -58,8 +81,15 @@ export function ExplorerView() {
           menu={explorer.rowMenu}
           openEntry={explorer.openEntry}
           copyPath={explorer.copyPath}
+          command={explorer.command}
           close={explorer.closeRowMenu}
         />
+      )}
+      {explorer.deleteQuestion && (
+        <DeleteDialog question={explorer.deleteQuestion} answer={explorer.answerDelete} />
+      )}
+      {explorer.conflict && (
+        <ConflictDialog conflict={explorer.conflict} answer={explorer.answerConflict} />
       )}
     </main>
   );

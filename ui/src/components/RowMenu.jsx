@@ -1,4 +1,6 @@
-// The menu a row opens on a right click or the menu key: open it, or copy its path.
+// The menu a row opens on a right click or the menu key (open it, rename it, copy or cut it,
+// paste into a folder, move it to the trash, delete it, copy its path), and the menu of the
+// list's empty area (a new folder, paste).
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { menuPosition } from "../lib/menuPosition.js";
 
@@ -11,13 +13,30 @@ const MOVES = {
   End: (_, count) => count - 1,
 };
 
+// The items of a row's menu after "Open": the file commands handed to `command`.
+const ROW_COMMANDS = [
+  ["rename", "Rename"],
+  ["copy", "Copy"],
+  ["cut", "Cut"],
+  ["paste", "Paste into folder", (entry) => entry.file_type === "dir"],
+  ["trash", "Move to Trash"],
+  ["deletePermanently", "Delete permanently"],
+];
+// The items of the list's own menu.
+const LIST_COMMANDS = [
+  ["newFolder", "New folder"],
+  ["paste", "Paste"],
+];
+
 /**
- * The menu of one row, opened at a point: "Open" acts as a click on the row
- * and "Copy path" puts the row's full path on the clipboard. The first item
+ * The menu of one row, opened at a point: "Open" acts as a click on the row,
+ * the file commands go to `command` with the row's entry, and "Copy path"
+ * puts the row's full path on the clipboard. Without an entry it is the
+ * list's menu: "New folder" and "Paste". The first item
  * has the focus; Up, Down, Home and End move it, Enter chooses, and Escape,
  * Tab, a click elsewhere, a scroll or leaving the window close the menu.
  */
-export function RowMenu({ menu, openEntry, copyPath, close }) {
+export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }) {
   const element = useRef(null);
   const [place, setPlace] = useState({ left: menu.x, top: menu.y });
 
@@ -86,12 +105,29 @@ export function RowMenu({ menu, openEntry, copyPath, close }) {
       onKeyDown={onKeyDown}
       onContextMenu={(event) => event.preventDefault()}
     >
-      <button role="menuitem" onClick={choose(openEntry)}>
-        Open
-      </button>
-      <button role="menuitem" onClick={choose((entry) => copyPath(entry.full_path))}>
-        Copy path
-      </button>
+      {menu.entry === null ? (
+        LIST_COMMANDS.map(([name, label]) => (
+          <button key={name} role="menuitem" onClick={choose(() => command(name, null))}>
+            {label}
+          </button>
+        ))
+      ) : (
+        <>
+          <button role="menuitem" onClick={choose(openEntry)}>
+            Open
+          </button>
+          {ROW_COMMANDS.filter(([, , shown]) => !shown || shown(menu.entry)).map(
+            ([name, label]) => (
+              <button key={name} role="menuitem" onClick={choose((entry) => command(name, entry))}>
+                {label}
+              </button>
+            ),
+          )}
+          <button role="menuitem" onClick={choose((entry) => copyPath(entry.full_path))}>
+            Copy path
+          </button>
+        </>
+      )}
     </div>
   );
 }

@@ -75,7 +75,15 @@ describe("a row's menu", () => {
     const event = await rightClick(row("notes.txt"), 40, 50);
     expect(event.defaultPrevented).toBe(true);
     expect(menu().getAttribute("role")).toBe("menu");
-    expect(items().map((button) => button.textContent)).toEqual(["Open", "Copy path"]);
+    expect(items().map((button) => button.textContent)).toEqual([
+      "Open",
+      "Rename",
+      "Copy",
+      "Cut",
+      "Move to Trash",
+      "Delete permanently",
+      "Copy path",
+    ]);
     expect(menu().style.left).toBe("40px");
     expect(menu().style.top).toBe("50px");
     expect(document.activeElement).toBe(item("Open"));
@@ -141,11 +149,12 @@ describe("a row's menu", () => {
   it("moves the focus with Up, Down, Home and End, wrapping around", async () => {
     await rightClick(row("docs"));
     const steps = [
-      ["ArrowDown", "Copy path"],
-      ["ArrowDown", "Open"],
+      ["ArrowDown", "Rename"],
+      ["ArrowUp", "Open"],
       ["ArrowUp", "Copy path"],
-      ["Home", "Open"],
+      ["ArrowDown", "Open"],
       ["End", "Copy path"],
+      ["Home", "Open"],
     ];
     for (const [key, focused] of steps) {
       const event = await press(key);

@@ -1,9 +1,12 @@
-// The status line under the toggles: a failure, or a search's progress and outcome.
+// The status line under the toggles: a failure, a job's progress, what an operation did, a
+// selection, or a search's progress and outcome.
 /**
  * The status line: a failure for a few seconds, or whatever state the
- * explorer reports; read out politely by screen readers whenever it changes.
+ * explorer reports, with its button when it has one (Undo, Cancel), which
+ * calls `act` with the status's action; read out politely by screen readers
+ * whenever it changes.
  */
-export function StatusLine({ status }) {
+export function StatusLine({ status, act }) {
   return (
     <div
       class={status.failure ? "status-line failure" : "status-line"}
@@ -11,6 +14,11 @@ export function StatusLine({ status }) {
       aria-live="polite"
     >
       {status.text}
+      {status.action && (
+        <button class="status-action" onClick={() => act(status.action)}>
+          {status.action.label}
+        </button>
+      )}
     </div>
   );
 }

@@ -7,6 +7,7 @@ import { listen } from "../bridge/ipc.js";
 import { keyCommand } from "../lib/keys.js";
 import { parseOrder } from "../lib/sortEntries.js";
 import { ORDER_KEY, initialState, ringIndex, statusLine, ways } from "../model/explorer.js";
+import { deleteConfirmation, draggedPaths } from "../model/fileOperations.js";
 import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
@@ -55,7 +56,40 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  *   in place of the matches of any search before it, which stops
  * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
  * @property {() => void} toggleOrder switches between directory order and name order
+ * @property {ReadonlySet<string>} selection the paths of the selected rows
+ * @property {object | null} naming the inline name field open, if any
+ * @property {{ title: string, detail: string } | null} deleteQuestion the question before
+ *   deleting for good, while it is asked
+ * @property {object | null} conflict the conflict a job asks about, if any
+ * @property {(index: number, toggle: boolean, range: boolean) => void} selectRow toggles row
+ *   `index` (Ctrl+click) or selects up to it from the focused row (Shift+click)
+ * @property {(name: string, entry: FileData | null) => void} command a file command of a
+ *   row's menu, or of the list's menu without an entry
+ * @property {(name: string) => void} commitName creates or renames with the name typed
+ * @property {() => void} cancelName closes the name field
+ * @property {(confirmed: boolean) => void} answerDelete answers the delete question
+ * @property {(choice: string, applyToAll: boolean) => void} answerConflict answers the
+ *   conflict asked about
+ * @property {(action: { intent: string, jobId?: string }) => void} statusAction the status
+ *   line's button: Undo, or Cancel of a job
+ * @property {{ paths: (entry: FileData) => string[], started: (paths: string[]) => void,
+ *   ended: () => void, drop: (entry: FileData, copy: boolean) => void }} drag rows dragged
+ *   out of the list and dropped on its folder rows
+ * @property {boolean} dragging whether rows of the list are being dragged
  */
+
+// The Edit menu's items that act on the list when no text field has the focus.
+const EDIT_COMMANDS = {
+  undo: "undo",
+  redo: "redo",
+  cut: "cut",
+  copy: "copy",
+  paste: "paste",
+  selectAll: "selectAll",
+};
+
+/** The page-global function the window's Edit menu calls; see `useExplorer`. */
+export const EDIT_FUNCTION = "__TARNWICK_EDIT__";
 
 const NOTHING = [];
 // The row pitch a page step assumes (one line of text and the gap below it).
@@ -111,6 +145,25 @@ export function useExplorer() {
       search: (q) => dispatch({ type: "searchStarted", q }),
       toggleDotFiles: () => dispatch({ type: "toggleDotFiles" }),
       toggleOrder: () => dispatch({ type: "toggleOrder" }),
+      selectRow: (index, toggle, range) => dispatch({ type: "selectRow", index, toggle, range }),
+      command: (command, entry) => dispatch({ type: "rowCommand", command, entry }),
+      commitName: (name) => dispatch({ type: "nameCommitted", name }),
+      cancelName: () => dispatch({ type: "nameCancelled" }),
+      answerDelete: (confirmed) => dispatch({ type: "deleteAnswered", confirmed }),
+      answerConflict: (choice, applyToAll) =>
+        dispatch({ type: "answerConflict", choice, applyToAll }),
+      drag: {
+        paths: (entry) => draggedPaths(store.getState(), entry),
+        started: (paths) => dispatch({ type: "dragStarted", paths }),
+        ended: () => dispatch({ type: "dragEnded" }),
+        drop: (entry, copy) => dispatch({ type: "droppedOnRow", entry, copy }),
+      },
+      statusAction: (action) =>
+        dispatch(
+          action.intent === "cancelJob"
+            ? { type: "cancelJob", jobId: action.jobId }
+            : { type: "keyPressed", command: action.intent },
+        ),
     };
   }, [store]);
 
@@ -129,7 +182,9 @@ export function useExplorer() {
       // Enter on another button (a toggle, a path item, "..", a menu item) acts on it.
       const onOtherButton =
         target instanceof HTMLElement && target.tagName === "BUTTON" && !target.dataset.index;
-      if (command === "open" && onOtherButton) return;
+      if ((command === "open" || command === "toggleSelection") && onOtherButton) return;
+      // A question asked holds its own keys.
+      if (target instanceof Element && target.closest('[role="alertdialog"]')) return;
       event.preventDefault();
       dispatch({ type: "keyPressed", command, at: event.timeStamp, page: pageRows() });
     };
@@ -147,6 +202,23 @@ export function useExplorer() {
     const onFolderChanged = ({ payload }) =>
       dispatch({ type: "folderChanged", path: payload.path });
 
+    // The window's Edit menu (whose keys the window takes before the page sees them) asks
+    // the page first: with the focus on the list, or nowhere, its items act on rows and
+    // files ("done"); in a text field, or under a question, the window edits the text
+    // ("text"); Select All with the focus elsewhere selects the search field's text ("search").
+    window[EDIT_FUNCTION] = (name) => {
+      const command = EDIT_COMMANDS[name];
+      const target = document.activeElement;
+      if (!command || typedIntoField(target)) return "text";
+      if (target instanceof Element && target.closest('[role="alertdialog"], [role="menu"]')) {
+        return "text";
+      }
+      const onList = target instanceof Element && target.closest(".file-wrapper") !== null;
+      if (command === "selectAll" && !onList) return "search";
+      if (!onList && target !== document.body && target !== null) return "text";
+      dispatch({ type: "keyPressed", command, at: performance.now(), page: pageRows() });
+      return "done";
+    };
     dispatch({ type: "goHome" });
     let unlisten = null;
     let gone = false;
@@ -160,6 +232,7 @@ export function useExplorer() {
     }
     return () => {
       gone = true;
+      delete window[EDIT_FUNCTION];
       unlisten?.();
       window.removeEventListener("keydown", onKey);
       for (const type of ["mousedown", "mouseup", "auxclick"]) {
@@ -189,6 +262,11 @@ export function useExplorer() {
     searchTicket: state.searchTicket,
     rowMenu: state.rowMenu,
     status: statusLine(state),
+    selection: state.selection.paths,
+    naming: state.naming,
+    deleteQuestion: deleteConfirmation(state),
+    conflict: state.conflicts[0] ?? null,
+    dragging: state.dragging !== null,
     ...intents,
   };
 }

@@ -14,6 +14,9 @@
  *   "leaveSearch"   leave search results for the folder searched
  *   "reload"        read the shown folder again
  *   { typeAhead }   move to the next row whose name starts with the typed text
+ *   "toggleSelection" "extendNext" "extendPrevious" "selectAll"  change the selection
+ *   "newFolder" "rename" "trash" "deletePermanently" "undo" "redo" "copy" "cut" "paste"
+ *                   file operations on the selected rows (or the focused one)
  * @typedef {string | { typeAhead: string }} KeyCommand
  */
 
@@ -51,6 +54,27 @@ function everywhere({ key, altKey, ctrlKey, metaKey, shiftKey }) {
   return null;
 }
 
+// Bindings of the list alone: in a text field these keys edit its text.
+const CONTROL_KEYS = { a: "selectAll", z: "undo", y: "redo", c: "copy", x: "cut", v: "paste" };
+
+function listOnly({ key, altKey, ctrlKey, metaKey, shiftKey }) {
+  if (altKey || metaKey) return null;
+  if (ctrlKey) {
+    const letter = key.length === 1 ? key.toLowerCase() : "";
+    if (shiftKey) {
+      if (letter === "n") return "newFolder";
+      return letter === "z" ? "redo" : null;
+    }
+    return CONTROL_KEYS[letter] ?? null;
+  }
+  if (key === "F2" && !shiftKey) return "rename";
+  if (key === "Delete") return shiftKey ? "deletePermanently" : "trash";
+  if (key === " " && !shiftKey) return "toggleSelection";
+  if (shiftKey && key === "ArrowDown") return "extendNext";
+  if (shiftKey && key === "ArrowUp") return "extendPrevious";
+  return null;
+}
+
 /**
  * Returns what `press` asks of the explorer, or null when the key is left to
  * the page (Tab, Space on a button, anything with other modifiers). With
@@ -63,6 +87,8 @@ function everywhere({ key, altKey, ctrlKey, metaKey, shiftKey }) {
 export function keyCommand(press, inField) {
   const shared = everywhere(press);
   if (shared) return shared;
+  const own = inField ? null : listOnly(press);
+  if (own) return own;
   const { key, altKey, ctrlKey, metaKey } = press;
   if (altKey || ctrlKey || metaKey) return null;
   if (inField) return key === "Escape" ? "focusList" : null;
@@ -71,7 +97,7 @@ export function keyCommand(press, inField) {
   if (key === "Enter") return "open";
   if (key === "Backspace") return "parent";
   if (key === "/") return "focusSearch";
-  // One printable character; Space is left to the focused button.
+  // One printable character.
   if ([...key].length === 1 && key !== " ") return { typeAhead: key };
   return null;
 }

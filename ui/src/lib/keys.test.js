@@ -31,18 +31,33 @@ describe("keyCommand in the list", () => {
     [press("é"), { typeAhead: "é" }],
     [press("3"), { typeAhead: "3" }],
     [press("Escape"), "leaveSearch"],
+    [press(" "), "toggleSelection"],
+    [press("ArrowDown", { shiftKey: true }), "extendNext"],
+    [press("ArrowUp", { shiftKey: true }), "extendPrevious"],
+    [press("a", { ctrlKey: true }), "selectAll"],
+    [press("A", { ctrlKey: true }), "selectAll"],
+    [press("N", { ctrlKey: true, shiftKey: true }), "newFolder"],
+    [press("F2"), "rename"],
+    [press("Delete"), "trash"],
+    [press("Delete", { shiftKey: true }), "deletePermanently"],
+    [press("z", { ctrlKey: true }), "undo"],
+    [press("Z", { ctrlKey: true, shiftKey: true }), "redo"],
+    [press("y", { ctrlKey: true }), "redo"],
+    [press("c", { ctrlKey: true }), "copy"],
+    [press("x", { ctrlKey: true }), "cut"],
+    [press("v", { ctrlKey: true }), "paste"],
   ])("%j asks %j", (key, expected) => {
     expect(keyCommand(key, false)).toEqual(expected);
   });
 
   it.each([
-    press(" "),
+    press(" ", { shiftKey: true }),
     press("Tab"),
     press("Escape", { ctrlKey: true }),
     press("ArrowLeft"),
-    press("ArrowDown", { shiftKey: true }),
-    press("a", { ctrlKey: true }),
     press("q", { ctrlKey: true }),
+    press("Delete", { altKey: true }),
+    press("c", { ctrlKey: true, altKey: true }),
     press("d", { altKey: true }),
     press("ArrowLeft", { altKey: true, ctrlKey: true }),
     press("Shift", { shiftKey: true }),
@@ -63,6 +78,13 @@ describe("keyCommand in the search field", () => {
     press("ArrowLeft"),
     press("Enter"),
     press("a", { ctrlKey: true }),
+    press("c", { ctrlKey: true }),
+    press("v", { ctrlKey: true }),
+    press("z", { ctrlKey: true }),
+    press("Z", { ctrlKey: true, shiftKey: true }),
+    press(" "),
+    press("Delete"),
+    press("F2"),
   ])("keeps %j as text input", (key) => {
     expect(keyCommand(key, true)).toBeNull();
   });

@@ -4,6 +4,8 @@
 // what the user tried instead and keeps the system's text. For a search: its
 // progress while it runs and its outcome once it ended.
 
+import { fileSizeText } from "./sizeText.js";
+
 // Contexts the backend puts in front of a listing's or an opening's failure
 // (backend/core/errors.cpp): the only failures the status line shows.
 const CONTEXTS = [
@@ -132,4 +134,138 @@ export function goneFolderText(gone, shown) {
  */
 export function folderVanished(failure) {
   return /\(os error (2|20)\)$/.test(failureReason(failure));
+}
+
+/**
+ * Returns why a file operation is refused on a path whose name is not valid
+ * UTF-8: the file commands take path texts, which cannot spell it.
+ * @param {string} path the path as shown
+ * @returns {string}
+ */
+export function unspellableText(path) {
+  return `Cannot change ${path}: its name is not valid UTF-8`;
+}
+
+/**
+ * Returns the status text of a selection: "N selected", with the total size of
+ * the rows whose size is known: "N selected (1.5 kB)".
+ * @param {number} count
+ * @param {number | null} bytes
+ * @returns {string}
+ */
+export function selectionText(count, bytes) {
+  const selected = `${NUMBERS.format(count)} selected`;
+  return bytes === null ? selected : `${selected} (${fileSizeText(bytes)})`;
+}
+
+/**
+ * Returns "1 item" or "N items".
+ * @param {number} count
+ * @returns {string}
+ */
+export function itemsText(count) {
+  return count === 1 ? "1 item" : `${NUMBERS.format(count)} items`;
+}
+
+/**
+ * Returns what the status line says once entries went to the trash:
+ * "Moved N items to the trash".
+ * @param {number} count
+ * @returns {string}
+ */
+export function trashedText(count) {
+  return `Moved ${itemsText(count)} to the trash`;
+}
+
+/**
+ * Returns what the status line says once a copy or move job ended with
+ * `count` items done: "Copied N items", "Moved N items", or, cancelled,
+ * "Copying cancelled after N items".
+ * @param {"copy" | "move"} kind
+ * @param {number} count
+ * @param {boolean} cancelled
+ * @returns {string}
+ */
+export function jobEndText(kind, count, cancelled) {
+  if (cancelled) {
+    return `${kind === "move" ? "Moving" : "Copying"} cancelled after ${itemsText(count)}`;
+  }
+  return `${kind === "move" ? "Moved" : "Copied"} ${itemsText(count)}`;
+}
+
+/**
+ * Returns the status text for the entries an operation could not handle: the
+ * first one's text (the backend's, naming the entry and the reason), and how
+ * many others failed too.
+ * @param {{ text: string }[]} failed at least one
+ * @returns {string}
+ */
+export function failuresText(failed) {
+  const first = failed[0].text;
+  return failed.length === 1 ? first : `${first} (and ${NUMBERS.format(failed.length - 1)} more)`;
+}
+
+// How many names the delete question lists.
+const NAMES_LISTED = 3;
+
+/**
+ * Returns the question asked before deleting entries for good: how many, and
+ * the first few names.
+ * @param {string[]} names at least one
+ * @returns {{ title: string, detail: string }}
+ */
+export function deleteQuestion(names) {
+  const quoted = names.slice(0, NAMES_LISTED).map((name) => `\u201c${name}\u201d`);
+  const rest = names.length - quoted.length;
+  const listed =
+    rest > 0 ? `${quoted.join(", ")} and ${NUMBERS.format(rest)} more` : quoted.join(", ");
+  return {
+    title: `Delete ${itemsText(names.length)} permanently?`,
+    detail: `${listed} will be gone for good; this cannot be undone.`,
+  };
+}
+
+/**
+ * Returns the question a conflict asks: which name is taken where.
+ * @param {{ target: string, sourceIsFolder: boolean, targetIsFolder: boolean }} conflict
+ * @returns {string}
+ */
+export function conflictQuestion({ target, sourceIsFolder, targetIsFolder }) {
+  const cut = target.lastIndexOf("/");
+  const name = target.slice(cut + 1);
+  const folder = target.slice(0, cut) || "/";
+  const what = targetIsFolder ? "A folder" : "A file";
+  const merge = sourceIsFolder && targetIsFolder ? " Merge the folders?" : "";
+  return `${what} named \u201c${name}\u201d already exists in ${folder}.${merge}`;
+}
+
+/**
+ * Returns the seconds left in words: "5 s left", "3 min left", "2 h left".
+ * @param {number} seconds
+ * @returns {string}
+ */
+function timeLeftText(seconds) {
+  if (seconds < 60) return `${Math.max(1, Math.ceil(seconds))} s left`;
+  if (seconds < 3600) return `${Math.ceil(seconds / 60)} min left`;
+  return `${Math.ceil(seconds / 3600)} h left`;
+}
+
+/**
+ * Returns a job's progress: "Copying 2 of 5 items, 1.5 MB of 10 MB, 3 MB/s,
+ * 4 s left"; the rate and time left once known (bytes per second).
+ * @param {{ kind: "copy" | "move", itemsDone: number, itemsTotal: number, bytesDone: number,
+ *   bytesTotal: number, rate: number | null }} job
+ * @returns {string}
+ */
+export function jobProgressText({ kind, itemsDone, itemsTotal, bytesDone, bytesTotal, rate }) {
+  const verb = kind === "move" ? "Moving" : "Copying";
+  const parts = [
+    `${verb} ${NUMBERS.format(itemsDone)} of ${itemsText(itemsTotal)}`,
+    `${fileSizeText(bytesDone)} of ${fileSizeText(bytesTotal)}`,
+  ];
+  if (rate !== null && rate > 0) {
+    parts.push(`${fileSizeText(Math.round(rate))}/s`);
+    if (bytesTotal > bytesDone) parts.push(timeLeftText((bytesTotal - bytesDone) / rate));
+  }
+  return parts.join(", ");
 }

@@ -1,13 +1,20 @@
 // Tests of the status line's texts.
 import { describe, expect, it } from "vitest";
 import {
+  conflictQuestion,
+  deleteQuestion,
   failureReason,
   folderSummaryText,
   folderVanished,
   goneFolderText,
   failureText,
+  failuresText,
+  jobEndText,
+  jobProgressText,
   matchesText,
   searchStatusText,
+  selectionText,
+  trashedText,
   unknownEntryText,
 } from "./statusText.js";
 
@@ -146,5 +153,59 @@ describe("a folder that is gone", () => {
     ["No such file or directory (os error 21)", false],
   ])("tells whether %j means the folder is not there", (failure, vanished) => {
     expect(folderVanished(failure)).toBe(vanished);
+  });
+});
+
+describe("file operation texts", () => {
+  it("counts a selection with its known size", () => {
+    expect(selectionText(1, null)).toBe("1 selected");
+    expect(selectionText(1234, 1500)).toBe("1,234 selected (1.5 kB)");
+  });
+
+  it("says what went to the trash and how a job ended", () => {
+    expect(trashedText(1)).toBe("Moved 1 item to the trash");
+    expect(trashedText(3)).toBe("Moved 3 items to the trash");
+    expect(jobEndText("copy", 2, false)).toBe("Copied 2 items");
+    expect(jobEndText("move", 1, true)).toBe("Moving cancelled after 1 item");
+    expect(failuresText([{ text: "A" }])).toBe("A");
+    expect(failuresText([{ text: "A" }, { text: "B" }, { text: "C" }])).toBe("A (and 2 more)");
+  });
+
+  it("names how many and the first few entries before deleting for good", () => {
+    expect(deleteQuestion(["a"])).toEqual({
+      title: "Delete 1 item permanently?",
+      detail: "\u201ca\u201d will be gone for good; this cannot be undone.",
+    });
+    expect(deleteQuestion(["a", "b", "c", "d", "e"]).detail).toBe(
+      "\u201ca\u201d, \u201cb\u201d, \u201cc\u201d and 2 more will be gone for good; this cannot be undone.",
+    );
+  });
+
+  it("asks about a conflict, offering a merge for a folder onto a folder", () => {
+    const file = { target: "/d/report.pdf", sourceIsFolder: false, targetIsFolder: false };
+    expect(conflictQuestion(file)).toBe(
+      "A file named \u201creport.pdf\u201d already exists in /d.",
+    );
+    const folder = { target: "/x", sourceIsFolder: true, targetIsFolder: true };
+    expect(conflictQuestion(folder)).toBe(
+      "A folder named \u201cx\u201d already exists in /. Merge the folders?",
+    );
+  });
+
+  it("shows a job's progress, with the rate and time left once known", () => {
+    const job = {
+      kind: "copy",
+      itemsDone: 2,
+      itemsTotal: 5,
+      bytesDone: 1_500_000,
+      bytesTotal: 10_000_000,
+    };
+    expect(jobProgressText({ ...job, rate: null })).toBe("Copying 2 of 5 items, 1.5 MB of 10.0 MB");
+    expect(jobProgressText({ ...job, kind: "move", rate: 2_000_000 })).toBe(
+      "Moving 2 of 5 items, 1.5 MB of 10.0 MB, 2.0 MB/s, 5 s left",
+    );
+    expect(jobProgressText({ ...job, rate: 10_000 })).toBe(
+      "Copying 2 of 5 items, 1.5 MB of 10.0 MB, 10.0 kB/s, 15 min left",
+    );
   });
 });

@@ -25,6 +25,7 @@ import {
   visitSearch,
 } from "../lib/history.js";
 import { typeAheadIndex } from "../lib/keys.js";
+import { fileStatus, fileStep, initialFileState, settleFiles } from "./fileOperations.js";
 import { breadcrumbArgs, parentArgs, pathArgs } from "../lib/pathArgs.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
 import { fileSizeText } from "../lib/sizeText.js";
@@ -128,6 +129,8 @@ const NOTHING = Object.freeze([]);
  * @property {FileData[]} [visible] the listing's rows shown, in the directory's order
  * @property {import("../lib/dotFiles.js").DotFilesHidden<FileData> | null} dotless the
  *   matches without dot files, carried from one update of a search to the next
+ * The file operations' part (the selection, the name field, jobs, undo) is described in
+ * `fileOperations.js` (`FileState`).
  */
 
 /**
@@ -152,6 +155,10 @@ const NOTHING = Object.freeze([]);
  *   { kind: "measureRow", index, searchId } measure how far row `index` of the list still
  *                                          drawn is from the viewport's top; comes back
  *                                          as "rowMeasured"
+ *   { kind: "call", cmd, args, reply }     send a command; its answer comes back as `reply`
+ *                                          with `ok` and `value`
+ *   { kind: "job", cmd, args, jobId, redo } start a copy or move job once the page listens
+ *                                          for job events; its end comes back as "jobEnded"
  * @typedef {{ kind: string } & Record<string, any>} Effect
  */
 
@@ -189,6 +196,7 @@ export function initialState(order = FIRST_ORDER, searchPrefix = "search") {
     typed: { text: "", at: -Infinity },
     entries: NOTHING,
     dotless: null,
+    ...initialFileState(),
   };
 }
 
@@ -218,6 +226,8 @@ export function ringIndex(entries, focus) {
  */
 export function statusLine(state) {
   if (state.failure !== null) return { text: state.failure, failure: true };
+  const files = fileStatus(state);
+  if (files !== null) return files;
   const { search } = state;
   if (search === null) {
     if (state.listing.path === "") return { text: "", failure: false };
@@ -811,6 +821,7 @@ function summaryOf(files, visible) {
  *   { type: "toggleDotFiles" }
  *   { type: "toggleOrder" }                      directory order, or back to sorted by name
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
+ *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
  */
 
@@ -895,9 +906,13 @@ function step(state, effects, action) {
  */
 export function update(state, action) {
   const effects = [];
-  const next = step(state, effects, action);
-  return { state: next === state ? state : withEntries(state, next), effects };
+  const filed = fileStep(state, effects, action, FILE_HELPERS);
+  const next = filed === undefined ? step(state, effects, action) : filed;
+  return { state: next === state ? state : settleFiles(state, withEntries(state, next)), effects };
 }
+
+// The explorer's own steps that the file operations use.
+const FILE_HELPERS = { reread: (state, effects) => reread(state, effects), showFailure };
 
 /**
  * Returns the action for one "incoming-data" event's payload: "matches" for an

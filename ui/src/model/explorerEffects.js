@@ -3,7 +3,7 @@
 // console, storage, the clipboard and timers, turning their outcomes back into
 // actions. The page listens for search events through one subscription, made
 // at its first search and kept while the store lives, so an update costs the
-// same however many searches ran before.
+// same however many searches ran before; job events likewise, from the first job.
 import { invoke as bridgeInvoke, listen as bridgeListen } from "../bridge/ipc.js";
 import { timeDraw } from "../lib/drawTiming.js";
 import { pathArgs } from "../lib/pathArgs.js";
@@ -34,6 +34,7 @@ import { searchEventAction, update } from "./explorer.js";
  * @property {(name: string) => void} [timeDraw]
  * @property {(index: number) => number | null} [rowTop] how far row `index` of the list is
  *   from the viewport's top, null when it is not drawn
+ * @property {() => number} [now] the time in milliseconds, for a job's rate
  */
 
 /**
@@ -109,6 +110,32 @@ export function createExplorerStore(initial, outside = {}) {
   let searchEvents = null;
   /** @type {(() => Promise<unknown>) | null} */
   let removeSearchEvents = null;
+  /** @type {Promise<unknown> | null} */
+  let jobEvents = null;
+  /** @type {(() => Promise<unknown>)[]} */
+  const removeJobEvents = [];
+  const now = outside.now ?? (() => performance.now());
+
+  // The subscriptions to job events, made at the first job and kept; a refused
+  // one is tried again at the next job.
+  const listenForJobs = () => {
+    if (jobEvents === null) {
+      const subscribe = (event, action) =>
+        listen(event, ({ payload }) => dispatch(action(payload))).then((remove) => {
+          if (disposed) remove().catch(log);
+          else removeJobEvents.push(remove);
+        });
+      const made = Promise.all([
+        subscribe("job-progress", (payload) => ({ type: "jobProgress", payload, at: now() })),
+        subscribe("job-conflict", (payload) => ({ type: "jobConflict", payload })),
+      ]);
+      jobEvents = made;
+      made.catch(() => {
+        if (jobEvents === made) jobEvents = null;
+      });
+    }
+    return jobEvents;
+  };
 
   // The one subscription to search events, made when first needed; a refused
   // one is tried again at the next search.
@@ -143,6 +170,23 @@ export function createExplorerStore(initial, outside = {}) {
       case "send":
         invoke(effect.cmd, effect.args).catch(log);
         return;
+      case "call": {
+        const { reply } = effect;
+        invoke(effect.cmd, effect.args).then(
+          (value) => dispatch({ ...reply, ok: true, value }),
+          (value) => dispatch({ ...reply, ok: false, value }),
+        );
+        return;
+      }
+      case "job": {
+        const { jobId, redo } = effect;
+        const ended = (ok) => (value) => dispatch({ type: "jobEnded", jobId, redo, ok, value });
+        listenForJobs().then(
+          () => invoke(effect.cmd, effect.args).then(ended(true), ended(false)),
+          ended(false),
+        );
+        return;
+      }
       case "startSearch": {
         // The search's own answer carries nothing the page shows but its failure.
         const { searchId } = effect.args;
@@ -242,6 +286,8 @@ export function createExplorerStore(initial, outside = {}) {
       removeSearchEvents?.().catch(log);
       removeSearchEvents = null;
       searchEvents = null;
+      for (const remove of removeJobEvents.splice(0)) remove().catch(log);
+      jobEvents = null;
     },
   };
 }
