@@ -77,10 +77,11 @@ def test_several_folders_open_several_windows_of_one_process(workspace):
     # On its own: on a session bus, another running program would take the windows.
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
     output = workspace / "stdout.txt"
-    with open(output, "wb") as stdout:
+    errors = workspace / "stderr.txt"
+    with open(output, "wb") as stdout, open(errors, "wb") as stderr:
         process = subprocess.Popen(
             [str(BUILD / "tarnwick"), *(str(home / name) for name in ("one", "two", "three"))],
-            env=environment, cwd=str(home), stdout=stdout, stderr=subprocess.DEVNULL)
+            env=environment, cwd=str(home), stdout=stdout, stderr=stderr)
     try:
         def windows():
             found = subprocess.run(
@@ -92,7 +93,7 @@ def test_several_folders_open_several_windows_of_one_process(workspace):
         wait_until(lambda: output.read_text().count("user ") == 3, message="three listings")
     finally:
         process.terminate()
-        assert process.wait(timeout=15) == 0
+        assert process.wait(timeout=15) == 0, errors.read_text(errors="replace")
 
 
 def test_no_walked_paths_go_to_the_journal(launch_app, workspace):

@@ -28,6 +28,7 @@ from page_helpers import (
     drawn_rows,
     go_to,
     login_home,
+    natural_key,
     path_bar,
     wait_for_folder,
 )
@@ -103,9 +104,12 @@ def test_a_search_fills_the_list_while_it_walks_then_says_done(journey):
           f"{samples[changed][0] - submitted:.0f} ms, partial lengths {partial}, "
           f"\"Done searching\" after {done_at - submitted:.0f} ms")
 
-    # The rows are the matches in walk order, by name; the path bar still shows the folder.
+    # Once the search has ended the rows are the matches in the list's order (by name, as
+    # a first run sorts); the path bar still shows the folder.
     rows = drawn_rows(driver)["rows"]
-    assert rows and rows == [os.path.basename(path) for path in matches[: len(rows)]]
+    names = sorted((os.path.basename(path) for path in matches),
+                   key=lambda name: (natural_key(name), name))
+    assert rows and rows == names[: len(rows)]
     assert path_bar(driver) == bar_items(components(tree))
     assert [entry for entry in console_entries(driver) if entry[2] == "Done searching"] == [done]
 
