@@ -89,7 +89,8 @@ test-sanitizers: setup page
 	  cmake --build $$dir -j$(JOBS) --target $(SANITIZED_TESTS) && \
 	  for program in $(SANITIZED_TESTS); do \
 	    echo "== $$program under $$kind"; \
-	    $$dir/tests/$$program --gtest_brief=1 || exit 1; \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
+	      $$dir/tests/$$program --gtest_brief=1 || exit 1; \
 	  done || exit 1; \
 	done
 

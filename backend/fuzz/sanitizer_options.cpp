@@ -5,3 +5,9 @@
 extern "C" const char* __ubsan_default_options() {
   return "halt_on_error=1:print_stacktrace=1:suppressions=" TARNWICK_UBSAN_SUPPRESSIONS;
 }
+
+/// LeakSanitizer: GIO loads the shared MIME database on the first content-type guess and keeps
+/// it for the life of the process, in blocks the leak check cannot trace back to a pointer.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgio-2.0.so\n";
+}
