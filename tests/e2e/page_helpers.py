@@ -235,8 +235,11 @@ def components(path):
 
 
 def click_root(driver):
-    """Clicks the path bar's root item and waits for the listing of "/"."""
-    driver.find_element("css selector", ".breadcrumb-item").click()
+    """Clicks the path bar's root item, once the first listing has drawn it, and waits for the
+    listing of "/"."""
+    items = wait_until(lambda: driver.find_elements("css selector", ".breadcrumb-item"),
+                       message="the path bar")
+    items[0].click()
     wait_for_bar(driver, ROOT_ITEM)
 
 

@@ -9,6 +9,7 @@ from pathlib import Path
 
 from conftest import wait_until
 from desktop_helpers import (
+    SCREENSHOTS,
     capture_screen,
     click_element,
     focus_files_window,
@@ -18,11 +19,17 @@ from desktop_helpers import (
     settle_input,
     type_text,
 )
-from page_helpers import drawn_rows, go_to, scroll_to_row, status_text, wait_for_folder
+from page_helpers import (
+    drawn_rows,
+    go_to,
+    is_folder_summary,
+    scroll_to_row,
+    status_text,
+    wait_for_folder,
+)
 
 pytestmark = needs_xdotool
 
-SHOTS = Path("/work/notes/shots-p22") if Path("/work/notes").is_dir() else None
 
 SELECTED = """
 return [...document.querySelectorAll('.file-wrapper > button[data-index][aria-selected="true"]')]
@@ -38,8 +45,8 @@ return dialog && [dialog.querySelector('.dialog-title').textContent,
 
 
 def screenshot(name):
-    if SHOTS is not None:
-        capture_screen(SHOTS / name)
+    SCREENSHOTS.mkdir(parents=True, exist_ok=True)
+    capture_screen(SCREENSHOTS / name)
 
 
 def selected(driver):
@@ -91,7 +98,7 @@ def test_select_with_ctrl_and_shift_clicks(app):
     # Nothing was opened: the list still shows home.
     wait_for_folder(driver, app.home)
     press("Escape")
-    wait_until(lambda: status_text(driver) == "", message="the selection cleared")
+    wait_until(lambda: is_folder_summary(status_text(driver)), message="the selection cleared")
     # Ctrl+A on the list selects every row shown, not the search field's text.
     focus_row(driver, "docs")
     press("ctrl+a")
@@ -144,6 +151,7 @@ def test_new_folder_with_ctrl_shift_n(app):
     driver = app.driver
     go_to(driver, app.home)
     (app.home / "New folder").mkdir()
+    wait_until(lambda: "New folder" in drawn_rows(driver)["rows"], message="the folder made elsewhere")
     focus_row(driver, "docs")
     press("ctrl+shift+n")
     field = wait_until(
