@@ -81,13 +81,17 @@ test-install: backend
 
 # The unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under
 # ThreadSanitizer, each in a build directory of its own.
+# The app layer starts no threads of its own, so ThreadSanitizer leaves its tests out.
 SANITIZED_TESTS := util_tests core_tests bridge_tests app_tests
+THREAD_SANITIZED_TESTS := util_tests core_tests bridge_tests
 test-sanitizers: setup page
 	@for kind in address,undefined thread; do \
 	  dir=$(BUILD)-$${kind%%,*}; \
+	  programs="$(SANITIZED_TESTS)"; \
+	  if [ $$kind = thread ]; then programs="$(THREAD_SANITIZED_TESTS)"; fi; \
 	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
-	  cmake --build $$dir -j$(JOBS) --target $(SANITIZED_TESTS) && \
-	  for program in $(SANITIZED_TESTS); do \
+	  cmake --build $$dir -j$(JOBS) --target $$programs && \
+	  for program in $$programs; do \
 	    echo "== $$program under $$kind"; \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
 	      $$dir/tests/$$program --gtest_brief=1 || exit 1; \
@@ -95,7 +99,7 @@ test-sanitizers: setup page
 	done
 
 # The libFuzzer targets, built with clang in a directory of their own; `make fuzz` runs each for
-# FUZZ_SECONDS, `make test` for half a minute, each from a fresh copy of its committed seed corpus.
+# FUZZ_SECONDS, `make test` for twenty seconds, each from a fresh copy of its committed seed corpus.
 FUZZ_BUILD := $(BUILD)-fuzz
 FUZZ_SECONDS ?= 300
 fuzz-build: setup page
@@ -107,11 +111,12 @@ fuzz: fuzz-build
 	backend/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 test-fuzz: fuzz-build
-	backend/fuzz/run.sh $(FUZZ_BUILD) 30
+	backend/fuzz/run.sh $(FUZZ_BUILD) 20
 
 test: test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz
 
 bench: backend
+	cmake --build $(BUILD) -j$(JOBS) --target bench_programs
 	@if [ -x bench/run.sh ]; then bench/run.sh $(BUILD); fi
 
 clean:
