@@ -94,6 +94,7 @@ test-sanitizers: setup page
 	  for program in $$programs; do \
 	    echo "== $$program under $$kind"; \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
+	    TSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/tsan.supp \
 	      $$dir/tests/$$program --gtest_brief=1 || exit 1; \
 	  done || exit 1; \
 	done
