@@ -6,6 +6,7 @@ its own."""
 
 import os
 import subprocess
+from pathlib import Path
 
 import pytest
 
@@ -61,15 +62,18 @@ def start_program(home, arguments, bus, output):
     environment["HOME"] = str(home)
     if bus is not None:
         environment["DBUS_SESSION_BUS_ADDRESS"] = bus
-    return subprocess.Popen([str(BUILD / "tarnwick"), *arguments], env=environment,
-                            cwd=str(home), stdout=open(output, "wb"),
-                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    process = subprocess.Popen([str(BUILD / "tarnwick"), *arguments], env=environment,
+                               cwd=str(home), stdout=open(output, "wb"),
+                               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    process.output_path = output
+    return process
 
 
 def stop(process):
     if process.poll() is None:
         process.terminate()
-    assert process.wait(timeout=15) == 0
+    status = process.wait(timeout=15)
+    assert status == 0, Path(process.output_path).read_text(errors="replace")[-2000:]
 
 
 def file_manager_call(bus, method, addresses):
