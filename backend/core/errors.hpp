@@ -26,6 +26,9 @@ enum class Operation {
   copy,                  // copying an entry, its content or its attributes
   move,                  // moving an entry to another folder
   file_system_space,     // asking how much room the file system holding a folder has
+  read_properties,       // reading an entry's own status for its Properties
+  set_permissions,       // changing an entry's permission bits
+  measure_folder,        // counting what a folder holds
 };
 
 /// A refusal of the system: the operation, the path it concerned and the error number.
@@ -63,6 +66,9 @@ using OpenFileError = std::variant<OsError, LauncherFailure>;
 ///   copy                  "Cannot copy PATH: TEXT"
 ///   move                  "Cannot move PATH: TEXT"
 ///   file_system_space     "Error reading file system space: TEXT"
+///   read_properties       "Cannot read the properties of PATH: TEXT"
+///   set_permissions       "Cannot change the permissions of PATH: TEXT"
+///   measure_folder        "Cannot count the contents of PATH: TEXT"
 /// (the file operations' PATH also with invalid UTF-8 replaced by U+FFFD).
 std::string error_text(const OsError& error);
 
@@ -110,6 +116,14 @@ std::string wrong_type_detail(std::string_view found, std::string_view expected)
 /// The detail of an argument of the right type whose value cannot be used: "invalid value:
 /// FOUND, expected EXPECTED", as for wrong_type_detail.
 std::string invalid_value_detail(std::string_view found, std::string_view expected);
+
+/// The refusal of "open_terminal" where no terminal program is found on PATH: "No terminal
+/// program is installed: x-terminal-emulator was not found".
+std::string no_terminal_text();
+
+/// The refusal of an application that is not one of those registered for a file's type:
+/// "APPLICATION is not an application for TYPE".
+std::string not_an_application_text(std::string_view application, std::string_view mime);
 
 /// The refusal of a call whose command name no command has: "command NAME not found".
 std::string unknown_command_text(std::string_view name);
