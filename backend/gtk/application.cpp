@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "bridge/application.hpp"
+#include "bridge/applications.hpp"
 #include "bridge/clipboard_files.hpp"
 #include "bridge/page_origin.hpp"
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/desktop_applications.hpp"
 #include "gtk/file_clipboard.hpp"
 #include "gtk/file_manager_service.hpp"
 #include "gtk/folder_monitor.hpp"
@@ -198,9 +200,11 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   // These live as long as the process: pages and worker threads may use them until it ends.
   static LazyTaskRuntime tasks;
   program.web_context = web_context;
-  program.bridge = new Bridge(with_clipboard_commands(std::move(settings.command_handler),
-                                                      std::make_shared<gtk::GtkFileClipboard>()),
-                              tasks);
+  program.bridge = new Bridge(
+      with_application_commands(with_clipboard_commands(std::move(settings.command_handler),
+                                                        std::make_shared<gtk::GtkFileClipboard>()),
+                                std::make_shared<gtk::GtkDesktopApplications>()),
+      tasks);
   program.names = draw_bridge_names();
   program.page_runtime = std::move(settings.page_runtime);
   program.product = settings.product;
