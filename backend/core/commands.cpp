@@ -194,7 +194,13 @@ void answer_listing(CommandCall& call, const Result<OpenDirReturn, OsError>& lis
 
 void run_open_root(CommandCall& call, const StopFlag& superseded) {
   const StartPlace start = call.caller->take_start_path();
-  answer_listing(call, open_root(start.path, &superseded, start.in_folder), superseded, true);
+  auto listing = open_root(start.path, &superseded, start.in_folder);
+  if (listing.ok() && start.properties && !start.path.empty()) {
+    OpenDirReturn shown = std::move(listing).value();
+    shown.properties = start.path;
+    listing = Result<OpenDirReturn, OsError>::success(std::move(shown));
+  }
+  answer_listing(call, listing, superseded, true);
 }
 
 void run_open_dir(CommandCall& call, const StopFlag& superseded) {

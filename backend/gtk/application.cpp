@@ -237,7 +237,9 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   gtk::offer_file_manager(claim.bus, [](std::vector<std::string> paths, gtk::ShowKind kind,
                                         const std::string& startup_id) {
     for (std::string& path : paths) {
-      open_window(the_program(), StartPlace{std::move(path), kind == gtk::ShowKind::item}, {},
+      const bool in_folder = kind != gtk::ShowKind::folder;
+      open_window(the_program(),
+                  StartPlace{std::move(path), in_folder, kind == gtk::ShowKind::properties}, {},
                   startup_id);
     }
   });

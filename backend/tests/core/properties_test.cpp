@@ -342,5 +342,30 @@ TEST(PropertyCommands, SetPermissionsAnswersWhatTheDiskHolds) {
   EXPECT_EQ(mode_on_disk(dir / "a.txt"), 0644u);
 }
 
+// A page whose window was asked to show an item's Properties.
+class PropertiesStartCaller : public RecordingCaller {
+ public:
+  explicit PropertiesStartCaller(std::string path) : path_(std::move(path)) {}
+  StartPlace take_start_path() override { return {path_, true, true}; }
+
+ private:
+  std::string path_;
+};
+
+TEST(PropertyCommands, AWindowStartedForPropertiesNamesTheItemInItsFirstListing) {
+  TempDir dir;
+  make_file(dir / "item.txt");
+  auto caller = std::make_shared<PropertiesStartCaller>(dir / "item.txt");
+  RecordingSpawner tasks;
+  dispatch_command(make_call("open_root", "{}", caller), tasks);
+  tasks.run_all();
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_NE(answers[0].json_value.find(R"("focus":")" + (dir / "item.txt") + R"(","properties":")" +
+                                       (dir / "item.txt") + "\""),
+            std::string::npos)
+      << answers[0].json_value;
+}
+
 }  // namespace
 }  // namespace tarnwick::testing
