@@ -1,8 +1,10 @@
 // The menu a row opens on a right click or the menu key (open it, rename it, copy or cut it,
-// paste into a folder, move it to the trash, delete it, copy its path), and the menu of the
-// list's empty area (a new folder, paste).
+// paste into a folder, move it to the trash, delete it, copy its path, open it with another
+// application or in the terminal, show its Properties), and the menu of the list's empty area
+// (a new folder, paste, the terminal).
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { menuPosition } from "../lib/menuPosition.js";
+import { OpenWithMenu } from "./OpenWithMenu.jsx";
 
 // Keys that move the focus between the menu's items: the index to focus
 // given the focused one and the number of items.
@@ -32,12 +34,25 @@ const LIST_COMMANDS = [
  * The menu of one row, opened at a point: "Open" acts as a click on the row,
  * the file commands go to `command` with the row's entry, and "Copy path"
  * puts the row's full path on the clipboard. Without an entry it is the
- * list's menu: "New folder" and "Paste". The first item
+ * list's menu: "New folder" and "Paste". With `desktop` (see
+ * `useDesktopActions`) a file's menu has "Open With", a folder's and the
+ * list's "Open in Terminal" (the list's in `folder`); with `showProperties`
+ * every row's menu ends in "Properties". The first item
  * has the focus; Up, Down, Home and End move it, Enter chooses, and Escape,
  * Tab, a click elsewhere, a scroll or leaving the window close the menu.
  */
-export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }) {
+export function RowMenu({
+  menu,
+  openEntry,
+  copyPath,
+  command = () => {},
+  close,
+  desktop = null,
+  folder = "",
+  showProperties = null,
+}) {
   const element = useRef(null);
+  const [openWithShown, setOpenWithShown] = useState(false);
   const [place, setPlace] = useState({ left: menu.x, top: menu.y });
 
   useLayoutEffect(() => {
@@ -106,16 +121,52 @@ export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }
       onContextMenu={(event) => event.preventDefault()}
     >
       {menu.entry === null ? (
-        LIST_COMMANDS.map(([name, label]) => (
-          <button key={name} role="menuitem" onClick={choose(() => command(name, null))}>
-            {label}
-          </button>
-        ))
+        <>
+          {LIST_COMMANDS.map(([name, label]) => (
+            <button key={name} role="menuitem" onClick={choose(() => command(name, null))}>
+              {label}
+            </button>
+          ))}
+          {desktop && folder !== "" && (
+            <button role="menuitem" onClick={choose(() => desktop.openTerminal(folder))}>
+              Open in Terminal
+            </button>
+          )}
+        </>
       ) : (
         <>
           <button role="menuitem" onClick={choose(openEntry)}>
             Open
           </button>
+          {desktop && menu.entry.file_type === "file" && (
+            <button
+              role="menuitem"
+              aria-haspopup="true"
+              aria-expanded={openWithShown ? "true" : "false"}
+              onClick={() => setOpenWithShown(!openWithShown)}
+            >
+              Open With ▸
+            </button>
+          )}
+          {desktop && menu.entry.file_type === "file" && openWithShown && (
+            <OpenWithMenu
+              entry={menu.entry}
+              applications={desktop.applications}
+              choose={(id) => {
+                close();
+                if (id === null) desktop.chooseApplication(menu.entry.full_path);
+                else desktop.openWith(menu.entry.full_path, id);
+              }}
+            />
+          )}
+          {desktop && menu.entry.file_type === "dir" && (
+            <button
+              role="menuitem"
+              onClick={choose((entry) => desktop.openTerminal(entry.full_path))}
+            >
+              Open in Terminal
+            </button>
+          )}
           {ROW_COMMANDS.filter(([, , shown]) => !shown || shown(menu.entry)).map(
             ([name, label]) => (
               <button key={name} role="menuitem" onClick={choose((entry) => command(name, entry))}>
@@ -126,6 +177,11 @@ export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }
           <button role="menuitem" onClick={choose((entry) => copyPath(entry.full_path))}>
             Copy path
           </button>
+          {showProperties && (
+            <button role="menuitem" onClick={choose((entry) => showProperties(entry.full_path))}>
+              Properties
+            </button>
+          )}
         </>
       )}
     </div>
