@@ -90,13 +90,9 @@ std::vector<OfferedApplication> offered_applications(const RegisteredApplication
     }
     return false;
   };
-  if (registered.default_id && !registered.default_id->empty()) {
-    for (const ApplicationInfo& application : registered.all) {
-      if (application.id == *registered.default_id) {
-        offered.push_back({application.id, application.name, true});
-        break;
-      }
-    }
+  if (registered.default_application && !registered.default_application->id.empty()) {
+    offered.push_back(
+        {registered.default_application->id, registered.default_application->name, true});
   }
   for (const ApplicationInfo& application : registered.all) {
     if (application.id.empty() || listed(application.id)) continue;

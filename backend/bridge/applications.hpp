@@ -20,11 +20,12 @@ struct ApplicationInfo {
   std::string name;
 };
 
-/// The applications registered for one content type, as the desktop lists them, and the id of
-/// its default one (nothing: none).
+/// The applications registered for one content type, as the desktop lists them, and its
+/// default one (nothing: none), which the desktop may name without listing it among the others
+/// (a user's choice in mimeapps.list of an application whose folder has no MIME cache).
 struct RegisteredApplications {
   std::vector<ApplicationInfo> all;
-  std::optional<std::string> default_id;
+  std::optional<ApplicationInfo> default_application;
 };
 
 /// One application the "Open With" menu offers.

@@ -79,7 +79,10 @@ RegisteredApplications GtkDesktopApplications::registered_for(const std::string&
   }
   g_list_free_full(all, g_object_unref);
   if (GAppInfo* preferred = g_app_info_get_default_for_type(mime.c_str(), FALSE)) {
-    if (const char* id = g_app_info_get_id(preferred)) registered.default_id = id;
+    const char* id = g_app_info_get_id(preferred);
+    const char* name = g_app_info_get_display_name(preferred);
+    if (id != nullptr)
+      registered.default_application = ApplicationInfo{id, name != nullptr ? name : id};
     g_object_unref(preferred);
   }
   return registered;

@@ -32,23 +32,29 @@ TEST_P(OfferedApplicationsTest, PutsTheDefaultFirstAndListsEachOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, OfferedApplicationsTest,
-    ::testing::Values(
-        OfferRow{"none", {{}, std::nullopt}, ""},
-        OfferRow{"no_default",
-                 {{{"a.desktop", "A"}, {"b.desktop", "B"}}, std::nullopt},
-                 "a.desktop b.desktop"},
-        OfferRow{"default_moved_first",
-                 {{{"a.desktop", "A"}, {"b.desktop", "B"}, {"c.desktop", "C"}}, "c.desktop"},
-                 "c.desktop* a.desktop b.desktop"},
-        OfferRow{"default_not_registered", {{{"a.desktop", "A"}}, "gone.desktop"}, "a.desktop"},
-        OfferRow{"duplicates_and_empty_ids",
-                 {{{"a.desktop", "A"}, {"", "Nameless"}, {"a.desktop", "A again"}}, "a.desktop"},
-                 "a.desktop*"}),
+    ::testing::Values(OfferRow{"none", {{}, std::nullopt}, ""},
+                      OfferRow{"no_default",
+                               {{{"a.desktop", "A"}, {"b.desktop", "B"}}, std::nullopt},
+                               "a.desktop b.desktop"},
+                      OfferRow{"default_moved_first",
+                               {{{"a.desktop", "A"}, {"b.desktop", "B"}, {"c.desktop", "C"}},
+                                ApplicationInfo{"c.desktop", "C"}},
+                               "c.desktop* a.desktop b.desktop"},
+                      OfferRow{"default_not_among_the_others",
+                               {{{"a.desktop", "A"}}, ApplicationInfo{"chosen.desktop", "Chosen"}},
+                               "chosen.desktop* a.desktop"},
+                      OfferRow{"default_without_id",
+                               {{{"a.desktop", "A"}}, ApplicationInfo{"", "X"}},
+                               "a.desktop"},
+                      OfferRow{"duplicates_and_empty_ids",
+                               {{{"a.desktop", "A"}, {"", "Nameless"}, {"a.desktop", "A again"}},
+                                ApplicationInfo{"a.desktop", "A"}},
+                               "a.desktop*"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(FindOffered, AcceptsOnlyAnOfferedId) {
-  const auto offered =
-      offered_applications({{{"a.desktop", "A"}, {"b.desktop", "B"}}, "b.desktop"});
+  const auto offered = offered_applications(
+      {{{"a.desktop", "A"}, {"b.desktop", "B"}}, ApplicationInfo{"b.desktop", "B"}});
   ASSERT_TRUE(find_offered(offered, "a.desktop"));
   EXPECT_EQ(find_offered(offered, "b.desktop")->name, "B");
   for (const char* refused : {"", "c.desktop", "a", "A", "../a.desktop", "a.desktop "}) {
@@ -62,7 +68,8 @@ class FakeDesktop : public DesktopApplications {
   RegisteredApplications registered_for(const std::string& mime) override {
     types.push_back(mime);
     if (mime != "text/plain") return {};
-    return {{{"editor.desktop", "Editor"}, {"viewer.desktop", "Viewer"}}, "viewer.desktop"};
+    return {{{"editor.desktop", "Editor"}, {"viewer.desktop", "Viewer"}},
+            ApplicationInfo{"viewer.desktop", "Viewer"}};
   }
   std::optional<std::string> launch(const std::string& id, const std::string& path) override {
     launched.push_back(id + " " + path);
