@@ -100,7 +100,7 @@ def test_open_with_lists_the_registered_application_and_launches_it(launch_app, 
                  driver.execute_script("return document.querySelector('.row-menu').textContent")
                  else None)(driver.execute_script(MENU_ITEMS)),
         message="the applications listed")
-    assert "Tarnwick Test Viewer (default)" in offered
+    assert "Tarnwick Test Viewer (default)" in offered, status_text(driver)
     assert offered.index("Tarnwick Test Viewer (default)") == offered.index("Open With ▸") + 1
     screenshot("open-with.png")
     choose(driver, "Tarnwick Test Viewer (default)")
