@@ -17,6 +17,7 @@
 #include "core/listing_lane.hpp"
 #include "core/paths.hpp"
 #include "core/search.hpp"
+#include "core/trash_commands.hpp"
 #include "util/base64.hpp"
 #include "util/json.hpp"
 
@@ -354,6 +355,8 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     return run_stop(call);
   } else if (is_file_command(call.name)) {
     return dispatch_file_command(std::move(call), tasks);
+  } else if (is_trash_command(call.name)) {
+    return dispatch_trash_command(std::move(call), tasks);
   } else {
     return std::move(call.reply).reject(json_string(unknown_command_text(call.name)));
   }
