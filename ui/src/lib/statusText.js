@@ -168,6 +168,16 @@ export function itemsText(count) {
 }
 
 /**
+ * Returns what the status line says while the Trash is shown: "N items in the trash", or
+ * "The trash is empty".
+ * @param {number} count
+ * @returns {string}
+ */
+export function trashSummaryText(count) {
+  return count === 0 ? "The trash is empty" : `${itemsText(count)} in the trash`;
+}
+
+/**
  * Returns what the status line says once entries went to the trash:
  * "Moved N items to the trash".
  * @param {number} count

@@ -1,0 +1,173 @@
+// The Trash as a place of the explorer: its listing, which the backend reads from
+// every trash folder, and its own operations (restore, delete for good, empty),
+// each asked first where it loses data and followed by a new reading.
+import { failuresText, trashSummaryText } from "../lib/statusText.js";
+import { NO_SELECTION, operands } from "./selection.js";
+
+/** @typedef {import("./explorer.js").ExplorerState} ExplorerState */
+/** @typedef {import("./explorer.js").Effect} Effect */
+/** @typedef {import("../bridge/ipc.js").FileData} FileData */
+
+/** The path the Trash place has in the listing and the history. */
+export const TRASH_PLACE = "trash:///";
+
+/**
+ * Returns whether the list shows the Trash place.
+ * @param {ExplorerState} state
+ * @returns {boolean}
+ */
+export function showingTrash(state) {
+  return state.listing.path === TRASH_PLACE && state.search === null;
+}
+
+/**
+ * Returns the listing command of a place: the Trash's, or null for a folder.
+ * @param {string | null} path
+ * @returns {{ cmd: string, args: object } | null}
+ */
+export function placeListing(path) {
+  return path === TRASH_PLACE ? { cmd: "list_trash", args: {} } : null;
+}
+
+/**
+ * Returns the answer of "list_trash" as a listing the list draws: each item's
+ * row with its deletion date in the Modified column's place and its original
+ * location kept; `watch` is the home trash's folder to follow.
+ * @param {{ items: (FileData & { deleted: number | null, original_path: string | null })[],
+ *   homeTrash: string }} value
+ * @returns {{ current_path: string, file_data: FileData[], watch: string }}
+ */
+export function trashListing(value) {
+  const items = Array.isArray(value?.items) ? value.items : [];
+  return {
+    current_path: TRASH_PLACE,
+    file_data: items.map((item) => ({ ...item, modified: item.deleted ?? null })),
+    watch: typeof value?.homeTrash === "string" ? value.homeTrash : "",
+  };
+}
+
+/**
+ * Returns what the status line says about the Trash shown: how many items it holds, or
+ * that it is empty.
+ * @param {ExplorerState} state
+ * @returns {string}
+ */
+export function trashStatusText(state) {
+  return trashSummaryText(state.listing.files.length);
+}
+
+// The items an operation acts on: the selection, or the focused row, or the row `entry`
+// (and the rest of the selection, when it is selected).
+function chosen(state, entry, helpers) {
+  const all = operands(state.entries, state.selection, helpers.focusIndex(state));
+  if (entry === undefined) return all;
+  return entry !== null && state.selection.paths.has(entry.full_path) ? all : [entry];
+}
+
+// Asks before deleting `entries` for good; `kind` says which command follows a yes.
+function ask(state, entries, kind) {
+  if (entries.length === 0) return state;
+  const paths = entries.map((entry) => entry.full_path);
+  return { ...state, confirm: { paths, names: entries.map((entry) => entry.name), trash: kind } };
+}
+
+function restore(state, effects, entries) {
+  if (entries.length === 0) return state;
+  effects.push({
+    kind: "call",
+    cmd: "restore_from_trash",
+    args: { paths: entries.map((entry) => entry.full_path) },
+    reply: { type: "trashRestored" },
+  });
+  return state;
+}
+
+// The answer of a restore or a delete: refusals in the status line, then the Trash read again.
+function answered(state, effects, action, helpers) {
+  const cleared = { ...state, selection: NO_SELECTION };
+  if (!action.ok) {
+    effects.push({ kind: "log", value: action.value });
+    return helpers.reread(helpers.showFailure(cleared, effects, String(action.value)), effects);
+  }
+  const failed = Array.isArray(action.value?.failed) ? action.value.failed : [];
+  const next =
+    failed.length > 0 ? helpers.showFailure(cleared, effects, failuresText(failed)) : cleared;
+  return helpers.reread(next, effects);
+}
+
+/**
+ * The Trash place's part of an update: opening it, and, while it is shown, its row
+ * commands, keys and questions; undefined for an action it leaves to the rest of the model.
+ * The actions:
+ *   { type: "openTrash" }                    show the Trash, as a new place in the history
+ *   { type: "rowCommand", command, entry }   "restoreFromTrash", "deleteFromTrash" on a row;
+ *                                            "emptyTrash" (entry null) on the list
+ *   { type: "emptyTrash" }                   ask, then delete every item of every trash
+ *   { type: "trashRestored" | "trashDeleted", ok, value } the answers
+ * @param {ExplorerState} state
+ * @param {Effect[]} effects
+ * @param {{ type: string } & Record<string, any>} action
+ * @param {{ openPlace: Function, reread: Function, showFailure: Function,
+ *   focusIndex: (state: ExplorerState) => number }} helpers
+ * @returns {ExplorerState | undefined}
+ */
+export function trashStep(state, effects, action, helpers) {
+  if (action.type === "openTrash") return helpers.openPlace(state, effects, TRASH_PLACE);
+  if (action.type === "trashRestored" || action.type === "trashDeleted") {
+    return answered(state, effects, action, helpers);
+  }
+  if (action.type === "deleteAnswered" && state.confirm?.trash) {
+    const { paths, trash } = state.confirm;
+    if (action.confirmed) {
+      effects.push({
+        kind: "call",
+        cmd: trash === "empty" ? "empty_trash" : "delete_from_trash",
+        args: trash === "empty" ? {} : { paths },
+        reply: { type: "trashDeleted" },
+      });
+    }
+    return { ...state, confirm: null };
+  }
+  if (action.type === "folderChanged" && showingTrash(state)) return helpers.reread(state, effects);
+  if (!showingTrash(state)) return undefined;
+  switch (action.type) {
+    case "emptyTrash":
+      return ask(state, state.listing.files, "empty");
+    case "rowCommand":
+      switch (action.command) {
+        case "restoreFromTrash":
+          return restore(state, effects, chosen(state, action.entry, helpers));
+        case "deleteFromTrash":
+          return ask(state, chosen(state, action.entry, helpers), "delete");
+        case "emptyTrash":
+          return ask(state, state.listing.files, "empty");
+        default:
+          return state;
+      }
+    case "keyPressed":
+      switch (action.command) {
+        case "trash":
+        case "deletePermanently":
+          return ask(state, chosen(state, undefined, helpers), "delete");
+        // Nothing is made, renamed, pasted or undone inside the Trash; there is no folder above.
+        case "newFolder":
+        case "rename":
+        case "copy":
+        case "cut":
+        case "paste":
+        case "undo":
+        case "redo":
+        case "parent":
+          return state;
+        default:
+          return undefined;
+      }
+    case "searchStarted":
+    case "openParent":
+    case "newFolder":
+    case "startRename":
+      return state;
+    default:
+      return undefined;
+  }
+}
