@@ -34,20 +34,7 @@ std::string strings_json(const std::vector<std::string>& texts) {
 }
 
 void run_list(CommandCall& call) {
-  // The home trash is made when missing, so that the page can watch it from the start.
-  const std::string home = home_trash_path();
-  for (const std::string& folder : {home + "/files", home + "/info"}) {
-    make_private_folders(folder);
-  }
-  std::string json = "{\"items\":[";
-  bool first = true;
-  for (const TrashItem& item : list_trash_items(current_trash_places())) {
-    if (!first) json += ',';
-    first = false;
-    json += trash_item_json(item);
-  }
-  json += "],\"homeTrash\":" + json_string(home + "/files") + "}";
-  std::move(call.reply).resolve(std::move(json));
+  std::move(call.reply).resolve(trash_place_json("items"));
 }
 
 void run_count(CommandCall& call) {
@@ -160,6 +147,24 @@ void start_delete(CommandCall call, TaskSpawner& tasks, bool every_item) {
 }
 
 }  // namespace
+
+std::string trash_place_json(std::string_view items_key) {
+  // The home trash is made when missing, so that the page can watch it from the start.
+  const std::string home = home_trash_path();
+  for (const std::string& folder : {home + "/files", home + "/info"}) {
+    make_private_folders(folder);
+  }
+  std::string json = "{";
+  if (items_key != "items") json += "\"current_path\":" + json_string(kTrashAddress) + ",";
+  json += json_string(items_key) + ":[";
+  bool first = true;
+  for (const TrashItem& item : list_trash_items(current_trash_places())) {
+    if (!first) json += ',';
+    first = false;
+    json += trash_item_json(item);
+  }
+  return json + "],\"homeTrash\":" + json_string(home + "/files") + "}";
+}
 
 bool is_trash_command(std::string_view name) {
   for (std::string_view known :

@@ -2,6 +2,7 @@
 // back where they came from, and deleting them for good.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/command_call.hpp"
@@ -11,6 +12,11 @@ namespace tarnwick {
 /// Whether `name` is one of the Trash commands: "list_trash", "count_trash",
 /// "restore_from_trash", "delete_from_trash", "empty_trash".
 bool is_trash_command(std::string_view name);
+
+/// The Trash's items as {"items":[RECORD…],"homeTrash":PATH} (`items_key` "items"), or, for a
+/// window that starts in the Trash, as a listing: {"current_path":"trash:///",
+/// "file_data":[RECORD…],"homeTrash":PATH} (`items_key` "file_data").
+std::string trash_place_json(std::string_view items_key);
 
 /// Runs a Trash command on a worker of `tasks`; refused arguments are answered at once.
 /// "list_trash {}" answers {"items":[RECORD…],"homeTrash":PATH}, each record a listing's with

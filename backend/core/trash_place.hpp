@@ -14,6 +14,9 @@
 
 namespace tarnwick {
 
+/// The address that names the Trash place where a folder could be given ("tarnwick trash:///").
+inline constexpr std::string_view kTrashAddress = "trash:///";
+
 /// What a .trashinfo file says: the Path= value, decoded (absolute, or relative to the volume's
 /// top), and the DeletionDate= value in milliseconds since 1970; each nothing when missing or
 /// unreadable.

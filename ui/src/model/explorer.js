@@ -601,7 +601,9 @@ function counted(state, { paths, values }) {
 // The answer to listing `token`: shown when it is the latest one asked for.
 function answered(state, effects, { token, ok, value: answer }) {
   const { request } = state;
-  const value = ok && request?.path === TRASH_PLACE ? trashListing(answer) : answer;
+  // The Trash's own listing, or a window's first listing when it starts in the Trash.
+  const trash = request?.path === TRASH_PLACE || answer?.current_path === TRASH_PLACE;
+  const value = ok && trash ? trashListing(answer) : answer;
   if (request === null || request.token !== token) {
     if (!ok) effects.push({ kind: "log", value });
     return state;

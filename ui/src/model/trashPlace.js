@@ -7,6 +7,7 @@ import { NO_SELECTION, operands } from "./selection.js";
 /** @typedef {import("./explorer.js").ExplorerState} ExplorerState */
 /** @typedef {import("./explorer.js").Effect} Effect */
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
+/** @typedef {FileData & { deleted: number | null, original_path: string | null }} TrashRow */
 
 /** The path the Trash place has in the listing and the history. */
 export const TRASH_PLACE = "trash:///";
@@ -30,15 +31,16 @@ export function placeListing(path) {
 }
 
 /**
- * Returns the answer of "list_trash" as a listing the list draws: each item's
- * row with its deletion date in the Modified column's place and its original
- * location kept; `watch` is the home trash's folder to follow.
- * @param {{ items: (FileData & { deleted: number | null, original_path: string | null })[],
- *   homeTrash: string }} value
+ * Returns the answer of "list_trash" (its rows in `items`), or a window's first
+ * listing when it starts in the Trash (in `file_data`), as a listing the list
+ * draws: each item's row with its deletion date in the Modified column's place
+ * and its original location kept; `watch` is the home trash's folder to follow.
+ * @param {{ items?: TrashRow[], file_data?: TrashRow[], homeTrash: string }} value
  * @returns {{ current_path: string, file_data: FileData[], watch: string }}
  */
 export function trashListing(value) {
-  const items = Array.isArray(value?.items) ? value.items : [];
+  const rows = value?.items ?? value?.file_data;
+  const items = Array.isArray(rows) ? rows : [];
   return {
     current_path: TRASH_PLACE,
     file_data: items.map((item) => ({ ...item, modified: item.deleted ?? null })),

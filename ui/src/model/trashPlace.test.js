@@ -177,3 +177,18 @@ describe("the Trash place", () => {
     expect(listings(home).map((e) => e.cmd)).toEqual(["open_root"]);
   });
 });
+
+describe("a window that starts in the Trash", () => {
+  it("shows the Trash from its first listing", () => {
+    const { state, effects } = run([
+      { type: "goHome" },
+      answer({ current_path: TRASH_PLACE, file_data: TRASH.items, homeTrash: FILES }),
+    ]);
+    expect(showingTrash(state)).toBe(true);
+    expect(state.entries).toHaveLength(3);
+    expect(state.entries[0].modified).toBe(1715949045000);
+    expect(effects.filter((e) => e.kind === "send" && e.cmd === "watch_dir").at(-1).args).toEqual({
+      path: FILES,
+    });
+  });
+});
