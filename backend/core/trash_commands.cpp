@@ -99,8 +99,13 @@ void start_restore(CommandCall call, TaskSpawner& tasks) {
   if (!start_item_job(call, job)) return;
   job.call = std::make_shared<CommandCall>(std::move(call));
   tasks.spawn([job, paths = std::move(paths).value()] {
+    const std::vector<TrashPlace> places = current_trash_places();
     std::string restored = "[";
     const ItemStep step = [&](const std::string& path, std::vector<EntryFailure>& failures) {
+      if (place_holding(path, places) == nullptr) {
+        failures.push_back({path, FileRefusal{Refusal::not_in_trash, path}});
+        return false;
+      }
       auto back = restore_entry(path);
       if (!back.ok()) {
         failures.push_back({path, back.error()});

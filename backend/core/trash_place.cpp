@@ -76,19 +76,20 @@ std::string unescape_mount_field(std::string_view field) {
   return bytes;
 }
 
-// The trash folder holding `trashed_path` (TRASH/files/NAME) among `places`, or none.
+}  // namespace
+
 const TrashPlace* place_holding(const std::string& trashed_path,
                                 const std::vector<TrashPlace>& places) {
   const std::size_t slash = trashed_path.rfind('/');
   if (slash == std::string::npos || slash + 1 >= trashed_path.size()) return nullptr;
   const std::string folder = trashed_path.substr(0, slash);
+  const std::string_view name = std::string_view(trashed_path).substr(slash + 1);
+  if (name == "." || name == "..") return nullptr;
   for (const TrashPlace& place : places) {
     if (folder == place.path + "/files") return &place;
   }
   return nullptr;
 }
-
-}  // namespace
 
 std::optional<std::int64_t> parse_deletion_date(std::string_view text) {
   if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||

@@ -53,6 +53,11 @@ std::vector<std::string> mounted_volume_tops();
 /// volumes.
 std::vector<TrashPlace> current_trash_places();
 
+/// The folder of `places` whose item `trashed_path` is (TRASH/files/NAME, NAME neither "." nor
+/// ".." nor empty), or none.
+const TrashPlace* place_holding(const std::string& trashed_path,
+                                const std::vector<TrashPlace>& places);
+
 /// One item of a trash: its row (path: TRASH/files/NAME), where it was and when it was
 /// trashed; the last two nothing when its info file is missing or broken.
 struct TrashItem {

@@ -163,5 +163,22 @@ TEST_F(TrashCommandTest, RestoreAndDeleteAnswerEachItemWithProgressEvents) {
   EXPECT_EQ(read_file(trash() + "/files/taken.txt"), "old");
 }
 
+TEST_F(TrashCommandTest, RestoreRefusesWhatIsNotAnItemOfThisUsersTrash) {
+  // Shaped as a trash, with an info file, but no trash of this user: nothing moves.
+  make_file(dir_ / "fake/files/x", "x");
+  make_file(dir_ / "fake/info/x.trashinfo", "[Trash Info]\nPath=" + (dir_ / "out") + "\n");
+  make_file(trash() + "/files/y", "y");
+  const TreeSnapshot before = snapshot_tree(dir_.path());
+  const RecordedAnswer restored =
+      call("restore_from_trash", "{\"paths\":[" + quoted(dir_ / "fake/files/x") + "," +
+                                     quoted(trash() + "/files/..") + "]}");
+  EXPECT_EQ(restored.json_value,
+            "{\"restored\":[],\"failed\":[{\"path\":" + quoted(dir_ / "fake/files/x") +
+                ",\"text\":" + quoted((dir_ / "fake/files/x") + " is not in a trash") +
+                "},{\"path\":" + quoted(trash() + "/files/..") +
+                ",\"text\":" + quoted(trash() + "/files/.. is not in a trash") + "}]}");
+  EXPECT_EQ(snapshot_tree(dir_.path()), before);
+}
+
 }  // namespace
 }  // namespace tarnwick::testing
