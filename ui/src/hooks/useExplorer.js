@@ -76,6 +76,9 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  *   ended: () => void, drop: (entry: FileData, copy: boolean) => void }} drag rows dragged
  *   out of the list and dropped on its folder rows
  * @property {boolean} dragging whether rows of the list are being dragged
+ * @property {(path: string) => void} openFolder lists folder `path` and shows it
+ * @property {(text: string, failure: boolean) => void} tellStatus shows `text` in the status
+ *   line for a while, as a failure or a notice
  */
 
 // The Edit menu's items that act on the list when no text field has the focus.
@@ -140,6 +143,9 @@ export function useExplorer() {
       openEntry: (entry) => dispatch({ type: "openEntry", entry }),
       focusRow: (index) => dispatch({ type: "focusRow", index }),
       copyPath: (path) => dispatch({ type: "copyPath", path }),
+      openFolder: (path) => dispatch({ type: "openDir", path }),
+      tellStatus: (text, failure) =>
+        dispatch(failure ? { type: "showFailure", text } : { type: "showNotice", text }),
       showRowMenu: (entry, x, y) => dispatch({ type: "showRowMenu", entry, x, y }),
       closeRowMenu: () => dispatch({ type: "closeRowMenu" }),
       search: (q) => dispatch({ type: "searchStarted", q }),
