@@ -221,6 +221,11 @@ def test_f6_and_the_arrows_walk_the_sidebar(launch_app, workspace):
     wait_until(lambda: focused(driver)[2] == "Home", message="Home to the first item")
     press("Down", "Down", "Return")
     wait_for_folder(driver, "/")
+    # The folder opened takes the focus; F6 goes to the marked place and back.
+    wait_until(lambda: focused(driver)[0] == "list", message="the list focused")
+    press("F6")
+    wait_until(lambda: focused(driver) == ("sidebar", "root", "File System"),
+               message="F6 to the marked place")
     press("F6")
     wait_until(lambda: focused(driver)[0] == "list", message="F6 back to the list")
 
@@ -230,8 +235,9 @@ def test_a_mounted_volume_is_a_device_and_unmounts_from_its_menu(launch_app, wor
         pytest.skip("mounting needs root")
     mount_point = Path("/media") / f"tarnwick-{uuid.uuid4().hex[:8]}"
     mount_point.mkdir(parents=True)
+    # A RAM file system: GIO leaves tmpfs out as a system file system, but shows ramfs.
     mounted = subprocess.run(
-        ["mount", "-t", "tmpfs", "-o", "size=1m", "tarnwick-test", str(mount_point)],
+        ["mount", "-t", "ramfs", "tarnwick-test", str(mount_point)],
         capture_output=True, text=True)
     if mounted.returncode != 0:
         mount_point.rmdir()
@@ -245,7 +251,9 @@ def test_a_mounted_volume_is_a_device_and_unmounts_from_its_menu(launch_app, wor
         click_element(driver, device)
         wait_for_folder(driver, mount_point)
         click_element(driver, item_named(driver, mount_point.name), button=3)
-        click_element(driver, menu_item(driver, "Unmount"))
+        unmount = menu_item(driver, "Unmount")
+        capture_screen(SCREENSHOTS / "sidebar-device-menu.png")
+        click_element(driver, unmount)
         wait_until(lambda: mount_point.name not in [name for _, name, _ in items(driver)],
                    timeout=30, message="the device gone from the sidebar")
         assert not os.path.ismount(mount_point)

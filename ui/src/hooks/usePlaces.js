@@ -41,7 +41,8 @@ function focusList() {
   const rows = document.querySelector(".file-wrapper");
   const row =
     rows?.querySelector(':scope > button[data-index][tabindex="0"]') ??
-    rows?.querySelector(":scope > button[data-index]");
+    rows?.querySelector(":scope > button[data-index]") ??
+    rows?.querySelector(":scope > button[data-parent]");
   row?.focus();
 }
 
