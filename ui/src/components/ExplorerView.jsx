@@ -1,5 +1,6 @@
 // The page's one view, laid out from the explorer's state and wired to its intents.
 import { useExplorer } from "../hooks/useExplorer.js";
+import { usePlaces } from "../hooks/usePlaces.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { ColumnHeader } from "./ColumnHeader.jsx";
 import { ConflictDialog } from "./ConflictDialog.jsx";
@@ -8,6 +9,7 @@ import { EntryList } from "./EntryList.jsx";
 import { NavigationButtons } from "./NavigationButtons.jsx";
 import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
+import { Sidebar } from "./Sidebar.jsx";
 import { StatusLine } from "./StatusLine.jsx";
 import { Toolbar } from "./Toolbar.jsx";
 import { TrashActions } from "./TrashActions.jsx";
@@ -17,10 +19,12 @@ import { TrashActions } from "./TrashActions.jsx";
  * the status line and the column headers stay at the top, the entry list
  * scrolls under them, the path bar stays at the bottom; a row's menu (or the
  * list's, from its empty area) floats over them while one is open, and a
- * question (delete for good, a job's conflict) over all.
+ * question (delete for good, a job's conflict) over all. The places sidebar, while shown,
+ * stands at the left.
  */
 export function ExplorerView() {
   const explorer = useExplorer();
+  const places = usePlaces(explorer);
   // A right click on the list's empty area (between or below the rows) opens the list's menu.
   const listMenu = (event) => {
     const target = event.target;
@@ -35,7 +39,8 @@ export function ExplorerView() {
     explorer.showRowMenu(null, event.clientX, event.clientY);
   };
   return (
-    <main onContextMenu={listMenu}>
+    <main class={places.shown ? "beside-sidebar" : undefined} onContextMenu={listMenu}>
+      <Sidebar places={places} />
       <div class="toolbar">
         <div class="toolbar-row">
           <NavigationButtons ways={explorer.ways} go={explorer.go} />

@@ -80,6 +80,9 @@ import { showingTrash } from "../model/trashPlace.js";
  * @property {boolean} showingTrash whether the list shows the Trash place
  * @property {() => void} openTrash shows the Trash place, as a new place in the history
  * @property {() => void} emptyTrash asks, then deletes every item of the trash for good
+ * @property {(path: string) => void} openFolder lists folder `path` and shows it
+ * @property {(text: string, failure: boolean) => void} tellStatus shows `text` in the status
+ *   line for a while, as a failure or a notice
  */
 
 // The Edit menu's items that act on the list when no text field has the focus.
@@ -146,6 +149,9 @@ export function useExplorer() {
       openEntry: (entry) => dispatch({ type: "openEntry", entry }),
       focusRow: (index) => dispatch({ type: "focusRow", index }),
       copyPath: (path) => dispatch({ type: "copyPath", path }),
+      openFolder: (path) => dispatch({ type: "openDir", path }),
+      tellStatus: (text, failure) =>
+        dispatch(failure ? { type: "showFailure", text } : { type: "showNotice", text }),
       showRowMenu: (entry, x, y) => dispatch({ type: "showRowMenu", entry, x, y }),
       closeRowMenu: () => dispatch({ type: "closeRowMenu" }),
       search: (q) => dispatch({ type: "searchStarted", q }),

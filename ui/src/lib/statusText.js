@@ -279,3 +279,38 @@ export function jobProgressText({ kind, itemsDone, itemsTotal, bytesDone, bytesT
   }
   return parts.join(", ");
 }
+
+// --- The sidebar's places ---
+
+/**
+ * Returns the status text after Ctrl+D: the folder bookmarked, or already a bookmark.
+ * @param {string} path
+ * @param {boolean} added
+ * @returns {string}
+ */
+export function bookmarkAddedText(path, added) {
+  return added ? `Bookmarked ${path}` : `${path} is bookmarked already`;
+}
+
+// What each action on a place is called in its failure text.
+const PLACE_ACTIONS = {
+  mount: "mount",
+  unmount: "unmount",
+  eject: "eject",
+  open: "open",
+};
+
+/**
+ * Returns the status text for an action on a place that failed: a volume's mount, unmount or
+ * eject, or opening an unmounted volume, with the system's own text; a bookmark's change
+ * shows the backend's text as it is.
+ * @param {"mount" | "unmount" | "eject" | "open" | "bookmark"} action
+ * @param {string} name the place's name
+ * @param {unknown} failure the value the command was rejected with
+ * @returns {string}
+ */
+export function placeFailureText(action, name, failure) {
+  const reason = failureReason(failure);
+  if (!(action in PLACE_ACTIONS)) return reason;
+  return `Cannot ${PLACE_ACTIONS[action]} ${name}: ${reason}`;
+}

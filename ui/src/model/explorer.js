@@ -839,6 +839,7 @@ function summaryOf(files, visible) {
  *   { type: "toggleDotFiles" }
  *   { type: "toggleOrder" }                      directory order, or back to sorted by name
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
+ *   { type: "showFailure", text }                a failure of another part (the sidebar)
  *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
  */
@@ -911,6 +912,8 @@ function step(state, effects, action) {
     case "copyPath":
       effects.push({ kind: "copy", text: action.path });
       return state;
+    case "showFailure":
+      return showFailure(state, effects, action.text);
     default:
       return state;
   }

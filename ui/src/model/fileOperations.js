@@ -442,6 +442,7 @@ function selectRow(state, { index, toggle, range }) {
  *   { type: "dragStarted", paths } { type: "dragEnded" } rows dragged from the list
  *   { type: "droppedOnRow", entry, copy }    dragged rows dropped on a folder row
  *   { type: "noticeExpired", ticket }
+ *   { type: "showNotice", text }             a text of another part (the sidebar) for a while
  *   and the answers of its "call" effects: "renamed", "folderCreated", "trashed", "deleted",
  *   "undone", "clipboardSet", "clipboardRead", each with `ok` and `value`. `helpers` are the
  * explorer's own steps: `reread` (read the shown folder again in place) and
@@ -546,6 +547,8 @@ export function fileStep(state, effects, action, helpers) {
       return state.notice !== null && state.notice.ticket === action.ticket
         ? { ...state, notice: null }
         : state;
+    case "showNotice":
+      return notify(state, effects, action.text, false);
     default:
       return undefined;
   }
