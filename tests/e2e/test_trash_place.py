@@ -19,7 +19,7 @@ from desktop_helpers import (
     press,
     settle_input,
 )
-from page_helpers import drawn_rows, scroll_to_row, status_text
+from page_helpers import drawn_rows, go_to, scroll_to_row, status_text, wait_for_folder
 
 pytestmark = [
     needs_xdotool,
@@ -82,14 +82,15 @@ def user_files_hash(home):
         home / ".local/share/Trash")
 
 
+def trash_shown(driver):
+    return driver.execute_script(
+        "return document.querySelector('.breadcrumb-item[aria-current]')?.textContent"
+    ) == "Trash"
+
+
 def open_trash(launch_app, home):
     app = launch_app(home=home, arguments=("--automation", "trash:///"))
-    wait_until(
-        lambda: app.driver.execute_script(
-            "return document.querySelector('.breadcrumb-item[aria-current]')?.textContent"
-        ) == "Trash",
-        message="the Trash shown",
-    )
+    wait_until(lambda: trash_shown(app.driver), message="the Trash shown")
     return app
 
 
@@ -107,8 +108,23 @@ def choose_from_row_menu(driver, name, item):
 def test_a_file_trashed_by_gio_shows_its_origin_and_restores_with_a_click(launch_app, workspace):
     home = make_home(workspace / "home")
     gio_trash(home, home / "notes.txt")
-    app = open_trash(launch_app, home)
+    app = launch_app(home=home)
     driver = app.driver
+    go_to(driver, home)
+    # The sidebar's Trash item opens the Trash and is marked while it is shown.
+    trash_item = wait_until(
+        lambda: driver.execute_script("return document.querySelector('.sidebar [data-place=\"trash\"]')"),
+        message="the sidebar's Trash item",
+    )
+    click_element(driver, trash_item)
+    wait_until(lambda: trash_shown(driver), message="the Trash shown")
+    wait_until(
+        lambda: driver.execute_script(
+            "return document.querySelector('.sidebar [data-place=\"trash\"]')"
+            ".getAttribute('aria-current')"
+        ) not in (None, "false"),
+        message="the Trash item marked",
+    )
     wait_until(lambda: rows(driver) == ["notes.txt"], message="the trashed file listed")
     origin, deleted = driver.execute_script(ROW_CELLS, scroll_to_row(driver, "notes.txt"))
     assert origin == str(home / "notes.txt")
@@ -131,6 +147,9 @@ def test_a_file_trashed_by_gio_shows_its_origin_and_restores_with_a_click(launch
     assert (home / "notes.txt").read_text() == "notes\n"
     assert not list((home / ".local/share/Trash/info").glob("notes.txt*.trashinfo"))
     wait_until(lambda: rows(driver) == ["report.md"], message="the Trash read again")
+    # Back leaves the Trash as it leaves a folder.
+    click_element(driver, driver.execute_script("return document.querySelector('.nav-back')"))
+    wait_for_folder(driver, str(home))
 
 
 def test_restore_onto_a_taken_path_is_refused_and_changes_nothing(launch_app, workspace):
