@@ -45,6 +45,15 @@ async function click(element) {
   await act(() => element.click());
   await settle();
 }
+// The page listens for job events before it starts a job.
+async function answerJobSubscriptions() {
+  for (const subscription of bridge
+    .subscriptions("job-progress")
+    .concat(bridge.subscriptions("job-conflict"))) {
+    await act(() => bridge.resolve(subscription, subscription.message.event.length));
+  }
+  await settle();
+}
 
 beforeEach(async () => {
   bridge = installFakeBridge();
@@ -89,6 +98,7 @@ describe("the Trash place", () => {
       "Copy path",
     ]);
     await click(button("Restore"));
+    await answerJobSubscriptions();
     expect(bridge.sent("restore_from_trash").at(-1).paths).toEqual([`${FILES}/notes.txt`]);
   });
 
@@ -107,6 +117,7 @@ describe("the Trash place", () => {
     expect(bridge.sent("empty_trash")).toEqual([]);
     await click(container.querySelector("button.empty-trash"));
     await click(button("Delete"));
+    await answerJobSubscriptions();
     expect(bridge.sent("empty_trash")).toHaveLength(1);
   });
 });

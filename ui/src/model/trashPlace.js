@@ -66,6 +66,22 @@ function chosen(state, entry, helpers) {
   return entry !== null && state.selection.paths.has(entry.full_path) ? all : [entry];
 }
 
+// Starts the Trash job `cmd` as the page's other jobs run: its progress in the status line
+// with Cancel, its end coming back as "jobEnded" for a job of `kind` ("delete", "restore").
+function startJob(state, effects, kind, cmd, args) {
+  const jobCount = state.jobCount + 1;
+  const jobId = `${state.searchPrefix}-job-${jobCount}`;
+  effects.push({ kind: "job", cmd, args: { ...args, jobId }, jobId, redo: false });
+  const job = { id: jobId, kind, progress: null, first: null, at: 0 };
+  return { ...state, jobCount, jobs: [...state.jobs, job] };
+}
+
+// Whether job `jobId` is one of the Trash's.
+function trashJob(state, jobId) {
+  const job = state.jobs.find((each) => each.id === jobId);
+  return job !== undefined && (job.kind === "delete" || job.kind === "restore");
+}
+
 // Asks before deleting `entries` for good; `kind` says which command follows a yes.
 function ask(state, entries, kind) {
   if (entries.length === 0) return state;
@@ -75,18 +91,14 @@ function ask(state, entries, kind) {
 
 function restore(state, effects, entries) {
   if (entries.length === 0) return state;
-  effects.push({
-    kind: "call",
-    cmd: "restore_from_trash",
-    args: { paths: entries.map((entry) => entry.full_path) },
-    reply: { type: "trashRestored" },
-  });
-  return state;
+  const paths = entries.map((entry) => entry.full_path);
+  return startJob(state, effects, "restore", "restore_from_trash", { paths });
 }
 
 // The answer of a restore or a delete: refusals in the status line, then the Trash read again.
 function answered(state, effects, action, helpers) {
-  const cleared = { ...state, selection: NO_SELECTION };
+  const jobs = state.jobs.filter((job) => job.id !== action.jobId);
+  const cleared = { ...state, jobs, selection: NO_SELECTION };
   if (!action.ok) {
     effects.push({ kind: "log", value: action.value });
     return helpers.reread(helpers.showFailure(cleared, effects, String(action.value)), effects);
@@ -105,7 +117,7 @@ function answered(state, effects, action, helpers) {
  *   { type: "rowCommand", command, entry }   "restoreFromTrash", "deleteFromTrash" on a row;
  *                                            "emptyTrash" (entry null) on the list
  *   { type: "emptyTrash" }                   ask, then delete every item of every trash
- *   { type: "trashRestored" | "trashDeleted", ok, value } the answers
+ *   { type: "jobEnded", jobId, ok, value }   the end of a Trash job (restore, delete)
  * @param {ExplorerState} state
  * @param {Effect[]} effects
  * @param {{ type: string } & Record<string, any>} action
@@ -115,20 +127,16 @@ function answered(state, effects, action, helpers) {
  */
 export function trashStep(state, effects, action, helpers) {
   if (action.type === "openTrash") return helpers.openPlace(state, effects, TRASH_PLACE);
-  if (action.type === "trashRestored" || action.type === "trashDeleted") {
+  if (action.type === "jobEnded" && trashJob(state, action.jobId)) {
     return answered(state, effects, action, helpers);
   }
   if (action.type === "deleteAnswered" && state.confirm?.trash) {
     const { paths, trash } = state.confirm;
-    if (action.confirmed) {
-      effects.push({
-        kind: "call",
-        cmd: trash === "empty" ? "empty_trash" : "delete_from_trash",
-        args: trash === "empty" ? {} : { paths },
-        reply: { type: "trashDeleted" },
-      });
-    }
-    return { ...state, confirm: null };
+    const asked = { ...state, confirm: null };
+    if (!action.confirmed) return asked;
+    return trash === "empty"
+      ? startJob(asked, effects, "delete", "empty_trash", {})
+      : startJob(asked, effects, "delete", "delete_from_trash", { paths });
   }
   if (action.type === "folderChanged" && showingTrash(state)) return helpers.reread(state, effects);
   if (!showingTrash(state)) return undefined;

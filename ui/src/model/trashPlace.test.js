@@ -47,10 +47,11 @@ function run(actions, state = initialState(DIRECTORY_ORDER)) {
 }
 const answer = (value) => (state) => ({ type: "answer", token: state.latest, ok: true, value });
 const key = (command) => ({ type: "keyPressed", command, at: 0, page: 2 });
-const calls = (effects, cmd) => effects.filter((e) => e.kind === "call" && e.cmd === cmd);
+const calls = (effects, cmd) => effects.filter((e) => e.kind === "job" && e.cmd === cmd);
 const listings = (effects) => effects.filter((e) => e.kind === "listing");
 const reply = (effects, cmd, value, ok = true) => ({
-  ...calls(effects, cmd).at(-1).reply,
+  type: "jobEnded",
+  jobId: calls(effects, cmd).at(-1).jobId,
   ok,
   value,
 });
@@ -96,7 +97,7 @@ describe("the Trash place", () => {
       { type: "selectRow", index: 2, toggle: true, range: false },
       { type: "rowCommand", command: "restoreFromTrash", entry: TRASH.items[0] },
     ]);
-    expect(calls(effects, "restore_from_trash")[0].args).toEqual({
+    expect(calls(effects, "restore_from_trash")[0].args).toMatchObject({
       paths: [`${FILES}/report.txt`, `${FILES}/old.txt`],
     });
     const before = state.latest;
@@ -131,7 +132,7 @@ describe("the Trash place", () => {
     });
     ({ state, effects } = run([{ type: "deleteAnswered", confirmed: false }], state));
     expect(deleteConfirmation(state)).toBeNull();
-    expect(effects.filter((e) => e.kind === "call")).toEqual([]);
+    expect(effects.filter((e) => e.kind === "job" || e.kind === "call")).toEqual([]);
     ({ state, effects } = run(
       [
         { type: "rowCommand", command: "deleteFromTrash", entry: TRASH.items[2] },
@@ -139,7 +140,7 @@ describe("the Trash place", () => {
       ],
       state,
     ));
-    expect(calls(effects, "delete_from_trash")[0].args).toEqual({ paths: [`${FILES}/old.txt`] });
+    expect(calls(effects, "delete_from_trash")[0].args.paths).toEqual([`${FILES}/old.txt`]);
     expect(calls(effects, "delete_entries")).toEqual([]);
   });
 
@@ -147,7 +148,24 @@ describe("the Trash place", () => {
     let { state, effects } = run([...IN_TRASH, { type: "emptyTrash" }]);
     expect(deleteConfirmation(state).title).toBe("Delete 3 items permanently?");
     ({ state, effects } = run([{ type: "deleteAnswered", confirmed: true }], state));
-    expect(calls(effects, "empty_trash")[0].args).toEqual({});
+    const { jobId } = calls(effects, "empty_trash")[0];
+    expect(calls(effects, "empty_trash")[0].args).toEqual({ jobId });
+    // The job's progress shows in the status line with Cancel, as a copy's does.
+    ({ state } = run(
+      [
+        {
+          type: "jobProgress",
+          at: 0,
+          payload: { jobId, itemsDone: 1, itemsTotal: 3, bytesDone: 0, bytesTotal: 0, current: "" },
+        },
+      ],
+      state,
+    ));
+    expect(statusLine(state)).toEqual({
+      text: "Deleting 1 of 3 items",
+      failure: false,
+      action: { label: "Cancel", intent: "cancelJob", jobId },
+    });
     ({ state, effects } = run([reply(effects, "empty_trash", { deleted: [], failed: [] })], state));
     expect(listings(effects).at(-1).cmd).toBe("list_trash");
   });
