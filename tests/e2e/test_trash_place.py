@@ -38,6 +38,10 @@ return dialog && [dialog.querySelector('.dialog-title').textContent,
   document.activeElement.textContent];
 """
 
+SIDEBAR_COUNT = """
+return document.querySelector('.sidebar [data-place="trash"] .sidebar-count')?.textContent ?? null;
+"""
+
 MENU_ITEMS = """
 return [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].map((item) => item.textContent);
 """
@@ -175,6 +179,7 @@ def test_empty_trash_asks_first_and_empties(launch_app, workspace):
     driver = app.driver
     wait_until(lambda: sorted(rows(driver)) == ["docs", "notes.txt"],
                message="the trashed items listed")
+    wait_until(lambda: driver.execute_script(SIDEBAR_COUNT) == "2", message="the sidebar's count")
     button = driver.execute_script("return document.querySelector('button.empty-trash')")
     click_element(driver, button)
     asked = wait_until(lambda: driver.execute_script(DIALOG), message="the question")
@@ -190,3 +195,5 @@ def test_empty_trash_asks_first_and_empties(launch_app, workspace):
     assert list((home / ".local/share/Trash/info").iterdir()) == []
     wait_until(lambda: status_text(driver) == "The trash is empty", message="the empty trash said")
     assert rows(driver) == []
+    wait_until(lambda: driver.execute_script(SIDEBAR_COUNT) in (None, "0"),
+               message="the sidebar's Trash count followed")
