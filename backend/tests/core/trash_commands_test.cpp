@@ -163,6 +163,31 @@ TEST_F(TrashCommandTest, RestoreAndDeleteAnswerEachItemWithProgressEvents) {
   EXPECT_EQ(read_file(trash() + "/files/taken.txt"), "old");
 }
 
+TEST_F(TrashCommandTest, ACancelledDeleteStopsBeforeItsNextItemAndDeletesNothingMore) {
+  make_file(dir_ / "one", "1");
+  make_file(dir_ / "two", "2");
+  call("trash_entries", "{\"paths\":[" + quoted(dir_ / "one") + "," + quoted(dir_ / "two") + "]}");
+  const TreeSnapshot before = snapshot_tree(trash());
+  auto caller = std::make_shared<RecordingCaller>();
+  RecordingSpawner tasks;
+  dispatch_command(make_call("delete_from_trash",
+                             "{\"jobId\":\"d1\",\"paths\":[" + quoted(trash() + "/files/one") +
+                                 "," + quoted(trash() + "/files/two") + "]}",
+                             caller),
+                   tasks);
+  // The cancel comes before the job's worker starts: no item is deleted.
+  RecordingSpawner none;
+  dispatch_command(make_call("cancel_job", R"({"jobId":"d1"})", caller), none);
+  tasks.run_all();
+  const auto answers = caller->answers();
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers.back().json_value,
+            "{\"deleted\":[],\"failed\":[{\"path\":" + quoted(trash() + "/files/one") +
+                ",\"text\":\"Cancelled\"},{\"path\":" + quoted(trash() + "/files/two") +
+                ",\"text\":\"Cancelled\"}]}");
+  EXPECT_EQ(snapshot_tree(trash()), before);
+}
+
 TEST_F(TrashCommandTest, RestoreRefusesWhatIsNotAnItemOfThisUsersTrash) {
   // Shaped as a trash, with an info file, but no trash of this user: nothing moves.
   make_file(dir_ / "fake/files/x", "x");
