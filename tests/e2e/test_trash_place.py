@@ -177,8 +177,10 @@ def test_empty_trash_asks_first_and_empties(launch_app, workspace):
     gio_trash(home, home / "notes.txt", home / "docs")
     app = open_trash(launch_app, home)
     driver = app.driver
-    wait_until(lambda: sorted(rows(driver)) == ["docs", "notes.txt"],
-               message="the trashed items listed")
+    wait_until(lambda: {"docs", "notes.txt"} <= set(rows(driver)), message="the trashed items listed")
+    if sorted(rows(driver)) != ["docs", "notes.txt"]:
+        # Empty Trash empties every trash of the user, those of other volumes too.
+        pytest.skip("other trashes of this machine hold items, which Empty Trash would remove")
     wait_until(lambda: driver.execute_script(SIDEBAR_COUNT) == "2", message="the sidebar's count")
     button = driver.execute_script("return document.querySelector('button.empty-trash')")
     click_element(driver, button)
