@@ -24,22 +24,30 @@ const ROW_COMMANDS = [
   ["trash", "Move to Trash"],
   ["deletePermanently", "Delete permanently"],
 ];
+// A Trash item's menu after "Open".
+const TRASH_ROW_COMMANDS = [
+  ["restoreFromTrash", "Restore"],
+  ["deleteFromTrash", "Delete permanently"],
+];
 // The items of the list's own menu.
 const LIST_COMMANDS = [
   ["newFolder", "New folder"],
   ["paste", "Paste"],
 ];
+// The items of the Trash's own menu.
+const TRASH_LIST_COMMANDS = [["emptyTrash", "Empty Trash"]];
 
 /**
  * The menu of one row, opened at a point: "Open" acts as a click on the row,
  * the file commands go to `command` with the row's entry, and "Copy path"
  * puts the row's full path on the clipboard. Without an entry it is the
- * list's menu: "New folder" and "Paste". With `desktop` (see
- * `useDesktopActions`) a file's menu has "Open With", a folder's and the
- * list's "Open in Terminal" (the list's in `folder`); with `showProperties`
- * every row's menu ends in "Properties". The first item
- * has the focus; Up, Down, Home and End move it, Enter chooses, and Escape,
- * Tab, a click elsewhere, a scroll or leaving the window close the menu.
+ * list's menu: "New folder" and "Paste". In the Trash (`trash`) a row's
+ * commands are "Restore" and "Delete permanently", the list's "Empty Trash".
+ * Elsewhere, with `desktop` (see `useDesktopActions`) a file's menu has "Open
+ * With", a folder's and the list's "Open in Terminal" (the list's in
+ * `folder`); with `showProperties` every row's menu ends in "Properties". The
+ * first item has the focus; Up, Down, Home and End move it, Enter chooses, and
+ * Escape, Tab, a click elsewhere, a scroll or leaving the window close the menu.
  */
 export function RowMenu({
   menu,
@@ -47,10 +55,16 @@ export function RowMenu({
   copyPath,
   command = () => {},
   close,
-  desktop = null,
+  trash = false,
+  desktop: desktopActions = null,
   folder = "",
-  showProperties = null,
+  showProperties: propertiesAction = null,
 }) {
+  const rowCommands = trash ? TRASH_ROW_COMMANDS : ROW_COMMANDS;
+  const listCommands = trash ? TRASH_LIST_COMMANDS : LIST_COMMANDS;
+  // The Trash's items are opened with nothing else and have no Properties here.
+  const desktop = trash ? null : desktopActions;
+  const showProperties = trash ? null : propertiesAction;
   const element = useRef(null);
   const [openWithShown, setOpenWithShown] = useState(false);
   const [place, setPlace] = useState({ left: menu.x, top: menu.y });
@@ -122,7 +136,7 @@ export function RowMenu({
     >
       {menu.entry === null ? (
         <>
-          {LIST_COMMANDS.map(([name, label]) => (
+          {listCommands.map(([name, label]) => (
             <button key={name} role="menuitem" onClick={choose(() => command(name, null))}>
               {label}
             </button>
@@ -167,13 +181,13 @@ export function RowMenu({
               Open in Terminal
             </button>
           )}
-          {ROW_COMMANDS.filter(([, , shown]) => !shown || shown(menu.entry)).map(
-            ([name, label]) => (
+          {rowCommands
+            .filter(([, , shown]) => !shown || shown(menu.entry))
+            .map(([name, label]) => (
               <button key={name} role="menuitem" onClick={choose((entry) => command(name, entry))}>
                 {label}
               </button>
-            ),
-          )}
+            ))}
           <button role="menuitem" onClick={choose((entry) => copyPath(entry.full_path))}>
             Copy path
           </button>
