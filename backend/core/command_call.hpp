@@ -19,10 +19,12 @@ namespace tarnwick {
 
 class ListingLane;
 
-/// Where a window starts: a path, shown as it is or, with `in_folder`, in its folder.
+/// Where a window starts: a path, shown as it is or, with `in_folder`, in its folder; with
+/// `properties`, the page also shows the Properties of the path.
 struct StartPlace {
   std::string path;  // absolute; empty: the home folder
   bool in_folder = false;
+  bool properties = false;
 };
 
 /// One stream of events to every open page: pieces of a list that the page's bridge joins, in

@@ -16,6 +16,7 @@
 #include "core/listing.hpp"
 #include "core/listing_lane.hpp"
 #include "core/paths.hpp"
+#include "core/property_commands.hpp"
 #include "core/search.hpp"
 #include "core/trash_commands.hpp"
 #include "core/trash_place.hpp"
@@ -201,7 +202,13 @@ void run_open_root(CommandCall& call, const StopFlag& superseded) {
     if (superseded.load()) return refuse_superseded(call);
     return std::move(call.reply).resolve(trash_place_json("file_data"));
   }
-  answer_listing(call, open_root(start.path, &superseded, start.in_folder), superseded, true);
+  auto listing = open_root(start.path, &superseded, start.in_folder);
+  if (listing.ok() && start.properties && !start.path.empty()) {
+    OpenDirReturn shown = std::move(listing).value();
+    shown.properties = start.path;
+    listing = Result<OpenDirReturn, OsError>::success(std::move(shown));
+  }
+  answer_listing(call, listing, superseded, true);
 }
 
 void run_open_dir(CommandCall& call, const StopFlag& superseded) {
@@ -362,6 +369,8 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     return run_stop(call);
   } else if (is_file_command(call.name)) {
     return dispatch_file_command(std::move(call), tasks);
+  } else if (is_property_command(call.name)) {
+    return dispatch_property_command(std::move(call), tasks);
   } else if (is_trash_command(call.name)) {
     return dispatch_trash_command(std::move(call), tasks);
   } else {

@@ -36,6 +36,12 @@ std::string error_text(const OsError& error) {
       return "Cannot move " + to_utf8_lossy(error.path) + ": " + system_text;
     case Operation::file_system_space:
       return "Error reading file system space: " + system_text;
+    case Operation::read_properties:
+      return "Cannot read the properties of " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::set_permissions:
+      return "Cannot change the permissions of " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::measure_folder:
+      return "Cannot count the contents of " + to_utf8_lossy(error.path) + ": " + system_text;
     case Operation::read_bookmarks:
       return "Cannot read the bookmarks file " + to_utf8_lossy(error.path) + ": " + system_text;
     case Operation::save_bookmarks:
@@ -115,6 +121,14 @@ std::string wrong_type_detail(std::string_view found, std::string_view expected)
 
 std::string invalid_value_detail(std::string_view found, std::string_view expected) {
   return "invalid value: " + std::string(found) + ", expected " + std::string(expected);
+}
+
+std::string no_terminal_text() {
+  return "No terminal program is installed: x-terminal-emulator was not found";
+}
+
+std::string not_an_application_text(std::string_view application, std::string_view mime) {
+  return std::string(application) + " is not an application for " + std::string(mime);
 }
 
 std::string unknown_command_text(std::string_view name) {

@@ -26,6 +26,9 @@ enum class Operation {
   copy,                  // copying an entry, its content or its attributes
   move,                  // moving an entry to another folder
   file_system_space,     // asking how much room the file system holding a folder has
+  read_properties,       // reading an entry's own status for its Properties
+  set_permissions,       // changing an entry's permission bits
+  measure_folder,        // counting what a folder holds
   read_bookmarks,        // reading the bookmarks file
   save_bookmarks,        // saving the bookmarks file
 };
@@ -65,6 +68,9 @@ using OpenFileError = std::variant<OsError, LauncherFailure>;
 ///   copy                  "Cannot copy PATH: TEXT"
 ///   move                  "Cannot move PATH: TEXT"
 ///   file_system_space     "Error reading file system space: TEXT"
+///   read_properties       "Cannot read the properties of PATH: TEXT"
+///   set_permissions       "Cannot change the permissions of PATH: TEXT"
+///   measure_folder        "Cannot count the contents of PATH: TEXT"
 ///   read_bookmarks        "Cannot read the bookmarks file PATH: TEXT"
 ///   save_bookmarks        "Cannot save the bookmarks file PATH: TEXT"
 /// (the file operations' PATH also with invalid UTF-8 replaced by U+FFFD).
@@ -115,6 +121,14 @@ std::string wrong_type_detail(std::string_view found, std::string_view expected)
 /// FOUND, expected EXPECTED", as for wrong_type_detail.
 std::string invalid_value_detail(std::string_view found, std::string_view expected);
 
+/// The refusal of "open_terminal" where no terminal program is found on PATH: "No terminal
+/// program is installed: x-terminal-emulator was not found".
+std::string no_terminal_text();
+
+/// The refusal of an application that is not one of those registered for a file's type:
+/// "APPLICATION is not an application for TYPE".
+std::string not_an_application_text(std::string_view application, std::string_view mime);
+
 /// The refusal of a call whose command name no command has: "command NAME not found".
 std::string unknown_command_text(std::string_view name);
 
@@ -124,14 +138,14 @@ std::string emit_error_text(std::string_view emitter_text);
 
 /// Why a file operation passed over an entry without the system refusing it.
 enum class Refusal {
-  bad_name,      // the new name breaks a name rule (the NameProblem says which)
-  no_trash,      // the entry's volume has no trash that can be used
-  into_itself,   // a folder copied or moved into itself or below itself
-  special_file,  // a FIFO, socket or device, which is never copied
-  cancelled,     // the job was cancelled before this entry was done
-  not_in_trash,  // restoring something that is not an item of a trash
-  undo_gone,     // undoing needs an entry that is no longer there
-  undo_taken,    // undoing would put an entry where another one now is
+  bad_name,           // the new name breaks a name rule (the NameProblem says which)
+  no_trash,           // the entry's volume has no trash that can be used
+  into_itself,        // a folder copied or moved into itself or below itself
+  special_file,       // a FIFO, socket or device, which is never copied
+  cancelled,          // the job was cancelled before this entry was done
+  not_in_trash,       // restoring something that is not an item of a trash
+  undo_gone,          // undoing needs an entry that is no longer there
+  undo_taken,         // undoing would put an entry where another one now is
   not_bookmarked,     // renaming or removing a bookmark of a folder that has none
   bad_bookmark_name,  // a bookmark's name holding a line break
 };

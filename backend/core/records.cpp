@@ -86,6 +86,10 @@ void append_start_members(std::string& json, const OpenDirReturn& listing) {
     json += R"(,"focus":)";
     append_json_string(json, listing.focus);
   }
+  if (!listing.properties.empty()) {
+    json += R"(,"properties":)";
+    append_json_string(json, listing.properties);
+  }
   if (listing.start_failure) {
     json += R"(,"start_failure":{"path":)";
     append_json_string(json, listing.start_failure->path);

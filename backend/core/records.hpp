@@ -50,6 +50,7 @@ struct OpenDirReturn {
   std::string current_path;
   std::vector<FileData> file_data;
   std::string focus;                          // empty: none
+  std::string properties;                     // the entry whose Properties to show; empty: none
   std::optional<StartFailure> start_failure;  // written only when set
 };
 
@@ -68,7 +69,7 @@ void append_json(std::string& json, const FileData& record);
 
 /// {"current_path","file_data"}, in that order, written without regrowing the text; then
 /// "current_path_bytes" (the path in base64) when `current_path` is not valid UTF-8, and
-/// "focus" and "start_failure" ({"path","error"}) when they are set.
+/// "focus", "properties" and "start_failure" ({"path","error"}) when they are set.
 std::string to_json(const OpenDirReturn& listing);
 
 /// How the text of a value for the page is written. Each compact form is JSON text that the

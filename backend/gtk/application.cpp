@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bridge/application.hpp"
+#include "bridge/applications.hpp"
 #include "bridge/clipboard_files.hpp"
 #include "bridge/file_drop.hpp"
 #include "bridge/page_origin.hpp"
@@ -15,6 +16,7 @@
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
+#include "gtk/desktop_applications.hpp"
 #include "gtk/file_clipboard.hpp"
 #include "gtk/file_drop.hpp"
 #include "gtk/file_manager_service.hpp"
@@ -104,10 +106,10 @@ struct Program {
   std::string page_runtime;
   ProductInfo product;
   Automation automation = Automation::off;
-  WindowDescription model;          // what every later window is made from
-  std::vector<GtkWidget*> windows;  // open, oldest first
+  WindowDescription model;                         // what every later window is made from
+  std::vector<GtkWidget*> windows;                 // open, oldest first
   std::vector<std::weak_ptr<PageCaller>> callers;  // every window's page, to tell of changes
-  std::size_t opened = 0;           // windows opened so far, for their labels
+  std::size_t opened = 0;                          // windows opened so far, for their labels
 };
 
 // The one program of the process.
@@ -216,9 +218,11 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   static LazyTaskRuntime tasks;
   program.web_context = web_context;
   program.bridge = new Bridge(
-      with_place_commands(with_clipboard_commands(std::move(settings.command_handler),
-                                                  std::make_shared<gtk::GtkFileClipboard>()),
-                          std::make_shared<gtk::GioPlacesMonitor>(tell_places_changed)),
+      with_application_commands(
+          with_place_commands(with_clipboard_commands(std::move(settings.command_handler),
+                                                      std::make_shared<gtk::GtkFileClipboard>()),
+                              std::make_shared<gtk::GioPlacesMonitor>(tell_places_changed)),
+          std::make_shared<gtk::GtkDesktopApplications>()),
       tasks);
   program.names = draw_bridge_names();
   program.page_runtime = std::move(settings.page_runtime);
@@ -252,7 +256,9 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   gtk::offer_file_manager(claim.bus, [](std::vector<std::string> paths, gtk::ShowKind kind,
                                         const std::string& startup_id) {
     for (std::string& path : paths) {
-      open_window(the_program(), StartPlace{std::move(path), kind == gtk::ShowKind::item}, {},
+      const bool in_folder = kind != gtk::ShowKind::folder;
+      open_window(the_program(),
+                  StartPlace{std::move(path), in_folder, kind == gtk::ShowKind::properties}, {},
                   startup_id);
     }
   });

@@ -54,7 +54,10 @@ void on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, 
   auto windows = folders ? distinct_windows(std::move(paths).value())
                          : first_item_of_each_folder(std::move(paths).value());
   if (!windows.ok()) return refuse(invocation, windows.error());
-  show(std::move(windows).value(), folders ? ShowKind::folder : ShowKind::item, startup_id);
+  const ShowKind kind = folders                                            ? ShowKind::folder
+                        : std::string_view(method) == "ShowItemProperties" ? ShowKind::properties
+                                                                           : ShowKind::item;
+  show(std::move(windows).value(), kind, startup_id);
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 

@@ -63,12 +63,13 @@ def test_a_rows_menu_copies_its_path_and_opens_it(app):
     go_to(driver, app.home)
     click_element(driver, scroll_to_row(driver, "notes.txt"), button=3)
     wait_until(lambda: menu_items(driver), message="the row's menu")
-    labels = ["Open", "Rename", "Copy", "Cut", "Move to Trash", "Delete permanently", "Copy path"]
+    labels = ["Open", "Open With ▸", "Rename", "Copy", "Cut", "Move to Trash",
+              "Delete permanently", "Copy path", "Properties"]
     assert menu_items(driver) == [[label, label == "Open"] for label in labels]
     capture_screen(SCREENSHOTS / "row-menu.png")
 
-    # From the keyboard: Up to "Copy path" (the last), Enter.
-    press("Up")
+    # From the keyboard: Up to "Copy path" (the one before the last), Enter.
+    press("Up", "Up")
     assert menu_items(driver) == [[label, label == "Copy path"] for label in labels]
     press("Return")
     wait_until(lambda: clipboard_text() == str(app.home / "notes.txt"), message="the clipboard")

@@ -246,6 +246,10 @@ def test_the_desktop_asks_for_folders_and_items_over_the_bus(launch_app, workspa
     known.add(switch_to_new_window(app.driver, known))
     wait_until(lambda: app.driver.execute_script(FOCUSED) == "file a.txt",
                message="the focus on a.txt")
+    # ShowItemProperties also opens the item's Properties.
+    wait_until(lambda: app.driver.execute_script(
+        "const name = document.querySelector('[data-field=\"name\"]');"
+        "return name && name.textContent") == "a.txt", message="the Properties of a.txt")
     assert len(wait_for_windows(app.process.pid, 5)) == 5
     assert set(windows) < set(program_windows(app.process.pid))
 

@@ -1,12 +1,15 @@
 // The page's one view, laid out from the explorer's state and wired to its intents.
+import { useDesktopActions } from "../hooks/useDesktopActions.js";
 import { useExplorer } from "../hooks/useExplorer.js";
 import { usePlaces } from "../hooks/usePlaces.js";
+import { useProperties } from "../hooks/useProperties.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { ColumnHeader } from "./ColumnHeader.jsx";
 import { ConflictDialog } from "./ConflictDialog.jsx";
 import { DeleteDialog } from "./DeleteDialog.jsx";
 import { EntryList } from "./EntryList.jsx";
 import { NavigationButtons } from "./NavigationButtons.jsx";
+import { PropertiesDialog } from "./PropertiesDialog.jsx";
 import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
 import { Sidebar } from "./Sidebar.jsx";
@@ -24,6 +27,8 @@ import { TrashActions } from "./TrashActions.jsx";
  */
 export function ExplorerView() {
   const explorer = useExplorer();
+  const desktop = useDesktopActions(explorer.showFailure);
+  const properties = useProperties(explorer.propertiesAsked);
   const places = usePlaces(explorer);
   // A right click on the list's empty area (between or below the rows) opens the list's menu.
   const listMenu = (event) => {
@@ -104,11 +109,22 @@ export function ExplorerView() {
           copyPath={explorer.copyPath}
           command={explorer.command}
           close={explorer.closeRowMenu}
+          desktop={desktop}
+          folder={explorer.shownFolder}
+          showProperties={explorer.showProperties}
           trash={explorer.showingTrash}
         />
       )}
       {explorer.deleteQuestion && (
         <DeleteDialog question={explorer.deleteQuestion} answer={explorer.answerDelete} />
+      )}
+      {properties.view && (
+        <PropertiesDialog
+          view={properties.view}
+          close={properties.close}
+          stop={properties.stop}
+          toggle={properties.toggle}
+        />
       )}
       {explorer.conflict && (
         <ConflictDialog conflict={explorer.conflict} answer={explorer.answerConflict} />

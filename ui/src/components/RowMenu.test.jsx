@@ -77,12 +77,14 @@ describe("a row's menu", () => {
     expect(menu().getAttribute("role")).toBe("menu");
     expect(items().map((button) => button.textContent)).toEqual([
       "Open",
+      "Open With ▸",
       "Rename",
       "Copy",
       "Cut",
       "Move to Trash",
       "Delete permanently",
       "Copy path",
+      "Properties",
     ]);
     expect(menu().style.left).toBe("40px");
     expect(menu().style.top).toBe("50px");
@@ -149,11 +151,13 @@ describe("a row's menu", () => {
   it("moves the focus with Up, Down, Home and End, wrapping around", async () => {
     await rightClick(row("docs"));
     const steps = [
+      ["ArrowDown", "Open in Terminal"],
       ["ArrowDown", "Rename"],
+      ["ArrowUp", "Open in Terminal"],
       ["ArrowUp", "Open"],
-      ["ArrowUp", "Copy path"],
+      ["ArrowUp", "Properties"],
       ["ArrowDown", "Open"],
-      ["End", "Copy path"],
+      ["End", "Properties"],
       ["Home", "Open"],
     ];
     for (const [key, focused] of steps) {

@@ -54,6 +54,12 @@ import { showingTrash } from "../model/trashPlace.js";
  * @property {(entry: FileData, x: number, y: number) => void} showRowMenu opens the menu of
  *   `entry`'s row at point (`x`, `y`) of the window
  * @property {() => void} closeRowMenu closes the row menu
+ * @property {{ path: string, ticket: number } | null} propertiesAsked the entry whose
+ *   Properties were last asked for (Alt+Enter, the row menu, another program); a new ticket
+ *   asks again
+ * @property {string} shownFolder the path of the folder listed
+ * @property {(path: string) => void} showProperties asks for the Properties of `path`
+ * @property {(text: string) => void} showFailure shows failure `text` in the status line
  * @property {(q: string) => void} search streams the matches of `q` below the listed directory,
  *   in place of the matches of any search before it, which stops
  * @property {() => void} toggleDotFiles shows dot files when hidden and hides them when shown
@@ -150,6 +156,8 @@ export function useExplorer() {
       openEntry: (entry) => dispatch({ type: "openEntry", entry }),
       focusRow: (index) => dispatch({ type: "focusRow", index }),
       copyPath: (path) => dispatch({ type: "copyPath", path }),
+      showProperties: (path) => dispatch({ type: "propertiesAsked", path }),
+      showFailure: (text) => dispatch({ type: "showFailure", text }),
       openFolder: (path) => dispatch({ type: "openDir", path }),
       tellStatus: (text, failure) =>
         dispatch(failure ? { type: "showFailure", text } : { type: "showNotice", text }),
@@ -303,6 +311,8 @@ export function useExplorer() {
     placement: state.placement,
     searchTicket: state.searchTicket,
     rowMenu: state.rowMenu,
+    propertiesAsked: state.propertiesAsked,
+    shownFolder: state.listing.path,
     status: statusLine(state),
     selection: state.selection.paths,
     naming: state.naming,

@@ -13,6 +13,7 @@
  *   "focusList"     put the focus back on the list, leaving search results
  *   "leaveSearch"   leave search results for the folder searched
  *   "reload"        read the shown folder again
+ *   "properties"    show the Properties of the focused row (Alt+Enter)
  *   { typeAhead }   move to the next row whose name starts with the typed text
  *   "toggleSelection" "extendNext" "extendPrevious" "selectAll"  change the selection
  *   "newFolder" "rename" "trash" "deletePermanently" "undo" "redo" "copy" "cut" "paste"
@@ -58,6 +59,7 @@ function everywhere({ key, altKey, ctrlKey, metaKey, shiftKey }) {
 const CONTROL_KEYS = { a: "selectAll", z: "undo", y: "redo", c: "copy", x: "cut", v: "paste" };
 
 function listOnly({ key, altKey, ctrlKey, metaKey, shiftKey }) {
+  if (altKey && !ctrlKey && !metaKey && !shiftKey && key === "Enter") return "properties";
   if (altKey || metaKey) return null;
   if (ctrlKey) {
     const letter = key.length === 1 ? key.toLowerCase() : "";

@@ -15,6 +15,7 @@ describe("keyCommand in the list", () => {
     [press("PageUp"), "pageUp"],
     [press("Enter"), "open"],
     [press("Backspace"), "parent"],
+    [press("Enter", { altKey: true }), "properties"],
     [press("ArrowUp", { altKey: true }), "parent"],
     [press("Home", { altKey: true }), "home"],
     [press("ArrowLeft", { altKey: true }), "back"],
@@ -85,6 +86,7 @@ describe("keyCommand in the search field", () => {
     press(" "),
     press("Delete"),
     press("F2"),
+    press("Enter", { altKey: true }),
   ])("keeps %j as text input", (key) => {
     expect(keyCommand(key, true)).toBeNull();
   });

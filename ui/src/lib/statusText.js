@@ -63,6 +63,28 @@ export function failureText(attempt, failure) {
 }
 
 /**
+ * Returns the status text for a file an application could not be started
+ * with: "Cannot open PATH with another application: REASON".
+ * @param {string} path
+ * @param {unknown} failure the desktop's text the call was rejected with
+ * @returns {string}
+ */
+export function openWithFailureText(path, failure) {
+  return `Cannot open ${path} with another application: ${failureReason(failure)}`;
+}
+
+/**
+ * Returns the status text for a terminal that could not be started in a
+ * folder: "Cannot open a terminal in PATH: REASON".
+ * @param {string} path
+ * @param {unknown} failure the text the call was rejected with
+ * @returns {string}
+ */
+export function terminalFailureText(path, failure) {
+  return `Cannot open a terminal in ${path}: ${failureReason(failure)}`;
+}
+
+/**
  * Returns the status text for an entry that is neither a file nor a folder.
  * @param {string} name
  * @returns {string}

@@ -14,7 +14,9 @@ import {
   jobEndText,
   jobProgressText,
   matchesText,
+  openWithFailureText,
   searchStatusText,
+  terminalFailureText,
   selectionText,
   trashedText,
   unknownEntryText,
@@ -212,6 +214,27 @@ describe("file operation texts", () => {
     );
     expect(jobProgressText({ ...job, rate: 10_000 })).toBe(
       "Copying 2 of 5 items, 1.5 MB of 10.0 MB, 10.0 kB/s, 15 min left",
+    );
+  });
+});
+
+describe("desktop application failures", () => {
+  it("names the file and keeps the desktop's text", () => {
+    expect(
+      openWithFailureText("/home/u/a.txt", "Failed to execute child process “x” (No such file)"),
+    ).toBe(
+      "Cannot open /home/u/a.txt with another application: Failed to execute child process “x” (No such file)",
+    );
+  });
+
+  it("says plainly that no terminal is installed", () => {
+    expect(
+      terminalFailureText(
+        "/home/u",
+        "No terminal program is installed: x-terminal-emulator was not found",
+      ),
+    ).toBe(
+      "Cannot open a terminal in /home/u: No terminal program is installed: x-terminal-emulator was not found",
     );
   });
 });

@@ -196,6 +196,7 @@ export function initialState(order = FIRST_ORDER, searchPrefix = "search") {
     failure: null,
     failureTicket: 0,
     rowMenu: null,
+    propertiesAsked: null,
     history: EMPTY_HISTORY,
     searchPrefix,
     searches: 0,
@@ -295,6 +296,12 @@ export function itemCount(counts, path, showDotFiles) {
 function pendingNavigation(state) {
   const { request } = state;
   return request !== null && (request.kind === "visit" || request.kind === "step") ? request : null;
+}
+
+// Asks the view to show the Properties of `path` (none: nothing to show).
+function askProperties(state, path) {
+  if (!path) return state;
+  return { ...state, propertiesAsked: { path, ticket: (state.propertiesAsked?.ticket ?? 0) + 1 } };
 }
 
 // Shows failure `text` for a while.
@@ -534,6 +541,8 @@ function keyPressed(state, effects, command, at, page) {
       return focusRow(state, current, true);
     case "leaveSearch":
       return showFolderAgain(state, effects, false);
+    case "properties":
+      return askProperties(state, state.entries[current]?.full_path);
     default:
       return typeof command === "object" && command !== null
         ? typeAhead(state, command.typeAhead, at)
@@ -664,15 +673,16 @@ function answered(state, effects, { token, ok, value: answer }) {
     focus: { index: 0, path: value.focus ?? null, ticket: focus.ticket + 1 },
   };
   const { start_failure: startFailure } = value;
+  const asked = value.properties ? askProperties(focused, value.properties) : focused;
   const told = startFailure
     ? showFailure(
-        focused,
+        asked,
         effects,
         failureText({ action: "folder", path: startFailure.path }, startFailure.error),
       )
     : request.kind === "rescue"
-      ? showFailure(focused, effects, goneFolderText(request.gone, path))
-      : focused;
+      ? showFailure(asked, effects, goneFolderText(request.gone, path))
+      : asked;
   effects.push({
     kind: "send",
     cmd: "watch_dir",
@@ -839,7 +849,9 @@ function summaryOf(files, visible) {
  *   { type: "toggleDotFiles" }
  *   { type: "toggleOrder" }                      directory order, or back to sorted by name
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
- *   { type: "showFailure", text }                a failure of another part (the sidebar)
+ *   { type: "propertiesAsked", path }            show the Properties of `path`
+ *   { type: "showFailure", text }                a failure of another part (the sidebar, the
+ *                                                desktop's applications)
  *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
  */
@@ -912,6 +924,8 @@ function step(state, effects, action) {
     case "copyPath":
       effects.push({ kind: "copy", text: action.path });
       return state;
+    case "propertiesAsked":
+      return askProperties(state, action.path);
     case "showFailure":
       return showFailure(state, effects, action.text);
     default:
