@@ -194,7 +194,9 @@ def test_empty_trash_asks_first_and_empties(launch_app, workspace):
     wait_until(lambda: driver.execute_script(DIALOG), message="the question again")
     press("Tab", "Return")
     wait_until(lambda: trash_items(home) == [], message="the trash emptied")
-    assert list((home / ".local/share/Trash/info").iterdir()) == []
+    # An item's information goes once the item itself is gone.
+    wait_until(lambda: list((home / ".local/share/Trash/info").iterdir()) == [],
+               message="the information files removed")
     wait_until(lambda: status_text(driver) == "The trash is empty", message="the empty trash said")
     assert rows(driver) == []
     wait_until(lambda: driver.execute_script(SIDEBAR_COUNT) in (None, "0"),
