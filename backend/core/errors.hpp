@@ -132,8 +132,8 @@ enum class Refusal {
   not_in_trash,  // restoring something that is not an item of a trash
   undo_gone,     // undoing needs an entry that is no longer there
   undo_taken,    // undoing would put an entry where another one now is
-  not_bookmarked,     // renaming or removing a bookmark of a folder that has none
-  bad_bookmark_name,  // a bookmark's name holding a line break
+  no_bookmark,   // renaming or removing a bookmark of a folder that has none
+  bad_label,     // a bookmark's name holding a line break
 };
 
 /// A file operation's refusal: its kind, the path concerned and, for bad_name, the problem.
@@ -152,8 +152,8 @@ struct FileRefusal {
 ///   not_in_trash  "PATH is not in a trash"
 ///   undo_gone     "Cannot undo: PATH is gone"
 ///   undo_taken    "Cannot undo: PATH is taken"
-///   not_bookmarked     "PATH is not bookmarked"
-///   bad_bookmark_name  "A bookmark's name cannot contain a line break"
+///   no_bookmark   "PATH is not bookmarked"
+///   bad_label     "A bookmark's name cannot contain a line break"
 std::string error_text(const FileRefusal& refusal);
 
 /// The text for a name that breaks a rule: "A name cannot be empty", "A name cannot be \".\" or

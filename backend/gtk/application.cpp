@@ -102,10 +102,10 @@ struct Program {
   std::string page_runtime;
   ProductInfo product;
   Automation automation = Automation::off;
-  WindowDescription model;          // what every later window is made from
-  std::vector<GtkWidget*> windows;  // open, oldest first
+  WindowDescription model;                         // what every later window is made from
+  std::vector<GtkWidget*> windows;                 // open, oldest first
   std::vector<std::weak_ptr<PageCaller>> callers;  // every window's page, to tell of changes
-  std::size_t opened = 0;           // windows opened so far, for their labels
+  std::size_t opened = 0;                          // windows opened so far, for their labels
 };
 
 // The one program of the process.
