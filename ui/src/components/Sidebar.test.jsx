@@ -209,3 +209,26 @@ describe("the sidebar", () => {
     expect(status()).toBe("Cannot unmount stick: target is busy");
   });
 });
+
+describe("a volume not mounted", () => {
+  it("is mounted with a click, then opened where it was mounted", async () => {
+    await answer(bridge.sent("open_root").at(-1), { current_path: "/home/ann", file_data: [] });
+    await answer(bridge.subscriptions("places-changed").at(-1), 7);
+    const disk = {
+      id: "volume:1",
+      name: "Disk",
+      mount_path: null,
+      can_mount: true,
+      can_unmount: false,
+      can_eject: true,
+    };
+    await answer(bridge.sent("list_places").at(-1), { ...PLACES, volumes: [disk] });
+    await act(() => item("Disk").click());
+    await answer(bridge.sent("mount_volume").at(-1), null);
+    await answer(bridge.sent("list_places").at(-1), {
+      ...PLACES,
+      volumes: [{ ...disk, mount_path: "/media/ann/Disk", can_mount: false, can_unmount: true }],
+    });
+    expect(bridge.sent("open_dir").at(-1).fullPath).toBe("/media/ann/Disk");
+  });
+});

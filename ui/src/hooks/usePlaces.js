@@ -152,8 +152,16 @@ export function usePlaces(explorer) {
         } else if (item.path !== null) {
           openFolder(item.path);
         } else if (item.volume?.can_mount) {
-          invoke("mount_volume", { id: item.volume.id }).then(refresh, (failure) =>
-            tellStatus(placeFailureText("mount", item.name, failure), true),
+          // A volume not mounted yet is mounted, then opened where it was mounted.
+          const { id } = item.volume;
+          invoke("mount_volume", { id }).then(
+            () =>
+              invoke("list_places").then((fresh) => {
+                setPlaces(fresh);
+                const mounted = fresh.volumes.find((volume) => volume.id === id);
+                if (mounted?.mount_path) openFolder(mounted.mount_path);
+              }, console.log),
+            (failure) => tellStatus(placeFailureText("mount", item.name, failure), true),
           );
         }
       },
