@@ -12,6 +12,7 @@ import { SearchBox } from "./SearchBox.jsx";
 import { Sidebar } from "./Sidebar.jsx";
 import { StatusLine } from "./StatusLine.jsx";
 import { Toolbar } from "./Toolbar.jsx";
+import { TrashActions } from "./TrashActions.jsx";
 
 /**
  * The page's one view: the navigation buttons, the search box, the toggles,
@@ -50,14 +51,25 @@ export function ExplorerView() {
             toggleDotFiles={explorer.toggleDotFiles}
             toggleOrder={explorer.toggleOrder}
           />
+          {explorer.showingTrash && (
+            <TrashActions empty={explorer.entries.length === 0} emptyTrash={explorer.emptyTrash} />
+          )}
         </div>
         <StatusLine status={explorer.status} act={explorer.statusAction} />
-        <ColumnHeader order={explorer.order} sortBy={explorer.sortBy} />
+        <ColumnHeader
+          order={explorer.order}
+          sortBy={explorer.sortBy}
+          trash={explorer.showingTrash}
+        />
       </div>
       <EntryList
         entries={explorer.entries}
         label={
-          explorer.showingMatches ? "Search results" : `Folder ${explorer.currentPath.join("/")}`
+          explorer.showingMatches
+            ? "Search results"
+            : explorer.showingTrash
+              ? "Trash"
+              : `Folder ${explorer.currentPath.join("/")}`
         }
         focusIndex={explorer.focusIndex}
         focusTicket={explorer.focusTicket}
@@ -80,7 +92,11 @@ export function ExplorerView() {
         drag={explorer.drag}
         dragging={explorer.dragging}
       />
-      <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
+      <BreadcrumbBar
+        currentPath={explorer.currentPath}
+        openPathItem={explorer.openPathItem}
+        label={explorer.showingTrash ? "Trash" : null}
+      />
       {explorer.rowMenu && (
         <RowMenu
           menu={explorer.rowMenu}
@@ -88,6 +104,7 @@ export function ExplorerView() {
           copyPath={explorer.copyPath}
           command={explorer.command}
           close={explorer.closeRowMenu}
+          trash={explorer.showingTrash}
         />
       )}
       {explorer.deleteQuestion && (

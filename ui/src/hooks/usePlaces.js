@@ -142,6 +142,16 @@ export function usePlaces(explorer) {
   const items = useMemo(() => placeItems(places), [places]);
   const showingTrash = explorer.showingTrash === true;
 
+  // The Trash's count follows the Trash shown, read again after each of its operations.
+  const trashRows = showingTrash ? explorer.entries : null;
+  useEffect(() => {
+    if (trashRows === null) return;
+    invoke("count_trash").then(
+      (answer) => setTrashCount(typeof answer?.items === "number" ? answer.items : null),
+      () => setTrashCount(null),
+    );
+  }, [trashRows]);
+
   const intents = useMemo(
     () => ({
       open: (item) => {

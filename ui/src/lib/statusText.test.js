@@ -203,6 +203,10 @@ describe("file operation texts", () => {
       bytesTotal: 10_000_000,
     };
     expect(jobProgressText({ ...job, rate: null })).toBe("Copying 2 of 5 items, 1.5 MB of 10.0 MB");
+    expect(jobProgressText({ ...job, kind: "delete", rate: 2_000_000 })).toBe(
+      "Deleting 2 of 5 items",
+    );
+    expect(jobProgressText({ ...job, kind: "restore", rate: null })).toBe("Restoring 2 of 5 items");
     expect(jobProgressText({ ...job, kind: "move", rate: 2_000_000 })).toBe(
       "Moving 2 of 5 items, 1.5 MB of 10.0 MB, 2.0 MB/s, 5 s left",
     );
