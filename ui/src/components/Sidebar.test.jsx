@@ -92,8 +92,7 @@ describe("the sidebar", () => {
     ]);
     expect(marked()).toEqual(["Home"]);
     expect(item("Trash").querySelector(".sidebar-count").textContent).toBe("3");
-    // No Trash view in this build: its item cannot be chosen.
-    expect(item("Trash").disabled).toBe(true);
+    expect(item("Trash").disabled).toBe(false);
     await act(() => bridge.emit("places-changed", null));
     await settle();
     expect(bridge.sent("list_places")).toHaveLength(2);
@@ -118,7 +117,7 @@ describe("the sidebar", () => {
     expect(bridge.sent("open_root")).toHaveLength(2);
   });
 
-  it("walks its items with the arrows, Home and End, skipping what cannot open", async () => {
+  it("walks its items with the arrows, Home and End", async () => {
     await start();
     const focusedName = () => document.activeElement.querySelector(".sidebar-name")?.textContent;
     expect(item("Home").tabIndex).toBe(0);
@@ -131,7 +130,7 @@ describe("the sidebar", () => {
     await key(document.activeElement, { key: "ArrowUp" });
     expect(focusedName()).toBe("Work");
     await key(document.activeElement, { key: "ArrowUp" });
-    expect(focusedName()).toBe("File System");
+    expect(focusedName()).toBe("Trash");
     await key(document.activeElement, { key: "Home" });
     expect(focusedName()).toBe("Home");
     // The list's keys do not act while the sidebar has the focus.
@@ -147,6 +146,17 @@ describe("the sidebar", () => {
     await key(document.body, { key: "F9" });
     expect(items()).toHaveLength(6);
     expect(window.localStorage.getItem("tarnwick.sidebar")).toBe("shown");
+  });
+
+  it("opens the Trash and marks it while it is shown; Ctrl+D leaves the Trash alone", async () => {
+    await start();
+    await act(() => item("Trash").click());
+    const listed = bridge.sent("list_trash").at(-1);
+    expect(listed).toBeDefined();
+    await answer(listed, { items: [] });
+    expect(marked()).toEqual(["Trash3"]);
+    await key(document.body, { key: "d", ctrlKey: true });
+    expect(bridge.sent("add_bookmark")).toHaveLength(0);
   });
 
   it("bookmarks the shown folder with Ctrl+D and says so", async () => {

@@ -68,6 +68,7 @@ export function usePlaces(explorer) {
   const [renaming, setRenaming] = useState(null);
   const { tellStatus, openFolder, openTrash, goHome } = explorer;
   const shownPath = explorer.currentPath.join("/");
+  const showingTrash = explorer.showingTrash === true;
 
   const refresh = useCallback(() => {
     invoke("list_places").then(setPlaces, (failure) =>
@@ -131,16 +132,16 @@ export function usePlaces(explorer) {
           event.target instanceof Element && event.target.closest(".sidebar") !== null;
         if (inSidebar) focusList();
         else focusSidebar();
-      } else {
+      } else if (!showingTrash) {
+        // The Trash is no folder to bookmark.
         addBookmark(shownPath);
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [addBookmark, shownPath]);
+  }, [addBookmark, shownPath, showingTrash]);
 
   const items = useMemo(() => placeItems(places), [places]);
-  const showingTrash = explorer.showingTrash === true;
 
   // The Trash's count follows the Trash shown, read again after each of its operations.
   const trashRows = showingTrash ? explorer.entries : null;
