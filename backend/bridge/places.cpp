@@ -72,7 +72,7 @@ void bookmark_command(CommandCall call, PlacesSource& source, TaskSpawner& tasks
     edit = [path = *path](std::vector<BookmarkLine>& lines,
                           bool& changed) -> std::optional<FileRefusal> {
       changed = remove_bookmark(lines, path);
-      if (!changed) return FileRefusal{Refusal::not_bookmarked, path};
+      if (!changed) return FileRefusal{Refusal::no_bookmark, path};
       return std::nullopt;
     };
   } else {
@@ -81,10 +81,10 @@ void bookmark_command(CommandCall call, PlacesSource& source, TaskSpawner& tasks
     edit = [path = *path, name = std::move(name).value()](
                std::vector<BookmarkLine>& lines, bool& changed) -> std::optional<FileRefusal> {
       if (name.find_first_of("\r\n") != std::string::npos) {
-        return FileRefusal{Refusal::bad_bookmark_name, path};
+        return FileRefusal{Refusal::bad_label, path};
       }
       changed = rename_bookmark(lines, path, name);
-      if (!changed) return FileRefusal{Refusal::not_bookmarked, path};
+      if (!changed) return FileRefusal{Refusal::no_bookmark, path};
       return std::nullopt;
     };
   }
@@ -147,19 +147,19 @@ bool is_place_command(std::string_view name) {
 }
 
 CommandHandler with_place_commands(CommandHandler inner, std::shared_ptr<PlacesSource> places) {
-  return [inner = std::move(inner), places = std::move(places)](CommandCall call,
-                                                                TaskSpawner& tasks) {
-    if (call.name == "list_places") return list_places(std::move(call), *places, tasks);
-    if (call.name == "add_bookmark" || call.name == "rename_bookmark" ||
-        call.name == "remove_bookmark") {
-      return bookmark_command(std::move(call), *places, tasks);
-    }
-    if (call.name == "mount_volume" || call.name == "unmount_volume" ||
-        call.name == "eject_volume") {
-      return volume_command(std::move(call), *places);
-    }
-    inner(std::move(call), tasks);
-  };
+  return
+      [inner = std::move(inner), places = std::move(places)](CommandCall call, TaskSpawner& tasks) {
+        if (call.name == "list_places") return list_places(std::move(call), *places, tasks);
+        if (call.name == "add_bookmark" || call.name == "rename_bookmark" ||
+            call.name == "remove_bookmark") {
+          return bookmark_command(std::move(call), *places, tasks);
+        }
+        if (call.name == "mount_volume" || call.name == "unmount_volume" ||
+            call.name == "eject_volume") {
+          return volume_command(std::move(call), *places);
+        }
+        inner(std::move(call), tasks);
+      };
 }
 
 }  // namespace tarnwick

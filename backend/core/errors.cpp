@@ -174,9 +174,9 @@ std::string error_text(const FileRefusal& refusal) {
       return "Cannot undo: " + path + " is gone";
     case Refusal::undo_taken:
       return "Cannot undo: " + path + " is taken";
-    case Refusal::not_bookmarked:
+    case Refusal::no_bookmark:
       return path + " is not bookmarked";
-    case Refusal::bad_bookmark_name:
+    case Refusal::bad_label:
       return "A bookmark's name cannot contain a line break";
   }
   return path;

@@ -138,16 +138,16 @@ std::string emit_error_text(std::string_view emitter_text);
 
 /// Why a file operation passed over an entry without the system refusing it.
 enum class Refusal {
-  bad_name,           // the new name breaks a name rule (the NameProblem says which)
-  no_trash,           // the entry's volume has no trash that can be used
-  into_itself,        // a folder copied or moved into itself or below itself
-  special_file,       // a FIFO, socket or device, which is never copied
-  cancelled,          // the job was cancelled before this entry was done
-  not_in_trash,       // restoring something that is not an item of a trash
-  undo_gone,          // undoing needs an entry that is no longer there
-  undo_taken,         // undoing would put an entry where another one now is
-  not_bookmarked,     // renaming or removing a bookmark of a folder that has none
-  bad_bookmark_name,  // a bookmark's name holding a line break
+  bad_name,      // the new name breaks a name rule (the NameProblem says which)
+  no_trash,      // the entry's volume has no trash that can be used
+  into_itself,   // a folder copied or moved into itself or below itself
+  special_file,  // a FIFO, socket or device, which is never copied
+  cancelled,     // the job was cancelled before this entry was done
+  not_in_trash,  // restoring something that is not an item of a trash
+  undo_gone,     // undoing needs an entry that is no longer there
+  undo_taken,    // undoing would put an entry where another one now is
+  no_bookmark,   // renaming or removing a bookmark of a folder that has none
+  bad_label,     // a bookmark's name holding a line break
 };
 
 /// A file operation's refusal: its kind, the path concerned and, for bad_name, the problem.
@@ -166,8 +166,8 @@ struct FileRefusal {
 ///   not_in_trash  "PATH is not in a trash"
 ///   undo_gone     "Cannot undo: PATH is gone"
 ///   undo_taken    "Cannot undo: PATH is taken"
-///   not_bookmarked     "PATH is not bookmarked"
-///   bad_bookmark_name  "A bookmark's name cannot contain a line break"
+///   no_bookmark   "PATH is not bookmarked"
+///   bad_label     "A bookmark's name cannot contain a line break"
 std::string error_text(const FileRefusal& refusal);
 
 /// The text for a name that breaks a rule: "A name cannot be empty", "A name cannot be \".\" or

@@ -22,9 +22,9 @@ struct SpecialFolder {
   const char* kind;
 };
 constexpr SpecialFolder kSpecialFolders[] = {
-    {G_USER_DIRECTORY_DESKTOP, "desktop"},   {G_USER_DIRECTORY_DOCUMENTS, "documents"},
+    {G_USER_DIRECTORY_DESKTOP, "desktop"},    {G_USER_DIRECTORY_DOCUMENTS, "documents"},
     {G_USER_DIRECTORY_DOWNLOAD, "downloads"}, {G_USER_DIRECTORY_MUSIC, "music"},
-    {G_USER_DIRECTORY_PICTURES, "pictures"}, {G_USER_DIRECTORY_VIDEOS, "videos"},
+    {G_USER_DIRECTORY_PICTURES, "pictures"},  {G_USER_DIRECTORY_VIDEOS, "videos"},
 };
 
 // Takes a GLib string and frees it.
@@ -165,8 +165,8 @@ GioPlacesMonitor::GioPlacesMonitor(std::function<void()> changed)
 }
 
 GioPlacesMonitor::~GioPlacesMonitor() {
-  for (GObject* watch : {G_OBJECT(watches_->volumes), G_OBJECT(watches_->bookmarks),
-                         G_OBJECT(watches_->trash)}) {
+  for (GObject* watch :
+       {G_OBJECT(watches_->volumes), G_OBJECT(watches_->bookmarks), G_OBJECT(watches_->trash)}) {
     if (watch == nullptr) continue;
     g_signal_handlers_disconnect_by_data(watch, this);
     g_object_unref(watch);

@@ -21,7 +21,7 @@ from desktop_helpers import (
     settle_input,
     type_text,
 )
-from page_helpers import status_text, wait_for_folder
+from page_helpers import shown_folder, status_text, wait_for_folder
 
 pytestmark = needs_xdotool
 
@@ -190,10 +190,7 @@ def test_f9_hides_the_sidebar_and_a_restart_keeps_it_hidden(launch_app, workspac
     assert app.close_window() == 0
 
     again = launch_app(home=home)
-    wait_until(lambda: again.driver.find_elements("css selector", ".file-wrapper"),
-               message="the list")
-    wait_for_folder(again.driver, again.driver.execute_script(
-        "return document.querySelector('.file-wrapper').getAttribute('aria-label').slice(7)"))
+    wait_until(lambda: shown_folder(again.driver), message="the first folder listed")
     assert items(again.driver) == []
     press("F9")
     wait_until(lambda: items(again.driver) != [], message="the sidebar shown again")

@@ -30,17 +30,18 @@ TEST(BookmarksTest, ListsTheFoldersOfAFile) {
       {"no file content", "", {}},
       {"plain", "file:///home/u/Music\n", {"/home/u/Music = Music"}},
       {"a label with spaces", "file:///srv/x My  Big Folder\n", {"/srv/x = My  Big Folder"}},
-      {"escapes decoded", "file:///home/u/My%20Docs%C3%A9\n",
-       {"/home/u/My Docsé = My Docsé"}},
+      {"escapes decoded", "file:///home/u/My%20Docs%C3%A9\n", {"/home/u/My Docsé = My Docsé"}},
       {"localhost", "file://localhost/tmp Temp\n", {"/tmp = Temp"}},
       {"root", "file:///\n", {"/ = /"}},
       {"blank lines and CR LF", "\n  \nfile:///a A\r\n\r\nfile:///b\n", {"/a = A", "/b = b"}},
       {"no last line break", "file:///a", {"/a = a"}},
       {"other schemes left out", "sftp://host/srv Server\nsmb://x/y\nfile:///a\n", {"/a = a"}},
-      {"bad escapes left out", "file:///a%zz Bad\nfile:///b%2\nfile:///c%00\nfile:///d\n",
+      {"bad escapes left out",
+       "file:///a%zz Bad\nfile:///b%2\nfile:///c%00\nfile:///d\n",
        {"/d = d"}},
       {"another host left out", "file://otherhost/srv\n", {}},
-      {"duplicates listed once, first label", "file:///a One\nfile:///a Two\nfile:///%61\n",
+      {"duplicates listed once, first label",
+       "file:///a One\nfile:///a Two\nfile:///%61\n",
        {"/a = One"}},
   };
   for (const Case& c : cases) EXPECT_EQ(listed(c.text), c.shown) << c.what;
@@ -81,8 +82,7 @@ TEST(BookmarksTest, ChangesAddRenameAndRemove) {
       {"rename of no bookmark", "file:///a\n",
        [](auto& lines) { return rename_bookmark(lines, "/b", "B"); }, false, "file:///a\n"},
       {"remove takes every copy", "file:///a\nsftp://h/a\nfile:///a Again\nfile:///b\n",
-       [](auto& lines) { return remove_bookmark(lines, "/a"); }, true,
-       "sftp://h/a\nfile:///b\n"},
+       [](auto& lines) { return remove_bookmark(lines, "/a"); }, true, "sftp://h/a\nfile:///b\n"},
       {"remove of no bookmark", "file:///a\n",
        [](auto& lines) { return remove_bookmark(lines, "/b"); }, false, "file:///a\n"},
   };
@@ -133,7 +133,7 @@ TEST(BookmarksFileTest, ARefusedChangeWritesNothing) {
   make_file(file, "file:///a\n");
   auto refused = change_bookmarks(file, [](auto& lines, bool& changed) {
     changed = remove_bookmark(lines, "/b");
-    return changed ? std::nullopt : std::optional(FileRefusal{Refusal::not_bookmarked, "/b"});
+    return changed ? std::nullopt : std::optional(FileRefusal{Refusal::no_bookmark, "/b"});
   });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(error_text(refused.error()), "/b is not bookmarked");
@@ -161,11 +161,12 @@ TEST(BookmarksFileTest, AFullDiskLeavesTheOldFileAndNoNewOne) {
   make_file(volume.path() + "/filler", std::string(60 * 1024, 'x'));
   const TreeSnapshot before = snapshot_tree(volume.path());
   std::vector<BookmarkLine> lines = parse_bookmarks("file:///kept Kept\n");
-  for (int i = 0; i < 4000; ++i) add_bookmark(lines, "/a/rather/long/folder/name/" + std::to_string(i));
+  for (int i = 0; i < 4000; ++i)
+    add_bookmark(lines, "/a/rather/long/folder/name/" + std::to_string(i));
   auto failure = save_bookmarks(file, lines);
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(error_text(*failure), "Cannot save the bookmarks file " + file +
-                                      ": No space left on device (os error 28)");
+  EXPECT_EQ(error_text(*failure),
+            "Cannot save the bookmarks file " + file + ": No space left on device (os error 28)");
   EXPECT_EQ(snapshot_tree(volume.path()), before);
 }
 
@@ -183,6 +184,19 @@ TEST(BookmarksFileTest, AFolderThatCannotBeWrittenLeavesTheOldFile) {
   });
   EXPECT_EQ(text, "Cannot save the bookmarks file " + file + ": Permission denied (os error 13)");
   EXPECT_EQ(snapshot_tree(dir.path()), before);
+}
+
+TEST(BookmarksFileTest, FailuresNameTheFileAndTheSystemsText) {
+  EXPECT_EQ(error_text(OsError{Operation::read_bookmarks, "/c/bookmarks", EISDIR}),
+            "Cannot read the bookmarks file /c/bookmarks: Is a directory (os error 21)");
+  EXPECT_EQ(error_text(FileOpError{FileRefusal{Refusal::bad_label, "/a"}}),
+            "A bookmark's name cannot contain a line break");
+  TempDir dir;
+  make_dir(dir / "bookmarks");
+  auto read = read_bookmarks(dir / "bookmarks");
+  ASSERT_FALSE(read.ok());
+  EXPECT_EQ(error_text(read.error()), "Cannot read the bookmarks file " + dir / "bookmarks" +
+                                          ": Is a directory (os error 21)");
 }
 
 }  // namespace

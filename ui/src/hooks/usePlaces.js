@@ -68,6 +68,7 @@ export function usePlaces(explorer) {
   const [renaming, setRenaming] = useState(null);
   const { tellStatus, openFolder, openTrash, goHome } = explorer;
   const shownPath = explorer.currentPath.join("/");
+  const showingTrash = explorer.showingTrash === true;
 
   const refresh = useCallback(() => {
     invoke("list_places").then(setPlaces, (failure) =>
@@ -131,16 +132,16 @@ export function usePlaces(explorer) {
           event.target instanceof Element && event.target.closest(".sidebar") !== null;
         if (inSidebar) focusList();
         else focusSidebar();
-      } else {
+      } else if (!showingTrash) {
+        // The Trash is no folder to bookmark.
         addBookmark(shownPath);
       }
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [addBookmark, shownPath]);
+  }, [addBookmark, shownPath, showingTrash]);
 
   const items = useMemo(() => placeItems(places), [places]);
-  const showingTrash = explorer.showingTrash === true;
 
   // The Trash's count follows the Trash shown, read again after each of its operations.
   const trashRows = showingTrash ? explorer.entries : null;
@@ -162,8 +163,16 @@ export function usePlaces(explorer) {
         } else if (item.path !== null) {
           openFolder(item.path);
         } else if (item.volume?.can_mount) {
-          invoke("mount_volume", { id: item.volume.id }).then(refresh, (failure) =>
-            tellStatus(placeFailureText("mount", item.name, failure), true),
+          // A volume not mounted yet is mounted, then opened where it was mounted.
+          const { id } = item.volume;
+          invoke("mount_volume", { id }).then(
+            () =>
+              invoke("list_places").then((fresh) => {
+                setPlaces(fresh);
+                const mounted = fresh.volumes.find((volume) => volume.id === id);
+                if (mounted?.mount_path) openFolder(mounted.mount_path);
+              }, console.log),
+            (failure) => tellStatus(placeFailureText("mount", item.name, failure), true),
           );
         }
       },
