@@ -9,11 +9,13 @@
 
 #include "bridge/application.hpp"
 #include "bridge/clipboard_files.hpp"
+#include "bridge/file_drop.hpp"
 #include "bridge/page_origin.hpp"
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
 #include "gtk/file_clipboard.hpp"
+#include "gtk/file_drop.hpp"
 #include "gtk/file_manager_service.hpp"
 #include "gtk/folder_monitor.hpp"
 #include "gtk/program_identity.hpp"
@@ -138,6 +140,9 @@ std::shared_ptr<gtk::WebViewPage> open_window(Program& program, StartPlace start
   });
   caller->start_at(std::move(start));
   page->start(*program.bridge, caller, page_address(window.page_path));
+  gtk::take_file_drops(page->view(), [caller](std::string payload) {
+    caller->emit_to_page(kFilesDroppedEvent, payload);
+  });
   gtk::WindowActions actions;
   actions.new_window = [&program, caller] {
     open_window(program, StartPlace{caller->shown_folder()});

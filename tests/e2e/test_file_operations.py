@@ -1,8 +1,10 @@
 """Changing files from the list with real keys and clicks: selecting with Ctrl and Shift, a
 rename with F2, Delete then Undo, copy and paste through the desktop's clipboard with a
 conflict answered Keep both, the clipboard in the formats other file managers use, a job's
-progress in the status line, and a row dragged onto a folder row."""
+progress in the status line, a row dragged onto a folder row, and files dragged in from another
+program."""
 
+import select
 import shutil
 import subprocess
 from pathlib import Path
@@ -18,6 +20,7 @@ from desktop_helpers import (
     press,
     settle_input,
     type_text,
+    window_named,
 )
 from page_helpers import (
     drawn_rows,
@@ -306,3 +309,67 @@ def test_a_row_dragged_onto_a_folder_row_moves_into_it(app):
     wait_until((app.home / "docs" / "report.md").exists, message="the row moved into docs")
     assert (app.home / "docs" / "report.md").read_text() == "# report\n"
     assert not (app.home / "report.md").exists()
+
+
+def drag_from_another_program(driver, paths, onto):
+    """Drags `paths` from another program's window and drops them on the page's point `onto`
+    (CSS pixels), moving the pointer in steps as a hand would."""
+    source = subprocess.Popen(
+        ["/usr/bin/python3", str(Path(__file__).with_name("drag_source.py")), "1100", "600",
+         *map(str, paths)],
+        stdout=subprocess.PIPE, text=True,
+    )
+    def line():
+        ready, _, _ = select.select([source.stdout], [], [], 15)
+        return source.stdout.readline().strip() if ready else "(nothing within 15 s)"
+
+    try:
+        assert line() == "ready"
+        sx, sy, sw, sh = geometry(window_named("drag source"))
+        window = focus_files_window()
+        wx, wy, _, height = geometry(window)
+        top = height - driver.execute_script("return innerHeight")
+        (fx, fy), (tx, ty) = (sx + sw // 2, sy + sh // 2), (wx + onto[0], wy + top + onto[1])
+        steps = [["mousemove", str(fx), str(fy)], ["mousedown", "1"]]
+        for step in range(1, 21):
+            steps.append(["mousemove", str(fx + (tx - fx) * step // 20),
+                          str(fy + (ty - fy) * step // 20)])
+            steps.append(["sleep", "0.05"])
+        steps.append(["mouseup", "1"])
+        for command in steps:
+            subprocess.run(["xdotool", *command], check=True)
+        # The window asks for the files after the drop: the source must still be there.
+        assert line() == "ended"
+    finally:
+        source.kill()
+        source.wait()
+
+
+def test_files_dropped_by_another_program_are_copied_where_they_fall(app, workspace):
+    driver = app.driver
+    outside = workspace / "outside"
+    outside.mkdir()
+    (outside / "photo.jpg").write_bytes(b"\xff\xd8 not really a photo")
+    (outside / "draft.txt").write_text("draft\n")
+    go_to(driver, app.home)
+
+    def centre(element):
+        return driver.execute_script(
+            "const r = arguments[0].getClientRects()[0];"
+            "return [r.left + r.width / 2, r.top + r.height / 2]", element)
+
+    drag_from_another_program(driver, [outside / "photo.jpg", outside / "draft.txt"],
+                              centre(scroll_to_row(driver, "docs")))
+    wait_until(lambda: (app.home / "docs" / "draft.txt").exists(), message="the drop on docs")
+    wait_until(lambda: (app.home / "docs" / "draft.txt").read_text() == "draft\n",
+               message="the copy's content")
+    assert (app.home / "docs" / "photo.jpg").read_bytes() == b"\xff\xd8 not really a photo"
+    assert sorted(path.name for path in outside.iterdir()) == ["draft.txt", "photo.jpg"]
+
+    # Below the last row, the files go into the folder shown.
+    rows = driver.execute_script(
+        "const r = document.querySelector('.file-wrapper').getBoundingClientRect();"
+        "return [r.left + 40, Math.min(r.bottom - 5, innerHeight - 60)]")
+    drag_from_another_program(driver, [outside / "draft.txt"], rows)
+    wait_until(lambda: (app.home / "draft.txt").exists(), message="the drop on the folder shown")
+    assert (outside / "draft.txt").read_text() == "draft\n"

@@ -1,7 +1,8 @@
 // The hook that binds the explorer's model to the page: it makes the store,
 // lists the home folder once on mount, turns key presses, the mouse's back and
-// forward buttons and the shown folder's changes on disk into actions, and
-// hands the components the state to draw and the intents to send.
+// forward buttons, files dropped by other programs and the shown folder's changes
+// on disk into actions, and hands the components the state to draw and the
+// intents to send.
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { listen } from "../bridge/ipc.js";
 import { keyCommand } from "../lib/keys.js";
@@ -219,13 +220,40 @@ export function useExplorer() {
       dispatch({ type: "keyPressed", command, at: performance.now(), page: pageRows() });
       return "done";
     };
+    // Files dragged in from another program: the page lets them over it, the window takes
+    // the drop and says where it fell; the page never drops anything itself.
+    const onDragOver = (event) => {
+      const types = event.dataTransfer?.types ?? [];
+      if (!types.includes("Files") && !types.includes("text/uri-list")) return;
+      event.preventDefault();
+      event.dataTransfer.dropEffect = "copy";
+    };
+    const onDrop = (event) => event.preventDefault();
+    /** @param {DeliveredEvent} event */
+    const onFilesDropped = ({ payload }) => {
+      const under = document.elementFromPoint(payload.x, payload.y);
+      const row = under instanceof Element ? under.closest(".file-wrapper [data-index]") : null;
+      const index = row instanceof HTMLElement ? Number(row.dataset.index) : NaN;
+      dispatch({
+        type: "filesDropped",
+        paths: payload.paths,
+        row: Number.isInteger(index) ? index : null,
+      });
+    };
     dispatch({ type: "goHome" });
-    let unlisten = null;
+    const unlisten = [];
     let gone = false;
-    listen("folder-changed", onFolderChanged).then((remove) => {
-      if (gone) remove();
-      else unlisten = remove;
-    }, console.log);
+    for (const [name, handler] of [
+      ["folder-changed", onFolderChanged],
+      ["files-dropped", onFilesDropped],
+    ]) {
+      listen(name, handler).then((remove) => {
+        if (gone) remove();
+        else unlisten.push(remove);
+      }, console.log);
+    }
+    window.addEventListener("dragover", onDragOver);
+    window.addEventListener("drop", onDrop);
     window.addEventListener("keydown", onKey);
     for (const type of ["mousedown", "mouseup", "auxclick"]) {
       window.addEventListener(type, onMouseButton);
@@ -233,7 +261,9 @@ export function useExplorer() {
     return () => {
       gone = true;
       delete window[EDIT_FUNCTION];
-      unlisten?.();
+      for (const remove of unlisten) remove();
+      window.removeEventListener("dragover", onDragOver);
+      window.removeEventListener("drop", onDrop);
       window.removeEventListener("keydown", onKey);
       for (const type of ["mousedown", "mouseup", "auxclick"]) {
         window.removeEventListener(type, onMouseButton);

@@ -441,6 +441,8 @@ function selectRow(state, { index, toggle, range }) {
  *   { type: "jobEnded", jobId, ok, value, redo } a job's answer
  *   { type: "dragStarted", paths } { type: "dragEnded" } rows dragged from the list
  *   { type: "droppedOnRow", entry, copy }    dragged rows dropped on a folder row
+ *   { type: "filesDropped", paths, row }     files of another program dropped on the list,
+ *                                            over row `row` (an index, or null)
  *   { type: "noticeExpired", ticket }
  *   and the answers of its "call" effects: "renamed", "folderCreated", "trashed", "deleted",
  *   "undone", "clipboardSet", "clipboardRead", each with `ok` and `value`. `helpers` are the
@@ -542,6 +544,8 @@ export function fileStep(state, effects, action, helpers) {
       return state.dragging === null ? state : { ...state, dragging: null };
     case "droppedOnRow":
       return dropped(state, effects, action);
+    case "filesDropped":
+      return droppedFromOutside(state, effects, action);
     case "noticeExpired":
       return state.notice !== null && state.notice.ticket === action.ticket
         ? { ...state, notice: null }
@@ -572,6 +576,15 @@ function dropped(state, effects, { entry, copy }) {
   const done = { ...state, dragging: null };
   if (paths === null || entry.file_type !== "dir" || paths.includes(entry.full_path)) return done;
   return startJob(done, effects, copy ? "copy" : "move", paths, entry.full_path);
+}
+
+// Files another program dropped: copied into the folder row they fell on, or else
+// into the folder shown; never onto a row of their own.
+function droppedFromOutside(state, effects, { paths, row }) {
+  const entry = row === null ? undefined : state.entries[row];
+  const onFolder =
+    entry !== undefined && entry.file_type === "dir" && !paths.includes(entry.full_path);
+  return startJob(state, effects, "copy", paths, onFolder ? entry.full_path : shownFolder(state));
 }
 
 /**

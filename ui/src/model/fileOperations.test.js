@@ -382,3 +382,19 @@ describe("dragging rows", () => {
     expect(effects.find((e) => e.kind === "job").cmd).toBe("copy_entries");
   });
 });
+
+describe("files dropped by another program", () => {
+  // Row indexes as shown: 0 docs, 1 a.txt, 4 c.txt.
+  it.each([
+    ["on a folder row, into that folder", 0, ["/tmp/x.pdf"], "/home/ann/docs"],
+    ["on a file row, into the folder shown", 1, ["/tmp/x.pdf"], "/home/ann"],
+    ["on the empty area, into the folder shown", null, ["/tmp/x.pdf"], "/home/ann"],
+    ["a folder on its own row, beside it", 0, ["/home/ann/docs"], "/home/ann"],
+  ])("copies files dropped %s", (_, row, paths, destination) => {
+    const { state, effects } = run([...AT_HOME, { type: "filesDropped", paths, row }]);
+    expect(effects.filter((e) => e.kind === "job")).toMatchObject([
+      { cmd: "copy_entries", args: { paths, destination } },
+    ]);
+    expect(state.jobs).toHaveLength(1);
+  });
+});
