@@ -80,7 +80,8 @@ TEST(ErrorText, ALinkToNothingNamesTheLinkAndItsTarget) {
     DanglingLink link;
     std::string text;
   } rows[] = {
-      {{"/home/ann/old", "/media/usb/old"}, "old is a link to /media/usb/old, which does not exist"},
+      {{"/home/ann/old", "/media/usb/old"},
+       "old is a link to /media/usb/old, which does not exist"},
       {{"/a/b/link", "../gone"}, "link is a link to ../gone, which does not exist"},
       {{"/a/bad\xFFname", "tar\xFEget"},
        "bad\uFFFDname is a link to tar\uFFFDget, which does not exist"},
