@@ -2,6 +2,7 @@
 #include "app/command_line.hpp"
 
 #include "core/file_address.hpp"
+#include "core/trash_place.hpp"
 #include "util/standard_output.hpp"
 
 namespace tarnwick {
@@ -51,6 +52,10 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
       line.messages.push_back("tarnwick: an empty argument names no folder");
       continue;
     }
+    if (argument == kTrashAddress) {
+      line.start_paths.emplace_back(kTrashAddress);
+      continue;
+    }
     if (looks_like_address(argument)) {
       if (auto path = local_path_of(argument)) {
         line.start_paths.push_back(std::move(*path));
@@ -75,9 +80,9 @@ CommandLine parse_command_line(const std::vector<std::string_view>& arguments,
 }
 
 std::string usage_text() {
-  return "Usage: tarnwick [FOLDER | FILE | file://ADDRESS]...\n"
+  return "Usage: tarnwick [FOLDER | FILE | file://ADDRESS | trash:///]...\n"
          "Opens a window on each folder given, or on the home folder when none is given.\n"
-         "A file opens the folder holding it, with the file focused.\n"
+         "A file opens the folder holding it, with the file focused; trash:/// opens the Trash.\n"
          "\n"
          "When tarnwick already runs, its windows open in the running program.\n"
          "\n"

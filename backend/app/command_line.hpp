@@ -23,7 +23,8 @@ inline constexpr std::string_view kServiceOption = "--gapplication-service";
 /// Reads `arguments` (without the program's name): "--help", "--version" and
 /// "--gapplication-service"; "--" ending the
 /// options; an absolute path as it is, a relative one below `working_folder`; a "file://"
-/// address of this machine percent-decoded into its path. An address of any other scheme or
+/// address of this machine percent-decoded into its path; "trash:///" as it is (the Trash
+/// place). An address of any other scheme or
 /// host, and an empty argument, are refused with a message and skipped; an unknown option is a
 /// usage error. Arguments for which `is_switch` is true are left to whoever handles them.
 CommandLine parse_command_line(const std::vector<std::string_view>& arguments,

@@ -17,6 +17,8 @@
 #include "core/listing_lane.hpp"
 #include "core/paths.hpp"
 #include "core/search.hpp"
+#include "core/trash_commands.hpp"
+#include "core/trash_place.hpp"
 #include "util/base64.hpp"
 #include "util/json.hpp"
 
@@ -193,6 +195,12 @@ void answer_listing(CommandCall& call, const Result<OpenDirReturn, OsError>& lis
 
 void run_open_root(CommandCall& call, const StopFlag& superseded) {
   const StartPlace start = call.caller->take_start_path();
+  if (start.path == kTrashAddress) {
+    // A window asked to start in the Trash: its place, where a folder's listing would be.
+    open_root({}, &superseded, false);
+    if (superseded.load()) return refuse_superseded(call);
+    return std::move(call.reply).resolve(trash_place_json("file_data"));
+  }
   answer_listing(call, open_root(start.path, &superseded, start.in_folder), superseded, true);
 }
 
@@ -354,6 +362,8 @@ void dispatch_command(CommandCall call, TaskSpawner& tasks) {
     return run_stop(call);
   } else if (is_file_command(call.name)) {
     return dispatch_file_command(std::move(call), tasks);
+  } else if (is_trash_command(call.name)) {
+    return dispatch_trash_command(std::move(call), tasks);
   } else {
     return std::move(call.reply).reject(json_string(unknown_command_text(call.name)));
   }

@@ -37,6 +37,10 @@ std::string error_text(const OsError& error) {
       return "Cannot move " + to_utf8_lossy(error.path) + ": " + system_text;
     case Operation::file_system_space:
       return "Error reading file system space: " + system_text;
+    case Operation::read_bookmarks:
+      return "Cannot read the bookmarks file " + to_utf8_lossy(error.path) + ": " + system_text;
+    case Operation::save_bookmarks:
+      return "Cannot save the bookmarks file " + to_utf8_lossy(error.path) + ": " + system_text;
   }
   return system_text;
 }
@@ -162,6 +166,10 @@ std::string error_text(const FileRefusal& refusal) {
       return "Cannot undo: " + path + " is gone";
     case Refusal::undo_taken:
       return "Cannot undo: " + path + " is taken";
+    case Refusal::not_bookmarked:
+      return path + " is not bookmarked";
+    case Refusal::bad_bookmark_name:
+      return "A bookmark's name cannot contain a line break";
   }
   return path;
 }

@@ -26,6 +26,8 @@ enum class Operation {
   copy,                  // copying an entry, its content or its attributes
   move,                  // moving an entry to another folder
   file_system_space,     // asking how much room the file system holding a folder has
+  read_bookmarks,        // reading the bookmarks file
+  save_bookmarks,        // saving the bookmarks file
 };
 
 /// A refusal of the system: the operation, the path it concerned and the error number.
@@ -69,6 +71,8 @@ using OpenFileError = std::variant<OsError, LauncherFailure, DanglingLink>;
 ///   copy                  "Cannot copy PATH: TEXT"
 ///   move                  "Cannot move PATH: TEXT"
 ///   file_system_space     "Error reading file system space: TEXT"
+///   read_bookmarks        "Cannot read the bookmarks file PATH: TEXT"
+///   save_bookmarks        "Cannot save the bookmarks file PATH: TEXT"
 /// (the file operations' PATH also with invalid UTF-8 replaced by U+FFFD).
 std::string error_text(const OsError& error);
 
@@ -138,6 +142,8 @@ enum class Refusal {
   not_in_trash,  // restoring something that is not an item of a trash
   undo_gone,     // undoing needs an entry that is no longer there
   undo_taken,    // undoing would put an entry where another one now is
+  not_bookmarked,     // renaming or removing a bookmark of a folder that has none
+  bad_bookmark_name,  // a bookmark's name holding a line break
 };
 
 /// A file operation's refusal: its kind, the path concerned and, for bad_name, the problem.
@@ -156,6 +162,8 @@ struct FileRefusal {
 ///   not_in_trash  "PATH is not in a trash"
 ///   undo_gone     "Cannot undo: PATH is gone"
 ///   undo_taken    "Cannot undo: PATH is taken"
+///   not_bookmarked     "PATH is not bookmarked"
+///   bad_bookmark_name  "A bookmark's name cannot contain a line break"
 std::string error_text(const FileRefusal& refusal);
 
 /// The text for a name that breaks a rule: "A name cannot be empty", "A name cannot be \".\" or

@@ -83,7 +83,8 @@ void reject(CommandCall& call, const std::string& text) {
   std::move(call.reply).reject(json_string(text));
 }
 
-// {"path":PATH,"text":TEXT} for each failure.
+}  // namespace
+
 std::string failures_json(const std::vector<EntryFailure>& failures) {
   std::string json = "[";
   for (const EntryFailure& failure : failures) {
@@ -96,6 +97,8 @@ std::string failures_json(const std::vector<EntryFailure>& failures) {
   }
   return json + "]";
 }
+
+namespace {
 
 std::string strings_json(const std::vector<std::string>& texts) {
   std::string json = "[";
@@ -181,6 +184,8 @@ void run_delete(CommandCall& call) {
                "}");
 }
 
+}  // namespace
+
 std::string progress_json(const std::string& job_id, const TransferProgress& progress) {
   return "{\"jobId\":" + json_string(job_id) +
          ",\"itemsDone\":" + std::to_string(progress.items_done) +
@@ -189,6 +194,8 @@ std::string progress_json(const std::string& job_id, const TransferProgress& pro
          ",\"bytesTotal\":" + std::to_string(progress.bytes_total) +
          ",\"current\":" + json_string(progress.current) + "}";
 }
+
+namespace {
 
 std::string report_json(const std::string& job_id, const TransferReport& report) {
   std::string done = "[";

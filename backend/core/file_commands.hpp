@@ -2,9 +2,13 @@
 // copy and move jobs with their cancel and conflict answers, and undoing what one of them did.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/command_call.hpp"
+#include "core/copy_job.hpp"
+#include "core/file_operations.hpp"
 
 namespace tarnwick {
 
@@ -14,6 +18,13 @@ inline constexpr std::string_view kJobProgressEvent = "job-progress";
 /// The event a job sends the page that started it when it asks about a conflict: {"jobId",
 /// "source", "target", "sourceIsFolder", "targetIsFolder"}; "answer_conflict" answers it.
 inline constexpr std::string_view kJobConflictEvent = "job-conflict";
+
+/// The answer's list of failures: {"path":PATH,"text":TEXT} for each, with "noTrash":true for
+/// an entry whose volume has no trash.
+std::string failures_json(const std::vector<EntryFailure>& failures);
+
+/// The payload of a job-progress event of job `job_id`.
+std::string progress_json(const std::string& job_id, const TransferProgress& progress);
 
 /// Whether `name` is one of the file commands: "create_folder", "rename_entry",
 /// "trash_entries", "restore_entries", "delete_entries", "copy_entries", "move_entries",

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/copy_job.hpp"
 #include "core/directory.hpp"
 #include "core/file_operations.hpp"
 
@@ -26,16 +27,6 @@ std::string parent_of(const std::string& path) {
 
 std::string base_of(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
-}
-
-// Makes the folder `path` and any missing parent, each private to the user; 0 or the error.
-int make_private_folders(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
-  if (errno != ENOENT) return errno;
-  const std::string parent = parent_of(path);
-  if (parent == path) return ENOENT;
-  if (const int failure = make_private_folders(parent)) return failure;
-  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
 // A trash folder that can take entries of one volume.
@@ -119,7 +110,62 @@ std::string trash_name(const std::string& name, unsigned attempt) {
   return name.substr(0, room) + suffix;
 }
 
+// Makes the missing folders above `path` again, as ordinary folders of the user; 0 or the error.
+int make_parent_folders(const std::string& path) {
+  const std::string parent = parent_of(path);
+  if (parent == path || parent == "/") return 0;
+  if (mkdir(parent.c_str(), 0777) == 0 || errno == EEXIST) return 0;
+  if (errno != ENOENT) return errno;
+  if (const int failure = make_parent_folders(parent)) return failure;
+  return mkdir(parent.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+// Moves the trashed entry `item` to `target` on another file system with a move job, which
+// removes the item only once its copy is complete and flushed, and never replaces anything.
+// The job keeps names, so an item trashed under another name first takes its old name inside
+// the trash (refusing to replace anything there either); it gets its trash name back when the
+// job does not move it.
+std::optional<FileOpError> move_back_across(const EntryPlace& item, const EntryPlace& target,
+                                            const std::string& original) {
+  std::string name = item.name;
+  if (name != target.name) {
+    if (renameat2(item.folder.get(), name.c_str(), item.folder.get(), target.name.c_str(),
+                  RENAME_NOREPLACE) != 0) {
+      return OsError{Operation::restore, original, errno == EEXIST ? EXDEV : errno};
+    }
+    name = target.name;
+  }
+  const TransferReport report = run_transfer({TransferKind::move,
+                                              {join_path(item.folder_path, name)},
+                                              target.folder_path,
+                                              ConflictChoice::skip,
+                                              ConflictChoice::skip},
+                                             {});
+  std::optional<FileOpError> failure;
+  if (report.stopped) {
+    failure = *report.stopped;
+  } else if (!report.failures.empty()) {
+    failure = report.failures.front().error;
+  } else if (report.done.empty()) {
+    failure = OsError{Operation::restore, original, EEXIST};
+  }
+  if (failure && name != item.name) {
+    renameat2(item.folder.get(), name.c_str(), item.folder.get(), item.name.c_str(),
+              RENAME_NOREPLACE);
+  }
+  return failure;
+}
+
 }  // namespace
+
+int make_private_folders(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return 0;
+  if (errno != ENOENT) return errno;
+  const std::string parent = parent_of(path);
+  if (parent == path) return ENOENT;
+  if (const int failure = make_private_folders(parent)) return failure;
+  return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
 
 std::string home_trash_path() {
   const char* data = std::getenv("XDG_DATA_HOME");
@@ -279,11 +325,17 @@ Result<std::string, FileOpError> restore_entry(const std::string& trashed_path) 
     if (base_of(trash).rfind(".Trash-", 0) != 0) top = parent_of(top);
     original = join_path(top, original);
   }
+  if (const int failure = make_parent_folders(original)) {
+    return Restored::failure(OsError{Operation::restore, original, failure});
+  }
   auto target = place_of(original);
   if (!target.ok()) return Restored::failure(OsError{Operation::restore, original, target.error()});
   if (renameat2(place.folder.get(), place.name.c_str(), target.value().folder.get(),
                 target.value().name.c_str(), RENAME_NOREPLACE) != 0) {
-    return Restored::failure(OsError{Operation::restore, original, errno});
+    if (errno != EXDEV) return Restored::failure(OsError{Operation::restore, original, errno});
+    if (auto failure = move_back_across(place, target.value(), original)) {
+      return Restored::failure(*failure);
+    }
   }
   unlink(info_path.c_str());
   return Restored::success(original);

@@ -23,6 +23,9 @@ struct TrashedEntry {
 /// absolute.
 std::string home_trash_path();
 
+/// Makes the folder `path` and any missing parent, each private to the user; 0 or the error.
+int make_private_folders(const std::string& path);
+
 /// Percent-encodes `path` for a .trashinfo file: every byte but ASCII letters, digits, "/",
 /// "-", ".", "_" and "~" becomes "%XX".
 std::string encode_trash_path(std::string_view path);

@@ -26,6 +26,7 @@
 #include "bridge/pages.hpp"
 #include "core/commands.hpp"
 #include "core/file_commands.hpp"
+#include "core/trash_commands.hpp"
 #include "fuzz/fuzz_tree.hpp"
 #include "fuzz/recorded_scripts.hpp"
 #include "tests/bridge/recording_page.hpp"
@@ -255,9 +256,10 @@ void check_message(std::string_view text) {
     return check_search(*page, tasks, message);
   }
 
-  // The file commands write to disk: a task one of them hands on is never run here; their
-  // refusals and the answers they give at once are checked as any other's.
-  if (kind == MessageKind::command && is_file_command(message.cmd) && !tasks.tasks.empty()) {
+  // The file and Trash commands write to disk: a task one of them hands on is never run here;
+  // their refusals and the answers they give at once are checked as any other's.
+  if (kind == MessageKind::command &&
+      (is_file_command(message.cmd) || is_trash_command(message.cmd)) && !tasks.tasks.empty()) {
     require(tasks.tasks.size() == 1 && page->scripts().empty(),
             "a file command is handed to the task runtime unanswered");
     return;

@@ -11,6 +11,7 @@
 #include "bridge/clipboard_files.hpp"
 #include "bridge/file_drop.hpp"
 #include "bridge/page_origin.hpp"
+#include "bridge/places.hpp"
 #include "bridge/startup_script.hpp"
 #include "bridge/threads.hpp"
 #include "gtk/asset_scheme.hpp"
@@ -18,6 +19,7 @@
 #include "gtk/file_drop.hpp"
 #include "gtk/file_manager_service.hpp"
 #include "gtk/folder_monitor.hpp"
+#include "gtk/places_monitor.hpp"
 #include "gtk/program_identity.hpp"
 #include "gtk/single_instance.hpp"
 #include "gtk/web_view_page.hpp"
@@ -104,6 +106,7 @@ struct Program {
   Automation automation = Automation::off;
   WindowDescription model;          // what every later window is made from
   std::vector<GtkWidget*> windows;  // open, oldest first
+  std::vector<std::weak_ptr<PageCaller>> callers;  // every window's page, to tell of changes
   std::size_t opened = 0;           // windows opened so far, for their labels
 };
 
@@ -139,6 +142,8 @@ std::shared_ptr<gtk::WebViewPage> open_window(Program& program, StartPlace start
     return std::make_unique<gtk::GioFolderWatcher>(std::move(changed));
   });
   caller->start_at(std::move(start));
+  std::erase_if(program.callers, [](const auto& kept) { return kept.expired(); });
+  program.callers.push_back(caller);
   page->start(*program.bridge, caller, page_address(window.page_path));
   gtk::take_file_drops(page->view(), [caller](std::string payload) {
     caller->emit_to_page(kFilesDroppedEvent, payload);
@@ -162,6 +167,13 @@ std::shared_ptr<gtk::WebViewPage> open_window(Program& program, StartPlace start
   if (!startup_id.empty()) gtk_window_set_startup_id(GTK_WINDOW(widget), startup_id.c_str());
   gtk_window_present(GTK_WINDOW(widget));
   return page;
+}
+
+// Sends every window's page the "places-changed" event.
+void tell_places_changed() {
+  for (const auto& kept : the_program().callers) {
+    if (auto caller = kept.lock()) caller->emit_to_page(kPlacesChangedEvent, "null");
+  }
 }
 
 // A service started by the bus that was given nothing to show ends after this long.
@@ -203,9 +215,11 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   // These live as long as the process: pages and worker threads may use them until it ends.
   static LazyTaskRuntime tasks;
   program.web_context = web_context;
-  program.bridge = new Bridge(with_clipboard_commands(std::move(settings.command_handler),
-                                                      std::make_shared<gtk::GtkFileClipboard>()),
-                              tasks);
+  program.bridge = new Bridge(
+      with_place_commands(with_clipboard_commands(std::move(settings.command_handler),
+                                                  std::make_shared<gtk::GtkFileClipboard>()),
+                          std::make_shared<gtk::GioPlacesMonitor>(tell_places_changed)),
+      tasks);
   program.names = draw_bridge_names();
   program.page_runtime = std::move(settings.page_runtime);
   program.product = settings.product;

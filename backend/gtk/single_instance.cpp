@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "core/trash_place.hpp"
+
 namespace tarnwick::gtk {
 
 namespace {
@@ -13,10 +15,12 @@ using Open = std::function<void(std::vector<std::string>)>;
 void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer open) {
   std::vector<std::string> paths;
   for (gint i = 0; i < count; ++i) {
-    // Only local files come from a launch of this program.
+    // Only local files, and the Trash place, come from a launch of this program.
     if (gchar* path = g_file_get_path(files[i])) {
       paths.emplace_back(path);
       g_free(path);
+    } else if (g_file_has_uri_scheme(files[i], "trash")) {
+      paths.emplace_back(kTrashAddress);
     }
   }
   if (!paths.empty()) (*static_cast<Open*>(open))(std::move(paths));
@@ -55,8 +59,10 @@ Claim claim_program(const std::string& application_id, const std::vector<std::st
       g_application_activate(application);
     } else {
       std::vector<GFile*> files;
-      for (const std::string& path : start_paths)
-        files.push_back(g_file_new_for_path(path.c_str()));
+      for (const std::string& path : start_paths) {
+        files.push_back(path == kTrashAddress ? g_file_new_for_uri(path.c_str())
+                                              : g_file_new_for_path(path.c_str()));
+      }
       g_application_open(application, files.data(), static_cast<gint>(files.size()), "");
       for (GFile* file : files) g_object_unref(file);
     }

@@ -34,6 +34,7 @@ TEST(CommandLine, ReadsFoldersFilesAndLocalAddresses) {
       {{"--", "--help", "-x"}, {"/work/here/--help", "/work/here/-x"}},
       {{"--automation", "/tmp"}, {"/tmp"}},
       {{"notes:2024"}, {"/work/here/notes:2024"}},
+      {{"trash:///", "/tmp"}, {"trash:///", "/tmp"}},
   };
   for (const auto& c : cases) {
     const CommandLine line = read(c.arguments);
@@ -61,6 +62,8 @@ TEST(CommandLine, RefusesOtherAddressesWithAMessageAndGoesOn) {
        "tarnwick: cannot open file:///a/%G1: only file:// addresses of this "
        "computer can be opened"},
       {"", "tarnwick: an empty argument names no folder"},
+      {"trash:///x",
+       "tarnwick: cannot open trash:///x: only file:// addresses of this computer can be opened"},
   };
   for (const auto& c : cases) {
     const CommandLine line = read({c.argument, "/tmp"});

@@ -8,9 +8,10 @@ import { useLayoutEffect, useRef } from "preact/hooks";
  * item's own index, so repeated names each lead to their own folder. The
  * second click of a double-click is ignored. Before the first folder is
  * shown (`currentPath` empty) it is empty. It keeps to one line, scrolled to
- * its end whenever the path changes; its start is reached by scrolling.
+ * its end whenever the path changes; its start is reached by scrolling. With a
+ * `label` (a place that is no folder) it holds that one item.
  */
-export function BreadcrumbBar({ currentPath, openPathItem }) {
+export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
   const bar = useRef(null);
   // The list keeps its last row above the bar, however many lines the bar takes.
   useLayoutEffect(() => {
@@ -29,6 +30,18 @@ export function BreadcrumbBar({ currentPath, openPathItem }) {
   useLayoutEffect(() => {
     bar.current.scrollLeft = bar.current.scrollWidth;
   }, [currentPath]);
+  // A place that is no folder (the Trash) shows its name alone.
+  if (label !== null) {
+    return (
+      <div ref={bar} class="breadcrumb-wrapper" role="navigation" aria-label="Path">
+        <div>
+          <button class="breadcrumb-item" aria-current="location">
+            {label}
+          </button>
+        </div>
+      </div>
+    );
+  }
   let current = 0;
   currentPath.forEach((piece, index) => {
     if (piece !== "") current = index;

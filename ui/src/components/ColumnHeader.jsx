@@ -4,6 +4,8 @@ import downGlyph from "@iconify-icons/ic/baseline-arrow-drop-down";
 import { COLUMNS } from "../lib/sortEntries.js";
 
 const TITLES = { name: "Name", size: "Size", modified: "Modified", type: "Type" };
+// In the Trash, the date is the deletion's and the last column the item's original location.
+const TRASH_TITLES = { ...TITLES, modified: "Deleted", type: "Original location" };
 
 function Arrow({ descending }) {
   const glyph = descending ? downGlyph : upGlyph;
@@ -24,9 +26,11 @@ function Arrow({ descending }) {
 /**
  * The column headers Name, Size, Modified and Type: a click calls `sortBy`
  * with the column; the column the list is sorted by carries an arrow, up
- * for ascending, down for descending (none in directory order).
+ * for ascending, down for descending (none in directory order). With `trash`
+ * the last two read Deleted and Original location.
  */
-export function ColumnHeader({ order, sortBy }) {
+export function ColumnHeader({ order, sortBy, trash = false }) {
+  const titles = trash ? TRASH_TITLES : TITLES;
   return (
     <div class="column-header" role="group" aria-label="Sort by">
       {COLUMNS.map((column) => {
@@ -39,7 +43,7 @@ export function ColumnHeader({ order, sortBy }) {
             aria-description={sorted ? (order.descending ? "descending" : "ascending") : undefined}
             onClick={() => sortBy(column)}
           >
-            {TITLES[column]}
+            {titles[column]}
             {sorted && <Arrow descending={order.descending} />}
           </button>
         );

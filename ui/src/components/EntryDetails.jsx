@@ -13,11 +13,14 @@ export function EntryDetails({ data, items, now }) {
   const folder = data.file_type === "dir";
   const size = folder ? (items === undefined ? "" : itemCountText(items)) : fileSizeText(data.size);
   const modified = modifiedText(data.modified, now);
+  // A Trash item shows where it came from in place of its type.
+  const last =
+    "original_path" in data ? (data.original_path ?? MISSING) : (data.type?.description ?? MISSING);
   return (
     <span class="entry-details">
       <span class="cell-size">{size}</span>
       <span class="cell-modified">{modified}</span>
-      <span class="cell-type">{data.type?.description ?? MISSING}</span>
+      <span class="cell-type">{last}</span>
     </span>
   );
 }

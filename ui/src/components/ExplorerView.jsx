@@ -1,5 +1,6 @@
 // The page's one view, laid out from the explorer's state and wired to its intents.
 import { useExplorer } from "../hooks/useExplorer.js";
+import { usePlaces } from "../hooks/usePlaces.js";
 import { BreadcrumbBar } from "./BreadcrumbBar.jsx";
 import { ColumnHeader } from "./ColumnHeader.jsx";
 import { ConflictDialog } from "./ConflictDialog.jsx";
@@ -8,18 +9,22 @@ import { EntryList } from "./EntryList.jsx";
 import { NavigationButtons } from "./NavigationButtons.jsx";
 import { RowMenu } from "./RowMenu.jsx";
 import { SearchBox } from "./SearchBox.jsx";
+import { Sidebar } from "./Sidebar.jsx";
 import { StatusLine } from "./StatusLine.jsx";
 import { Toolbar } from "./Toolbar.jsx";
+import { TrashActions } from "./TrashActions.jsx";
 
 /**
  * The page's one view: the navigation buttons, the search box, the toggles,
  * the status line and the column headers stay at the top, the entry list
  * scrolls under them, the path bar stays at the bottom; a row's menu (or the
  * list's, from its empty area) floats over them while one is open, and a
- * question (delete for good, a job's conflict) over all.
+ * question (delete for good, a job's conflict) over all. The places sidebar, while shown,
+ * stands at the left.
  */
 export function ExplorerView() {
   const explorer = useExplorer();
+  const places = usePlaces(explorer);
   // A right click on the list's empty area (between or below the rows) opens the list's menu.
   const listMenu = (event) => {
     const target = event.target;
@@ -34,7 +39,8 @@ export function ExplorerView() {
     explorer.showRowMenu(null, event.clientX, event.clientY);
   };
   return (
-    <main onContextMenu={listMenu}>
+    <main class={places.shown ? "beside-sidebar" : undefined} onContextMenu={listMenu}>
+      <Sidebar places={places} />
       <div class="toolbar">
         <div class="toolbar-row">
           <NavigationButtons ways={explorer.ways} go={explorer.go} />
@@ -45,14 +51,25 @@ export function ExplorerView() {
             toggleDotFiles={explorer.toggleDotFiles}
             toggleOrder={explorer.toggleOrder}
           />
+          {explorer.showingTrash && (
+            <TrashActions empty={explorer.entries.length === 0} emptyTrash={explorer.emptyTrash} />
+          )}
         </div>
         <StatusLine status={explorer.status} act={explorer.statusAction} />
-        <ColumnHeader order={explorer.order} sortBy={explorer.sortBy} />
+        <ColumnHeader
+          order={explorer.order}
+          sortBy={explorer.sortBy}
+          trash={explorer.showingTrash}
+        />
       </div>
       <EntryList
         entries={explorer.entries}
         label={
-          explorer.showingMatches ? "Search results" : `Folder ${explorer.currentPath.join("/")}`
+          explorer.showingMatches
+            ? "Search results"
+            : explorer.showingTrash
+              ? "Trash"
+              : `Folder ${explorer.currentPath.join("/")}`
         }
         focusIndex={explorer.focusIndex}
         focusTicket={explorer.focusTicket}
@@ -75,7 +92,11 @@ export function ExplorerView() {
         drag={explorer.drag}
         dragging={explorer.dragging}
       />
-      <BreadcrumbBar currentPath={explorer.currentPath} openPathItem={explorer.openPathItem} />
+      <BreadcrumbBar
+        currentPath={explorer.currentPath}
+        openPathItem={explorer.openPathItem}
+        label={explorer.showingTrash ? "Trash" : null}
+      />
       {explorer.rowMenu && (
         <RowMenu
           menu={explorer.rowMenu}
@@ -83,6 +104,7 @@ export function ExplorerView() {
           copyPath={explorer.copyPath}
           command={explorer.command}
           close={explorer.closeRowMenu}
+          trash={explorer.showingTrash}
         />
       )}
       {explorer.deleteQuestion && (

@@ -89,14 +89,15 @@ describe("start", () => {
     expect(pathBar()).toEqual([]);
   });
 
-  it("lays out the toolbar (buttons, search box, toggles, status line, headers), list and path bar", () => {
+  it("lays out the sidebar, the toolbar (buttons, search box, toggles, status line, headers), list and path bar", () => {
     const main = container.querySelector("main");
     expect([...main.children].map((child) => child.className)).toEqual([
+      "sidebar",
       "toolbar",
       "file-wrapper",
       "breadcrumb-wrapper",
     ]);
-    const toolbar = main.children[0];
+    const toolbar = main.children[1];
     expect([...toolbar.children].map((child) => child.className)).toEqual([
       "toolbar-row",
       "status-line",

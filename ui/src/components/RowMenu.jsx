@@ -22,21 +22,31 @@ const ROW_COMMANDS = [
   ["trash", "Move to Trash"],
   ["deletePermanently", "Delete permanently"],
 ];
+// A Trash item's menu after "Open".
+const TRASH_ROW_COMMANDS = [
+  ["restoreFromTrash", "Restore"],
+  ["deleteFromTrash", "Delete permanently"],
+];
 // The items of the list's own menu.
 const LIST_COMMANDS = [
   ["newFolder", "New folder"],
   ["paste", "Paste"],
 ];
+// The items of the Trash's own menu.
+const TRASH_LIST_COMMANDS = [["emptyTrash", "Empty Trash"]];
 
 /**
  * The menu of one row, opened at a point: "Open" acts as a click on the row,
  * the file commands go to `command` with the row's entry, and "Copy path"
  * puts the row's full path on the clipboard. Without an entry it is the
- * list's menu: "New folder" and "Paste". The first item
+ * list's menu: "New folder" and "Paste". In the Trash (`trash`) a row's
+ * commands are "Restore" and "Delete permanently", the list's "Empty Trash". The first item
  * has the focus; Up, Down, Home and End move it, Enter chooses, and Escape,
  * Tab, a click elsewhere, a scroll or leaving the window close the menu.
  */
-export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }) {
+export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close, trash = false }) {
+  const rowCommands = trash ? TRASH_ROW_COMMANDS : ROW_COMMANDS;
+  const listCommands = trash ? TRASH_LIST_COMMANDS : LIST_COMMANDS;
   const element = useRef(null);
   const [place, setPlace] = useState({ left: menu.x, top: menu.y });
 
@@ -106,7 +116,7 @@ export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }
       onContextMenu={(event) => event.preventDefault()}
     >
       {menu.entry === null ? (
-        LIST_COMMANDS.map(([name, label]) => (
+        listCommands.map(([name, label]) => (
           <button key={name} role="menuitem" onClick={choose(() => command(name, null))}>
             {label}
           </button>
@@ -116,13 +126,13 @@ export function RowMenu({ menu, openEntry, copyPath, command = () => {}, close }
           <button role="menuitem" onClick={choose(openEntry)}>
             Open
           </button>
-          {ROW_COMMANDS.filter(([, , shown]) => !shown || shown(menu.entry)).map(
-            ([name, label]) => (
+          {rowCommands
+            .filter(([, , shown]) => !shown || shown(menu.entry))
+            .map(([name, label]) => (
               <button key={name} role="menuitem" onClick={choose((entry) => command(name, entry))}>
                 {label}
               </button>
-            ),
-          )}
+            ))}
           <button role="menuitem" onClick={choose((entry) => copyPath(entry.full_path))}>
             Copy path
           </button>

@@ -10,6 +10,7 @@ import { parseOrder } from "../lib/sortEntries.js";
 import { ORDER_KEY, initialState, ringIndex, statusLine, ways } from "../model/explorer.js";
 import { deleteConfirmation, draggedPaths } from "../model/fileOperations.js";
 import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
+import { showingTrash } from "../model/trashPlace.js";
 
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
 /** @typedef {import("../bridge/ipc.js").DeliveredEvent} DeliveredEvent */
@@ -77,6 +78,12 @@ import { createExplorerStore, storedValue } from "../model/explorerEffects.js";
  *   ended: () => void, drop: (entry: FileData, copy: boolean) => void }} drag rows dragged
  *   out of the list and dropped on its folder rows
  * @property {boolean} dragging whether rows of the list are being dragged
+ * @property {boolean} showingTrash whether the list shows the Trash place
+ * @property {() => void} openTrash shows the Trash place, as a new place in the history
+ * @property {() => void} emptyTrash asks, then deletes every item of the trash for good
+ * @property {(path: string) => void} openFolder lists folder `path` and shows it
+ * @property {(text: string, failure: boolean) => void} tellStatus shows `text` in the status
+ *   line for a while, as a failure or a notice
  */
 
 // The Edit menu's items that act on the list when no text field has the focus.
@@ -133,6 +140,8 @@ export function useExplorer() {
     const { dispatch } = store;
     return {
       goHome: () => dispatch({ type: "goHome" }),
+      openTrash: () => dispatch({ type: "openTrash" }),
+      emptyTrash: () => dispatch({ type: "emptyTrash" }),
       goParent: () => dispatch({ type: "openParent" }),
       go: (command) => dispatch({ type: "keyPressed", command, at: 0, page: 1 }),
       sortBy: (column) => dispatch({ type: "sortBy", column }),
@@ -141,6 +150,9 @@ export function useExplorer() {
       openEntry: (entry) => dispatch({ type: "openEntry", entry }),
       focusRow: (index) => dispatch({ type: "focusRow", index }),
       copyPath: (path) => dispatch({ type: "copyPath", path }),
+      openFolder: (path) => dispatch({ type: "openDir", path }),
+      tellStatus: (text, failure) =>
+        dispatch(failure ? { type: "showFailure", text } : { type: "showNotice", text }),
       showRowMenu: (entry, x, y) => dispatch({ type: "showRowMenu", entry, x, y }),
       closeRowMenu: () => dispatch({ type: "closeRowMenu" }),
       search: (q) => dispatch({ type: "searchStarted", q }),
@@ -297,6 +309,7 @@ export function useExplorer() {
     deleteQuestion: deleteConfirmation(state),
     conflict: state.conflicts[0] ?? null,
     dragging: state.dragging !== null,
+    showingTrash: showingTrash(state),
     ...intents,
   };
 }

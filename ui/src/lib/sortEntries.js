@@ -129,6 +129,11 @@ function rankByName(files) {
   return ranks;
 }
 
+// The text of the last column: a Trash item's original location, any other entry's type.
+function lastColumnText(entry) {
+  return "original_path" in entry ? entry.original_path : entry.type?.description;
+}
+
 // The number each entry sorts by in `column`, NaN where it has none (it goes last).
 function columnKeys(files, column, ranks) {
   const count = files.length;
@@ -138,10 +143,10 @@ function columnKeys(files, column, ranks) {
     return keys;
   }
   if (column === "type") {
-    // Every distinct description once, in natural order; folders all alike.
+    // Every distinct description (or original location) once, in natural order.
     const texts = new Map();
     for (const entry of files) {
-      const text = entry.type?.description;
+      const text = lastColumnText(entry);
       if (typeof text === "string" && !texts.has(text)) texts.set(text, naturalKey(text));
     }
     const sorted = [...texts.keys()].sort((a, b) => {
@@ -150,7 +155,7 @@ function columnKeys(files, column, ranks) {
     });
     const place = new Map(sorted.map((text, index) => [text, index]));
     for (let index = 0; index < count; index++) {
-      const text = files[index].type?.description;
+      const text = lastColumnText(files[index]);
       keys[index] = typeof text === "string" ? place.get(text) : NaN;
     }
     return keys;

@@ -159,6 +159,16 @@ describe("sorting by a column", () => {
     expect(names(orderEntries(files, order))).toEqual(expected);
   });
 
+  it("sorts Trash items by their original location in the last column, unknown ones last", () => {
+    const item = (name, original_path) => ({ ...file(name), original_path, type: null });
+    const items = [item("c", "/srv/b"), item("a", null), item("b", "/home/a")];
+    expect(names(orderEntries(items, { column: "type", descending: false }))).toEqual([
+      "b",
+      "c",
+      "a",
+    ]);
+  });
+
   it("keeps directory order, the very same list", () => {
     expect(orderEntries(files, DIRECTORY_ORDER)).toBe(files);
   });

@@ -170,6 +170,16 @@ export function itemsText(count) {
 }
 
 /**
+ * Returns what the status line says while the Trash is shown: "N items in the trash", or
+ * "The trash is empty".
+ * @param {number} count
+ * @returns {string}
+ */
+export function trashSummaryText(count) {
+  return count === 0 ? "The trash is empty" : `${itemsText(count)} in the trash`;
+}
+
+/**
  * Returns what the status line says once entries went to the trash:
  * "Moved N items to the trash".
  * @param {number} count
@@ -252,14 +262,21 @@ function timeLeftText(seconds) {
   return `${Math.ceil(seconds / 3600)} h left`;
 }
 
+// The Trash's jobs, which count items only.
+const ITEM_JOBS = { delete: "Deleting", restore: "Restoring" };
+
 /**
  * Returns a job's progress: "Copying 2 of 5 items, 1.5 MB of 10 MB, 3 MB/s,
- * 4 s left"; the rate and time left once known (bytes per second).
- * @param {{ kind: "copy" | "move", itemsDone: number, itemsTotal: number, bytesDone: number,
- *   bytesTotal: number, rate: number | null }} job
+ * 4 s left"; the rate and time left once known (bytes per second). The
+ * Trash's jobs count items alone: "Deleting 2 of 5 items", "Restoring 1 of 2 items".
+ * @param {{ kind: "copy" | "move" | "delete" | "restore", itemsDone: number,
+ *   itemsTotal: number, bytesDone: number, bytesTotal: number, rate: number | null }} job
  * @returns {string}
  */
 export function jobProgressText({ kind, itemsDone, itemsTotal, bytesDone, bytesTotal, rate }) {
+  if (kind in ITEM_JOBS) {
+    return `${ITEM_JOBS[kind]} ${NUMBERS.format(itemsDone)} of ${itemsText(itemsTotal)}`;
+  }
   const verb = kind === "move" ? "Moving" : "Copying";
   const parts = [
     `${verb} ${NUMBERS.format(itemsDone)} of ${itemsText(itemsTotal)}`,
@@ -270,4 +287,39 @@ export function jobProgressText({ kind, itemsDone, itemsTotal, bytesDone, bytesT
     if (bytesTotal > bytesDone) parts.push(timeLeftText((bytesTotal - bytesDone) / rate));
   }
   return parts.join(", ");
+}
+
+// --- The sidebar's places ---
+
+/**
+ * Returns the status text after Ctrl+D: the folder bookmarked, or already a bookmark.
+ * @param {string} path
+ * @param {boolean} added
+ * @returns {string}
+ */
+export function bookmarkAddedText(path, added) {
+  return added ? `Bookmarked ${path}` : `${path} is bookmarked already`;
+}
+
+// What each action on a place is called in its failure text.
+const PLACE_ACTIONS = {
+  mount: "mount",
+  unmount: "unmount",
+  eject: "eject",
+  open: "open",
+};
+
+/**
+ * Returns the status text for an action on a place that failed: a volume's mount, unmount or
+ * eject, or opening an unmounted volume, with the system's own text; a bookmark's change
+ * shows the backend's text as it is.
+ * @param {"mount" | "unmount" | "eject" | "open" | "bookmark"} action
+ * @param {string} name the place's name
+ * @param {unknown} failure the value the command was rejected with
+ * @returns {string}
+ */
+export function placeFailureText(action, name, failure) {
+  const reason = failureReason(failure);
+  if (!(action in PLACE_ACTIONS)) return reason;
+  return `Cannot ${PLACE_ACTIONS[action]} ${name}: ${reason}`;
 }

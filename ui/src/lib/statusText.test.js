@@ -1,6 +1,8 @@
 // Tests of the status line's texts.
 import { describe, expect, it } from "vitest";
 import {
+  bookmarkAddedText,
+  placeFailureText,
   conflictQuestion,
   deleteQuestion,
   failureReason,
@@ -207,11 +209,33 @@ describe("file operation texts", () => {
       bytesTotal: 10_000_000,
     };
     expect(jobProgressText({ ...job, rate: null })).toBe("Copying 2 of 5 items, 1.5 MB of 10.0 MB");
+    expect(jobProgressText({ ...job, kind: "delete", rate: 2_000_000 })).toBe(
+      "Deleting 2 of 5 items",
+    );
+    expect(jobProgressText({ ...job, kind: "restore", rate: null })).toBe("Restoring 2 of 5 items");
     expect(jobProgressText({ ...job, kind: "move", rate: 2_000_000 })).toBe(
       "Moving 2 of 5 items, 1.5 MB of 10.0 MB, 2.0 MB/s, 5 s left",
     );
     expect(jobProgressText({ ...job, rate: 10_000 })).toBe(
       "Copying 2 of 5 items, 1.5 MB of 10.0 MB, 10.0 kB/s, 15 min left",
     );
+  });
+});
+
+describe("the sidebar's texts", () => {
+  it.each([
+    ["/home/u/work", true, "Bookmarked /home/u/work"],
+    ["/home/u/work", false, "/home/u/work is bookmarked already"],
+  ])("Ctrl+D on %s (added %s)", (path, added, text) => {
+    expect(bookmarkAddedText(path, added)).toBe(text);
+  });
+
+  it.each([
+    ["unmount", "stick", "target is busy", "Cannot unmount stick: target is busy"],
+    ["mount", "Disk", "Not authorized", "Cannot mount Disk: Not authorized"],
+    ["eject", "Disk", "No media", "Cannot eject Disk: No media"],
+    ["bookmark", "Work", "/x is not bookmarked", "/x is not bookmarked"],
+  ])("a failed %s of %s", (action, name, failure, text) => {
+    expect(placeFailureText(action, name, failure)).toBe(text);
   });
 });

@@ -26,6 +26,14 @@ import {
 } from "../lib/history.js";
 import { typeAheadIndex } from "../lib/keys.js";
 import { fileStatus, fileStep, initialFileState, settleFiles } from "./fileOperations.js";
+import {
+  TRASH_PLACE,
+  placeListing,
+  showingTrash,
+  trashListing,
+  trashStatusText,
+  trashStep,
+} from "./trashPlace.js";
 import { breadcrumbArgs, parentArgs, pathArgs } from "../lib/pathArgs.js";
 import { searchEventApplies, withSearchEvent } from "../lib/searchEvents.js";
 import { fileSizeText } from "../lib/sizeText.js";
@@ -231,6 +239,7 @@ export function statusLine(state) {
   const { search } = state;
   if (search === null) {
     if (state.listing.path === "") return { text: "", failure: false };
+    if (showingTrash(state)) return { text: trashStatusText(state), failure: false };
     const { space } = state;
     const known = space !== null && space.path === state.listing.path && space.free !== null;
     const free = known ? fileSizeText(space.free) : null;
@@ -258,7 +267,7 @@ export function ways(state) {
   return {
     back: from > 0,
     forward: from >= 0 && from < paths.length - 1,
-    up: path !== "" && parentArgs(path, bytes) !== null,
+    up: path !== "" && path !== TRASH_PLACE && parentArgs(path, bytes) !== null,
   };
 }
 
@@ -342,8 +351,10 @@ function rowMeasured(state, { searchId, top }) {
 // listing goes through. `request` says what its answer does.
 function requestListing(state, effects, request) {
   const token = state.latest + 1;
-  const cmd = request.path === null ? "open_root" : "open_dir";
-  const args = request.path === null ? {} : pathArgs("fullPath", request.path, request.bytes);
+  const place = placeListing(request.path);
+  const cmd = place?.cmd ?? (request.path === null ? "open_root" : "open_dir");
+  const args =
+    place?.args ?? (request.path === null ? {} : pathArgs("fullPath", request.path, request.bytes));
   effects.push({ kind: "listing", token, cmd, args });
   return {
     ...state,
@@ -594,8 +605,11 @@ function counted(state, { paths, values }) {
 }
 
 // The answer to listing `token`: shown when it is the latest one asked for.
-function answered(state, effects, { token, ok, value }) {
+function answered(state, effects, { token, ok, value: answer }) {
   const { request } = state;
+  // The Trash's own listing, or a window's first listing when it starts in the Trash.
+  const trash = request?.path === TRASH_PLACE || answer?.current_path === TRASH_PLACE;
+  const value = ok && trash ? trashListing(answer) : answer;
   if (request === null || request.token !== token) {
     if (!ok) effects.push({ kind: "log", value });
     return state;
@@ -624,7 +638,8 @@ function answered(state, effects, { token, ok, value }) {
       attempt: { action: "folder", path: parent.fullPath },
     });
   }
-  const shown = spaceAsked(showListing(done, effects, value), effects, request.kind);
+  const listed = showListing(done, effects, value);
+  const shown = value.watch === undefined ? spaceAsked(listed, effects, request.kind) : listed;
   if (request.kind === "reread") return shown;
   const { focus } = state;
   if (request.kind === "return") {
@@ -667,7 +682,10 @@ function answered(state, effects, { token, ok, value }) {
   effects.push({
     kind: "send",
     cmd: "watch_dir",
-    args: pathArgs("path", path, value.current_path_bytes),
+    args:
+      value.watch !== undefined
+        ? { path: value.watch }
+        : pathArgs("path", path, value.current_path_bytes),
   });
   return told;
 }
@@ -827,6 +845,7 @@ function summaryOf(files, visible) {
  *   { type: "toggleDotFiles" }
  *   { type: "toggleOrder" }                      directory order, or back to sorted by name
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
+ *   { type: "showFailure", text }                a failure of another part (the sidebar)
  *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
  */
@@ -899,6 +918,8 @@ function step(state, effects, action) {
     case "copyPath":
       effects.push({ kind: "copy", text: action.path });
       return state;
+    case "showFailure":
+      return showFailure(state, effects, action.text);
     default:
       return state;
   }
@@ -912,13 +933,21 @@ function step(state, effects, action) {
  */
 export function update(state, action) {
   const effects = [];
-  const filed = fileStep(state, effects, action, FILE_HELPERS);
+  const placed = trashStep(state, effects, action, TRASH_HELPERS);
+  const filed = placed ?? fileStep(state, effects, action, FILE_HELPERS);
   const next = filed === undefined ? step(state, effects, action) : filed;
   return { state: next === state ? state : settleFiles(state, withEntries(state, next)), effects };
 }
 
 // The explorer's own steps that the file operations use.
 const FILE_HELPERS = { reread: (state, effects) => reread(state, effects), showFailure };
+
+// The explorer's own steps that the Trash place uses.
+const TRASH_HELPERS = {
+  ...FILE_HELPERS,
+  openPlace: (state, effects, path) => openDir(state, effects, path),
+  focusIndex: (state) => ringIndex(state.entries, state.focus),
+};
 
 /**
  * Returns the action for one "incoming-data" event's payload: "matches" for an

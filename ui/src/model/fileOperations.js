@@ -444,6 +444,7 @@ function selectRow(state, { index, toggle, range }) {
  *   { type: "filesDropped", paths, row }     files of another program dropped on the list,
  *                                            over row `row` (an index, or null)
  *   { type: "noticeExpired", ticket }
+ *   { type: "showNotice", text }             a text of another part (the sidebar) for a while
  *   and the answers of its "call" effects: "renamed", "folderCreated", "trashed", "deleted",
  *   "undone", "clipboardSet", "clipboardRead", each with `ok` and `value`. `helpers` are the
  * explorer's own steps: `reread` (read the shown folder again in place) and
@@ -550,6 +551,8 @@ export function fileStep(state, effects, action, helpers) {
       return state.notice !== null && state.notice.ticket === action.ticket
         ? { ...state, notice: null }
         : state;
+    case "showNotice":
+      return notify(state, effects, action.text, false);
     default:
       return undefined;
   }
