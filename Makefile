@@ -70,49 +70,66 @@ test-unit: backend
 test-page: setup
 	@if [ -f ui/package.json ]; then cd ui && npm test; fi
 
+# -noreset: an X server whose last client leaves starts over and meanwhile refuses new
+# connections, which would fail a program started at that moment.
 test-e2e: backend
-	@if [ -d tests/e2e ]; then xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 -m pytest -q tests/e2e; fi
+	@if [ -d tests/e2e ]; then xvfb-run -a -s "-screen 0 1280x800x24 -noreset" /usr/bin/python3 -m pytest -q tests/e2e; fi
 
 # The launcher entry and AppStream data validated, the Debian package built, its contents and
 # lintian checked, the program installed into a temporary folder opening its window, and
 # `make uninstall` taking it all away again.
 test-install: backend
-	@if [ -d tests/install ]; then xvfb-run -a -s "-screen 0 1280x800x24" /usr/bin/python3 -m pytest -q tests/install; fi
+	@if [ -d tests/install ]; then xvfb-run -a -s "-screen 0 1280x800x24 -noreset" /usr/bin/python3 -m pytest -q tests/install; fi
 
 # The unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under
-# ThreadSanitizer, each in a build directory of its own.
+# ThreadSanitizer, each in a clang build directory of its own (clang builds these about twice as
+# fast as gcc). The AddressSanitizer directory is the fuzzing build, so the fuzz targets come
+# from it too; halt_on_error makes every report of UndefinedBehaviorSanitizer fatal, save the
+# third-party ones in backend/fuzz/ubsan.supp.
 # The app layer starts no threads of its own, so ThreadSanitizer leaves its tests out.
 SANITIZED_TESTS := util_tests core_tests bridge_tests app_tests
 THREAD_SANITIZED_TESTS := util_tests core_tests bridge_tests
+SANITIZE_BUILD := $(BUILD)-address
+FUZZ_TARGETS := fuzz_message fuzz_asset
+CONFIGURE_ADDRESS := CC=clang CXX=clang++ cmake -S backend -B $(SANITIZE_BUILD) -DTARNWICK_FUZZ=ON \
+  -DBUILD_TESTING=ON -DTARNWICK_SANITIZE= -DCMAKE_BUILD_TYPE=Debug >/dev/null
+CONFIGURE_THREAD := CC=clang CXX=clang++ cmake -S backend -B $(BUILD)-thread \
+  -DTARNWICK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug >/dev/null
+
 test-sanitizers: setup page
-	@for kind in address,undefined thread; do \
-	  dir=$(BUILD)-$${kind%%,*}; \
-	  programs="$(SANITIZED_TESTS)"; \
-	  if [ $$kind = thread ]; then programs="$(THREAD_SANITIZED_TESTS)"; fi; \
-	  cmake -S backend -B $$dir -DTARNWICK_SANITIZE=$$kind -DCMAKE_BUILD_TYPE=Debug >/dev/null && \
-	  cmake --build $$dir -j$(JOBS) --target $$programs && \
-	  for program in $$programs; do \
-	    echo "== $$program under $$kind"; \
-	    LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
-	    TSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/tsan.supp \
-	      $$dir/tests/$$program --gtest_brief=1 || exit 1; \
-	  done || exit 1; \
+	$(CONFIGURE_ADDRESS)
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(SANITIZED_TESTS) $(FUZZ_TARGETS)
+	@for program in $(SANITIZED_TESTS); do \
+	  echo "== $$program under address,undefined"; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/backend/fuzz/ubsan.supp \
+	    $(SANITIZE_BUILD)/tests/$$program --gtest_brief=1 || exit 1; \
+	done
+	$(CONFIGURE_THREAD)
+	cmake --build $(BUILD)-thread -j$(JOBS) --target $(THREAD_SANITIZED_TESTS)
+	@for program in $(THREAD_SANITIZED_TESTS); do \
+	  echo "== $$program under thread"; \
+	  TSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/tsan.supp \
+	    $(BUILD)-thread/tests/$$program --gtest_brief=1 || exit 1; \
 	done
 
-# The libFuzzer targets, built with clang in a directory of their own; `make fuzz` runs each for
-# FUZZ_SECONDS, `make test` for twenty seconds, each from a fresh copy of its committed seed corpus.
+# The libFuzzer targets. `make fuzz` runs each for FUZZ_SECONDS from an optimised clang build
+# of its own; `make test` for twenty seconds from the sanitizer build. Each run starts from a
+# fresh copy of the target's committed seed corpus.
 FUZZ_BUILD := $(BUILD)-fuzz
 FUZZ_SECONDS ?= 300
 fuzz-build: setup page
 	@CC=clang CXX=clang++ cmake -S backend -B $(FUZZ_BUILD) -DTARNWICK_FUZZ=ON -DBUILD_TESTING=OFF \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target fuzz_message fuzz_asset
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
 	backend/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
-test-fuzz: fuzz-build
-	backend/fuzz/run.sh $(FUZZ_BUILD) 20
+test-fuzz: setup page
+	$(CONFIGURE_ADDRESS)
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
+	backend/fuzz/run.sh $(SANITIZE_BUILD) 20
 
 test: test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz
 

@@ -2,6 +2,7 @@
 // failure holds.
 #include "core/errors.hpp"
 
+#include "core/paths.hpp"
 #include "util/os_error.hpp"
 #include "util/utf8.hpp"
 
@@ -79,6 +80,11 @@ std::string error_text(const LauncherFailure& failure) {
     line += std::to_string(failure.number);
   }
   return "Error opening file: " + line;
+}
+
+std::string error_text(const DanglingLink& link) {
+  return to_utf8_lossy(get_file_name(link.path)) + " is a link to " + to_utf8_lossy(link.target) +
+         ", which does not exist";
 }
 
 std::string error_text(const OpenFileError& error) {

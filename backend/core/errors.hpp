@@ -48,9 +48,15 @@ struct LauncherFailure {
   std::string error_output;  // the first bytes it wrote to its standard error, if any
 };
 
-/// Why open_file failed: the system refused to start or wait for the launcher, or the
-/// launcher failed.
-using OpenFileError = std::variant<OsError, LauncherFailure>;
+/// A link whose target does not exist: the link's path and the target it names.
+struct DanglingLink {
+  std::string path;
+  std::string target;
+};
+
+/// Why open_file failed: the system refused to start or wait for the launcher, the launcher
+/// failed, or the path is a link to nothing.
+using OpenFileError = std::variant<OsError, LauncherFailure, DanglingLink>;
 
 /// The text the page or standard error shows for `error`, where TEXT is the system's
 /// description and " (os error N)":
@@ -82,7 +88,11 @@ std::string error_text(const OsError& error);
 /// "the launcher exited with status N" or "the launcher was killed by signal N" instead.
 std::string error_text(const LauncherFailure& failure);
 
-/// The text of either kind of open_file failure.
+/// The answer of open_file for a link to nothing: "NAME is a link to TARGET, which does not
+/// exist", NAME the link's last name (both with invalid UTF-8 replaced by U+FFFD).
+std::string error_text(const DanglingLink& link);
+
+/// The text of any kind of open_file failure.
 std::string error_text(const OpenFileError& error);
 
 /// The most bytes of a launcher's first error line that an answer shows.

@@ -5,12 +5,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <optional>
 #include <string_view>
 
 #include "core/paths.hpp"
@@ -76,6 +78,25 @@ int drain_and_wait(pid_t child, FileDescriptor& output, FileDescriptor& error,
 
 constexpr const char* kLauncher = "xdg-open";
 
+// The target of the link at `path` when the link leads nowhere (its target, or a link on the
+// way, does not exist); nothing when `path` is not a link or its target exists.
+std::optional<std::string> dangling_link_target(const std::string& path) {
+  struct stat own;
+  if (lstat(path.c_str(), &own) != 0 || !S_ISLNK(own.st_mode)) return std::nullopt;
+  struct stat followed;
+  if (stat(path.c_str(), &followed) == 0 || errno != ENOENT) return std::nullopt;
+  std::string target(static_cast<std::size_t>(own.st_size > 0 ? own.st_size : 256), '\0');
+  while (true) {
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);  // the link changed since lstat, or reports no size
+  }
+}
+
 std::string launcher_argument(std::string_view path) {
   if (!path.empty() && path.front() == '-') return "./" + std::string(path);
   return std::string(path);
@@ -90,6 +111,10 @@ Result<std::string, OpenFileError> open_file(const std::string& path) {
   };
   // The launcher would get the path cut at the NUL, and so open another file.
   if (holds_nul_byte(path)) return failure(EINVAL);
+  // The launcher's own complaint about a link to nothing names neither the link nor its target.
+  if (std::optional<std::string> target = dangling_link_target(path)) {
+    return Answer::failure(DanglingLink{path, std::move(*target)});
+  }
 
   int output_pipe[2], error_pipe[2];
   if (pipe2(output_pipe, O_CLOEXEC) != 0) return failure(errno);

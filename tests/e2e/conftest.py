@@ -7,6 +7,8 @@ a fresh home folder with a few files. Run under Xvfb (`make test-e2e` does).
 """
 
 import base64
+import ctypes
+import ctypes.util
 import os
 import shutil
 import socket
@@ -261,6 +263,24 @@ def make_home(folder):
     (folder / "docs").mkdir()
     (folder / "docs" / "notes-2.txt").write_text("more\n")
     return folder
+
+
+@pytest.fixture(scope="session", autouse=True)
+def display_kept_open():
+    """An X connection held for the whole run. An X server whose last client leaves starts
+    over, and refuses the connections that arrive meanwhile: a program started at that moment
+    (the next test's, often) would end at once, unable to open the display."""
+    if not os.environ.get("DISPLAY"):
+        yield
+        return
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = xlib.XOpenDisplay(None)
+    yield
+    if display:
+        xlib.XCloseDisplay(display)
 
 
 @pytest.fixture

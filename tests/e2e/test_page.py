@@ -28,6 +28,7 @@ from page_helpers import (
     go_to,
     hover,
     next_frames,
+    status_text,
     path_bar,
     record_console,
     rectangle,
@@ -290,16 +291,27 @@ def test_hovering_shows_the_tooltip_and_the_icon_follows_the_kind(page, name, fi
                message="the tooltip hidden")
 
 
-@pytest.mark.parametrize("name", ["pipe", "dangling"])
-def test_an_unknown_entry_only_logs_that_it_cannot_be_opened(page, name):
+def test_an_unknown_entry_only_logs_that_it_cannot_be_opened(page):
     driver = page.driver
     if path_bar(driver) != bar_items(components(page.tree)):
         go_to(driver, page.tree)
     launches, logged = page.launches(), len(console_lines(driver))
-    click_row(driver, name)
+    click_row(driver, "pipe")
     wait_until(lambda: console_lines(driver)[logged:], message="a console line")
     next_frames(driver)
     assert console_lines(driver)[logged:] == ["Unknown file, cannot open"]
+    assert page.launches() == launches
+    assert path_bar(driver) == bar_items(components(page.tree))
+
+
+def test_a_link_to_nothing_names_its_missing_target_and_launches_nothing(page):
+    driver = page.driver
+    if path_bar(driver) != bar_items(components(page.tree)):
+        go_to(driver, page.tree)
+    launches = page.launches()
+    click_row(driver, "dangling")
+    expected = f"dangling is a link to {page.tree / 'missing'}, which does not exist"
+    wait_until(lambda: status_text(driver) == expected, message=f'"{expected}"')
     assert page.launches() == launches
     assert path_bar(driver) == bar_items(components(page.tree))
 

@@ -269,6 +269,9 @@ TEST(LazyTaskRuntimeTest, FiftySearchesRunOnePerCoreAndEachStopIsAnsweredAtOnce)
     EXPECT_TRUE(eventually([&] { return caller->answers().size() == 1 + 2 * kSearches; }));
     EXPECT_LE(count_threads(), before + cores + 1);
   }
+  // Lines are written by a thread of their own: all of them before the capture ends.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   ::testing::internal::GetCapturedStdout();
 
   const auto answers = caller->answers();

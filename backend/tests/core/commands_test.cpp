@@ -307,6 +307,10 @@ TEST(DispatchPaths, TheRealBytesNameTheirOwnFolderNotTheOneThatShowsAlike) {
       make_call("search_files", R"({"q":"txt","pathBytes":")" + bytes + R"("})", caller), tasks);
   ::testing::internal::CaptureStdout();
   tasks.run_all();
+  // The search's lines are written by a thread of their own: all of them, before the capture
+  // ends, or they would reach the next test's.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   ::testing::internal::GetCapturedStdout();
 
   EXPECT_EQ(caller->watched(), std::vector<std::string>{real});

@@ -75,5 +75,22 @@ TEST(ErrorText, AFailedLauncherGivesItsFirstErrorLineOrHowItEnded) {
             "Error opening file: No such file or directory (os error 2)");
 }
 
+TEST(ErrorText, ALinkToNothingNamesTheLinkAndItsTarget) {
+  const struct {
+    DanglingLink link;
+    std::string text;
+  } rows[] = {
+      {{"/home/ann/old", "/media/usb/old"},
+       "old is a link to /media/usb/old, which does not exist"},
+      {{"/a/b/link", "../gone"}, "link is a link to ../gone, which does not exist"},
+      {{"/a/bad\xFFname", "tar\xFEget"},
+       "bad\uFFFDname is a link to tar\uFFFDget, which does not exist"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(error_text(row.link), row.text);
+    EXPECT_EQ(error_text(OpenFileError(row.link)), row.text);
+  }
+}
+
 }  // namespace
 }  // namespace tarnwick::testing

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,43 @@ TEST_F(OpenFileTest, PassesThePathAsOneArgument) {
     EXPECT_EQ(read_file(record_), row.argument + std::string(1, '\0')) << row.path;
     EXPECT_EQ(output, "") << "the launcher's output must not reach ours";
     EXPECT_EQ(errors, "") << "the launcher's error output must not reach ours";
+  }
+}
+
+TEST_F(OpenFileTest, ALinkToNothingIsRefusedWithItsTargetAndTheLauncherIsNotRun) {
+  TempDir links;
+  make_file(links / "present.txt", "x");
+  const struct {
+    std::string name, target;
+    bool dangling;
+  } rows[] = {
+      {"to-missing", "/no/such/target", true},
+      {"relative", "gone.txt", true},
+      {"through-a-dangling-link", links / "to-missing", true},
+      {"to-a-file", "present.txt", false},
+      {"to-a-loop", "to-a-loop", false},  // ELOOP, not a missing target: the launcher decides
+  };
+  for (const auto& row : rows) {
+    ASSERT_EQ(symlink(row.target.c_str(), (links / row.name).c_str()), 0) << row.name;
+  }
+  for (const auto& row : rows) {
+    std::remove(record_.c_str());
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    auto result = open_file(links / row.name);
+    ASSERT_TRUE(
+        wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
+    ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    if (row.dangling) {
+      ASSERT_FALSE(result.ok()) << row.name;
+      EXPECT_EQ(error_text(result.error()),
+                row.name + " is a link to " + row.target + ", which does not exist");
+      EXPECT_EQ(read_file(record_), "") << row.name << ": the launcher ran";
+    } else {
+      ASSERT_TRUE(result.ok()) << row.name << ": " << error_text(result.error());
+      EXPECT_EQ(read_file(record_), links / row.name + std::string(1, '\0'));
+    }
   }
 }
 

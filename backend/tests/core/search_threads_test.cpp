@@ -101,6 +101,9 @@ TEST(SearchThreads, ListingsRunBesideASearch) {
       }
     }
   }
+  // Lines are written by a thread of their own: all of them before the capture ends.
+  ASSERT_TRUE(
+      wait_for_standard_streams(std::chrono::steady_clock::now() + std::chrono::seconds(60)));
   ::testing::internal::GetCapturedStdout();
   ::testing::internal::GetCapturedStderr();
 

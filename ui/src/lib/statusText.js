@@ -42,7 +42,8 @@ export function failureReason(failure) {
  *   { action: "folder", path }       "Cannot open folder PATH: REASON"
  *   { action: "file", path }         "Cannot open PATH: REASON"
  *   { action: "search", path }       "Cannot search PATH: REASON"
- * @param {{ action: "home" | "folder" | "file" | "search", path?: string }} attempt
+ *   { action: "link", path }         "REASON" (the refusal names the link and its target)
+ * @param {{ action: "home" | "folder" | "file" | "search" | "link", path?: string }} attempt
  * @param {unknown} failure the value the command's call was rejected with
  * @returns {string}
  */
@@ -59,6 +60,7 @@ export function failureText(attempt, failure) {
     return `Cannot search ${attempt.path}: ${walkReason}`;
   }
   if (attempt.action === "folder") return `Cannot open folder ${attempt.path}: ${reason}`;
+  if (attempt.action === "link") return reason;
   return `Cannot open ${attempt.path}: ${reason}`;
 }
 

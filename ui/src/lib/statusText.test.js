@@ -78,6 +78,12 @@ describe("failureText", () => {
       "invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath",
       "Cannot open folder /a: invalid args `fullPath` for command `open_dir`: command open_dir missing required key fullPath",
     ],
+    [
+      "a link to nothing, named by its refusal alone",
+      { action: "link", path: "/home/ann/old" },
+      "old is a link to /media/usb/old, which does not exist",
+      "old is a link to /media/usb/old, which does not exist",
+    ],
   ])("names %s and keeps the system's text", (_, attempt, failure, expected) => {
     expect(failureText(attempt, failure)).toBe(expected);
   });

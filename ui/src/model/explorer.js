@@ -145,8 +145,8 @@ const NOTHING = Object.freeze([]);
  * One effect for the edge to carry out:
  *   { kind: "listing", token, cmd, args }  ask for a listing; its answer comes back as "answer"
  *   { kind: "send", cmd, args }            send a command whose refusal is only logged
- *   { kind: "openFile", path }             open a file; its answer is logged, a failure
- *                                          comes back as "failed"
+ *   { kind: "openFile", path, link? }      open a file (or a link to nothing: link); its answer
+ *                                          is logged, a failure comes back as "failed"
  *   { kind: "search", searchId }           make sure the page listens for search events;
  *                                          then "subscribed" comes back
  *   { kind: "startSearch", cmd, args }     send a search; only its failure comes back, as
@@ -478,6 +478,12 @@ function openEntry(state, effects, entry) {
   }
   if (entry.file_type === "file") {
     effects.push({ kind: "openFile", path: entry.full_path, bytes: entry.full_path_bytes });
+    return state;
+  }
+  // A link to nothing: the backend's refusal names its missing target.
+  if (entry.type?.kind === "link") {
+    const path = entry.full_path;
+    effects.push({ kind: "openFile", path, bytes: entry.full_path_bytes, link: true });
     return state;
   }
   effects.push({ kind: "log", value: "Unknown file, cannot open" });

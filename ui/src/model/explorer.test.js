@@ -487,6 +487,14 @@ describe("keys", () => {
     const refused = run([key("last"), key("open")], at);
     expect(logged(refused.effects)).toEqual(["Unknown file, cannot open"]);
     expect(refused.state.failure).toBe("Cannot open sock: it is neither a file nor a folder");
+    const dangling = {
+      ...entry("/r/old", "unknown"),
+      type: { mime: "inode/symlink", kind: "link" },
+    };
+    const withLink = run([{ type: "goHome" }, answer({ ...rows, file_data: [dangling] })]).state;
+    expect(run([key("open")], withLink).effects).toEqual([
+      { kind: "openFile", path: "/r/old", bytes: undefined, link: true },
+    ]);
   });
 
   it("moves to the row whose name starts with the letters typed within a second", () => {

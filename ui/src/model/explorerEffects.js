@@ -196,9 +196,10 @@ export function createExplorerStore(initial, outside = {}) {
         return;
       }
       case "openFile": {
-        const { path, bytes } = effect;
+        const { path, bytes, link } = effect;
+        const action = link ? "link" : "file";
         invoke("open_file", pathArgs("path", path, bytes)).then(log, (value) =>
-          dispatch({ type: "failed", attempt: { action: "file", path }, value }),
+          dispatch({ type: "failed", attempt: { action, path }, value }),
         );
         return;
       }
