@@ -17,12 +17,7 @@ void reject(CommandCall& call, const std::string& text) {
 
 // The argument "path": an absolute path without NUL.
 Result<std::string> read_path(CommandCall& call) {
-  auto path = read_string_argument(call.args, call.name, "path");
-  if (!path.ok()) return path;
-  if (auto problem = absolute_path_problem(path.value())) {
-    return Result<std::string>::failure(argument_error_text(call.name, "path", *problem));
-  }
-  return path;
+  return read_absolute_path(call.args, call.name, "path");
 }
 
 // The type a file's row shows: the one its name suggests.

@@ -18,12 +18,7 @@ std::string place_json(std::string_view name, std::string_view path) {
 
 // Reads the absolute path argument `key`, or answers the refusal and gives nothing.
 std::optional<std::string> path_argument(CommandCall& call, std::string_view key) {
-  auto path = read_string_argument(call.args, call.name, key);
-  if (path.ok()) {
-    if (auto problem = absolute_path_problem(path.value())) {
-      path = Result<std::string>::failure(argument_error_text(call.name, key, *problem));
-    }
-  }
+  auto path = read_absolute_path(call.args, call.name, key);
   if (!path.ok()) {
     std::move(call.reply).reject(json_string(path.error()));
     return std::nullopt;

@@ -25,6 +25,11 @@ Result<std::string> read_string_argument(const rapidjson::Value& args, std::stri
 /// or not absolute; nothing when it may be used.
 std::optional<std::string> absolute_path_problem(std::string_view path);
 
+/// Reads the string argument `key`, an absolute path without NUL, or gives the argument error
+/// text the page receives.
+Result<std::string> read_absolute_path(const rapidjson::Value& args, std::string_view command,
+                                       std::string_view key);
+
 /// Reads the argument `key`, a list of absolute paths without NUL, or gives the argument error
 /// text the page receives.
 Result<std::vector<std::string>> read_path_list(const rapidjson::Value& args,

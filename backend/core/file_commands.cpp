@@ -22,16 +22,6 @@ namespace {
 
 using Args = const rapidjson::Value&;
 
-// The string argument `key`, an absolute path without NUL.
-Result<std::string> read_path(Args args, std::string_view command, std::string_view key) {
-  auto path = read_string_argument(args, command, key);
-  if (!path.ok()) return path;
-  if (auto problem = absolute_path_problem(path.value())) {
-    return Result<std::string>::failure(argument_error_text(command, key, *problem));
-  }
-  return path;
-}
-
 struct ChoiceName {
   std::string_view name;
   ConflictChoice choice;
@@ -110,7 +100,7 @@ std::string strings_json(const std::vector<std::string>& texts) {
 }
 
 void run_create_folder(CommandCall& call) {
-  auto path = read_path(call.args, call.name, "path");
+  auto path = read_absolute_path(call.args, call.name, "path");
   if (!path.ok()) return reject(call, path.error());
   std::optional<std::string> name;
   if (find_member(call.args, "name") != nullptr) {
@@ -124,7 +114,7 @@ void run_create_folder(CommandCall& call) {
 }
 
 void run_rename(CommandCall& call) {
-  auto path = read_path(call.args, call.name, "path");
+  auto path = read_absolute_path(call.args, call.name, "path");
   if (!path.ok()) return reject(call, path.error());
   auto name = read_string_argument(call.args, call.name, "name");
   if (!name.ok()) return reject(call, name.error());
@@ -219,7 +209,7 @@ void start_transfer(CommandCall call, TaskSpawner& tasks, TransferKind kind) {
   auto paths = read_path_list(call.args, call.name, "paths");
   if (!paths.ok()) return reject(call, paths.error());
   request.sources = std::move(paths).value();
-  auto destination = read_path(call.args, call.name, "destination");
+  auto destination = read_absolute_path(call.args, call.name, "destination");
   if (!destination.ok()) return reject(call, destination.error());
   request.destination = destination.value();
   auto job_id = read_string_argument(call.args, call.name, "jobId");
@@ -308,7 +298,7 @@ Result<std::vector<UndoItem>> read_undo_items(Args args, std::string_view comman
     }
     auto before = read_string_argument(item, command, "before");
     if (!before.ok()) return Read::failure(before.error());
-    auto now = read_path(item, command, "now");
+    auto now = read_absolute_path(item, command, "now");
     if (!now.ok()) return Read::failure(now.error());
     if (!before.value().empty()) {
       if (auto problem = absolute_path_problem(before.value())) {
@@ -352,6 +342,16 @@ std::optional<std::string> absolute_path_problem(std::string_view path) {
   if (path.find('\0') != std::string_view::npos) return "the path must not hold a NUL byte";
   if (path.empty() || path.front() != '/') return "the path must be absolute";
   return std::nullopt;
+}
+
+Result<std::string> read_absolute_path(const rapidjson::Value& args, std::string_view command,
+                                       std::string_view key) {
+  auto path = read_string_argument(args, command, key);
+  if (!path.ok()) return path;
+  if (auto problem = absolute_path_problem(path.value())) {
+    return Result<std::string>::failure(argument_error_text(command, key, *problem));
+  }
+  return path;
 }
 
 Result<std::vector<std::string>> read_path_list(const rapidjson::Value& args,

@@ -1,14 +1,8 @@
 // The menu of a sidebar item: a bookmark's (Open, Rename, Remove) or a device's (Open, Mount,
 // Unmount, Eject).
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { menuKeyDown } from "../lib/menuKeys.js";
 import { menuPosition } from "../lib/menuPosition.js";
-
-const MOVES = {
-  ArrowDown: (index, count) => (index + 1) % count,
-  ArrowUp: (index, count) => (index - 1 + count) % count,
-  Home: () => 0,
-  End: (_, count) => count - 1,
-};
 
 // The items of `item`'s menu: [label, what choosing it does with the places' intents].
 function menuItems(item, places) {
@@ -68,19 +62,7 @@ export function PlaceMenu({ menu, places }) {
     };
   }, [closeMenu]);
 
-  const onKeyDown = (event) => {
-    if (event.key === "Escape" || event.key === "Tab") {
-      closeMenu();
-    } else if (event.key in MOVES) {
-      const buttons = [...element.current.querySelectorAll("button")];
-      const index = buttons.indexOf(document.activeElement);
-      buttons[MOVES[event.key](index, buttons.length)].focus();
-    } else {
-      return;
-    }
-    event.preventDefault();
-    event.stopPropagation();
-  };
+  const onKeyDown = (event) => menuKeyDown(event, element.current, closeMenu);
 
   return (
     <div

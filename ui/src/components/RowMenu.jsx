@@ -3,17 +3,9 @@
 // application or in the terminal, show its Properties), and the menu of the list's empty area
 // (a new folder, paste, the terminal).
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { menuKeyDown } from "../lib/menuKeys.js";
 import { menuPosition } from "../lib/menuPosition.js";
 import { OpenWithMenu } from "./OpenWithMenu.jsx";
-
-// Keys that move the focus between the menu's items: the index to focus
-// given the focused one and the number of items.
-const MOVES = {
-  ArrowDown: (index, count) => (index + 1) % count,
-  ArrowUp: (index, count) => (index - 1 + count) % count,
-  Home: () => 0,
-  End: (_, count) => count - 1,
-};
 
 // The items of a row's menu after "Open": the file commands handed to `command`.
 const ROW_COMMANDS = [
@@ -105,19 +97,7 @@ export function RowMenu({
     };
   }, [close]);
 
-  const onKeyDown = (event) => {
-    if (event.key === "Escape" || event.key === "Tab") {
-      close();
-    } else if (event.key in MOVES) {
-      const items = [...element.current.querySelectorAll("button")];
-      const index = items.indexOf(document.activeElement);
-      items[MOVES[event.key](index, items.length)].focus();
-    } else {
-      return;
-    }
-    event.preventDefault();
-    event.stopPropagation();
-  };
+  const onKeyDown = (event) => menuKeyDown(event, element.current, close);
   // The action runs within the click or key press, which lets the page write
   // the clipboard.
   const choose = (action) => () => {
