@@ -87,8 +87,9 @@ test-install: backend
 # from it too; halt_on_error makes every report of UndefinedBehaviorSanitizer fatal, save the
 # third-party ones in backend/fuzz/ubsan.supp.
 # The app layer starts no threads of its own, so ThreadSanitizer leaves its tests out.
-SANITIZED_TESTS := util_tests core_tests bridge_tests app_tests
-THREAD_SANITIZED_TESTS := util_tests core_tests bridge_tests
+# Each program runs in shards, JOBS at a time (scripts/run-test-shards.sh), the longest first.
+SANITIZED_TESTS := core_tests bridge_tests util_tests app_tests
+THREAD_SANITIZED_TESTS := core_tests bridge_tests util_tests
 SANITIZE_BUILD := $(BUILD)-address
 FUZZ_TARGETS := fuzz_message fuzz_asset
 CONFIGURE_ADDRESS := CC=clang CXX=clang++ cmake -S backend -B $(SANITIZE_BUILD) -DTARNWICK_FUZZ=ON \
@@ -99,19 +100,13 @@ CONFIGURE_THREAD := CC=clang CXX=clang++ cmake -S backend -B $(BUILD)-thread \
 test-sanitizers: setup page
 	$(CONFIGURE_ADDRESS)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(SANITIZED_TESTS) $(FUZZ_TARGETS)
-	@for program in $(SANITIZED_TESTS); do \
-	  echo "== $$program under address,undefined"; \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/backend/fuzz/ubsan.supp \
-	    $(SANITIZE_BUILD)/tests/$$program --gtest_brief=1 || exit 1; \
-	done
+	LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/backend/fuzz/ubsan.supp \
+	  JOBS=$(JOBS) scripts/run-test-shards.sh address,undefined $(SANITIZE_BUILD)/tests $(SANITIZED_TESTS)
 	$(CONFIGURE_THREAD)
 	cmake --build $(BUILD)-thread -j$(JOBS) --target $(THREAD_SANITIZED_TESTS)
-	@for program in $(THREAD_SANITIZED_TESTS); do \
-	  echo "== $$program under thread"; \
-	  TSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/tsan.supp \
-	    $(BUILD)-thread/tests/$$program --gtest_brief=1 || exit 1; \
-	done
+	TSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/tsan.supp \
+	  JOBS=$(JOBS) scripts/run-test-shards.sh thread $(BUILD)-thread/tests $(THREAD_SANITIZED_TESTS)
 
 # The libFuzzer targets. `make fuzz` runs each for FUZZ_SECONDS from an optimised clang build
 # of its own; `make test` for twenty seconds from the sanitizer build. Each run starts from a

@@ -161,7 +161,8 @@ TEST(BookmarksFileTest, AFullDiskLeavesTheOldFileAndNoNewOne) {
   make_file(volume.path() + "/filler", std::string(60 * 1024, 'x'));
   const TreeSnapshot before = snapshot_tree(volume.path());
   std::vector<BookmarkLine> lines = parse_bookmarks("file:///kept Kept\n");
-  for (int i = 0; i < 4000; ++i)
+  // Some 15 KiB of bookmarks, several times the space the filler leaves.
+  for (int i = 0; i < 400; ++i)
     add_bookmark(lines, "/a/rather/long/folder/name/" + std::to_string(i));
   auto failure = save_bookmarks(file, lines);
   ASSERT_TRUE(failure.has_value());
