@@ -127,8 +127,10 @@ TEST(WorkerPoolTest, AQuickTaskRunsWhileEveryKeptWorkerIsHeld) {
 }
 
 // The thread count once it has stopped changing: workers of pools destroyed by earlier tests
-// may still be on their way out.
+// may still be on their way out. A thread is started and joined first, because
+// ThreadSanitizer starts a helper thread of its own with the first thread a process makes.
 std::size_t settled_thread_count() {
+  std::thread([] {}).join();
   std::size_t count = count_threads();
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   for (auto stable_since = std::chrono::steady_clock::now();
