@@ -149,12 +149,14 @@ std::pair<std::size_t, std::size_t> final_list(const std::vector<std::string>& p
   return {matches, matches == 0 ? 2 : bytes};
 }
 
-// The empty query's time, matches and final list size, for the window's flood benchmark.
+// The empty query's time, matches and final list size, for the window's flood benchmark; names
+// matched as the page's search box asks, so the window's search finds the same matches.
 int walk(const std::string& root, int rounds, std::FILE* report) {
-  time_search("", root);
+  time_search("", root, false, kNameRule);
   std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) times.push_back(time_search("", root).milliseconds);
-  const SearchRun kept = time_search("", root, true);
+  for (int round = 0; round < rounds; ++round)
+    times.push_back(time_search("", root, false, kNameRule).milliseconds);
+  const SearchRun kept = time_search("", root, true, kNameRule);
   const auto [matches, bytes] = final_list(kept.emitter.kept);
   std::fprintf(report, "walk %.1f ms, %zu matches, final list %zu bytes of JSON\n", median(times),
                matches, bytes);
