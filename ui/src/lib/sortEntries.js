@@ -5,7 +5,12 @@
 // a locale collator costs seconds on a 100,000-entry folder, these keys a
 // fraction of that, and a list's name order is worked out once for all columns.
 
+import { mergeSortSteps } from "./mergeSort.js";
+
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
+
+// The names whose keys are worked out between two yields of a sort in slices.
+const KEYS_PER_SLICE = 8192;
 
 const NOT_ASCII = /[^\u0000-\u007f]/;
 const MARKS = /\p{M}/gu;
@@ -113,16 +118,32 @@ export function parseOrder(text) {
 // for every other column, whose ties go by name.
 const nameRanks = new WeakMap();
 
-function rankByName(files) {
+// The work of sorting a list, as steps: a generator that yields now and then
+// when `sliced` (so that a long list can be sorted a slice at a time) and
+// returns its result; `sortPositions` puts `positions` in the order of
+// `compare`.
+function* sortPositions(positions, compare, sliced) {
+  if (sliced) yield* mergeSortSteps(positions, compare);
+  else positions.sort(compare);
+}
+
+function* rankByName(files, sliced) {
   let ranks = nameRanks.get(files);
-  if (ranks !== undefined) return ranks;
+  if (ranks !== undefined && ranks.length === files.length) return ranks;
   const count = files.length;
   const keys = new Array(count);
-  for (let index = 0; index < count; index++) keys[index] = naturalKey(files[index].name);
+  for (let index = 0; index < count; index++) {
+    keys[index] = naturalKey(files[index].name);
+    if (sliced && index % KEYS_PER_SLICE === KEYS_PER_SLICE - 1) yield;
+  }
   const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
   const order = new Uint32Array(count);
   for (let index = 0; index < count; index++) order[index] = index;
-  order.sort((a, b) => byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b);
+  yield* sortPositions(
+    order,
+    (a, b) => byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b,
+    sliced,
+  );
   ranks = new Uint32Array(count);
   for (let position = 0; position < count; position++) ranks[order[position]] = position;
   nameRanks.set(files, ranks);
@@ -181,11 +202,30 @@ function columnKeys(files, column, ranks) {
  * @returns {FileData[]}
  */
 export function orderEntries(files, order) {
+  const steps = orderSteps(files, order, false);
+  let step = steps.next();
+  while (!step.done) step = steps.next();
+  return step.value;
+}
+
+/**
+ * Sorts as `orderEntries` does, a slice at a time: a generator that yields
+ * after each slice of about the same work (a few milliseconds) and returns
+ * the sorted list, for lists too long to sort between two frames.
+ * @param {FileData[]} files
+ * @param {Order} order
+ * @returns {Generator<void, FileData[], void>}
+ */
+export function orderInSlices(files, order) {
+  return orderSteps(files, order, true);
+}
+
+function* orderSteps(files, order, sliced) {
   const { column, descending } =
     typeof order === "string" ? { column: order, descending: false } : order;
   if (column === "directory" || !COLUMNS.includes(column)) return files;
   const count = files.length;
-  const ranks = rankByName(files);
+  const ranks = yield* rankByName(files, sliced);
   const keys = columnKeys(files, column, ranks);
   const folders = new Uint8Array(count);
   for (let index = 0; index < count; index++) {
@@ -194,18 +234,22 @@ export function orderEntries(files, order) {
   const sign = descending ? -1 : 1;
   const positions = new Uint32Array(count);
   for (let index = 0; index < count; index++) positions[index] = index;
-  positions.sort((a, b) => {
-    const folder = folders[a] - folders[b];
-    if (folder !== 0) return folder;
-    const ka = keys[a];
-    const kb = keys[b];
-    // NaN, no value, goes last.
-    const missing = (ka !== ka ? 1 : 0) - (kb !== kb ? 1 : 0);
-    if (missing !== 0) return missing;
-    if (ka < kb) return -sign;
-    if (ka > kb) return sign;
-    return ranks[a] - ranks[b];
-  });
+  yield* sortPositions(
+    positions,
+    (a, b) => {
+      const folder = folders[a] - folders[b];
+      if (folder !== 0) return folder;
+      const ka = keys[a];
+      const kb = keys[b];
+      // NaN, no value, goes last.
+      const missing = (ka !== ka ? 1 : 0) - (kb !== kb ? 1 : 0);
+      if (missing !== 0) return missing;
+      if (ka < kb) return -sign;
+      if (ka > kb) return sign;
+      return ranks[a] - ranks[b];
+    },
+    sliced,
+  );
   const sorted = new Array(count);
   for (let position = 0; position < count; position++)
     sorted[position] = files[positions[position]];

@@ -7,6 +7,7 @@ import {
   foldName,
   naturalKey,
   orderEntries,
+  orderInSlices,
   orderText,
   parseOrder,
 } from "./sortEntries.js";
@@ -211,5 +212,33 @@ describe("orders chosen and stored", () => {
   ])("reads %j as its order, and writes it back the same", (text, order) => {
     expect(parseOrder(text)).toEqual(order);
     if (text !== null && parseOrder(text) !== FIRST_ORDER) expect(orderText(order)).toBe(text);
+  });
+});
+
+describe("orderInSlices", () => {
+  // Names with numbers, cases, accents and ties, folders among them, sizes repeating.
+  const many = Array.from({ length: 40000 }, (_, index) => ({
+    ...(index % 7 === 0
+      ? dir(`Folder ${index % 300}`)
+      : file(`r\u00e9sum\u00e9 ${index % 1000}.txt`)),
+    size: (index * 7919) % 5000,
+    modified: index % 13 === 0 ? null : (index * 104729) % 100000,
+    type: null,
+  }));
+
+  it.each([
+    ["name", { column: "name", descending: false }],
+    ["name reversed", { column: "name", descending: true }],
+    ["size", { column: "size", descending: true }],
+    ["modified", { column: "modified", descending: false }],
+    ["directory", DIRECTORY_ORDER],
+  ])("sorts a long list by %s as orderEntries does, yielding between slices", (_, order) => {
+    // A list of its own for each sort, so that neither finds the other's name order kept.
+    const steps = orderInSlices([...many], order);
+    let yields = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) yields++;
+    expect(step.value).toEqual(orderEntries([...many], order));
+    expect(yields > 0).toBe(order.column !== "directory");
   });
 });

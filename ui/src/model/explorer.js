@@ -75,12 +75,17 @@ const NOTHING = Object.freeze([]);
 
 /**
  * The search whose matches the list shows: its name, its text, the folder it
- * walks, the matches so far, whether the list still follows it (it may be
- * walking: leaving it stops it), whether its last event came (its list is
- * complete) and whether it walks hidden folders too.
+ * walks, the matches so far and how many there are (the search's updates grow
+ * one array in place), whether the list still follows it (it may be walking:
+ * leaving it stops it), whether its last event came (its list is complete)
+ * and whether it walks hidden folders too.
  * `folderBytes`: the folder's real path in base64, when its text cannot spell it.
  * @typedef {{ id: string, q: string, folder: string, folderBytes?: string, matches: FileData[],
- *   running: boolean, ended: boolean, hidden: boolean }} SearchState
+ *   count: number, running: boolean, ended: boolean, hidden: boolean,
+ *   sorting?: { list: FileData[], order: import("../lib/sortEntries.js").Order } | null,
+ *   sorted?: { list: FileData[], order: import("../lib/sortEntries.js").Order,
+ *     entries: FileData[] } | null }} SearchState
+ * `sorting` is the sort of a long list of matches under way, `sorted` its result.
  */
 
 /**
@@ -156,6 +161,10 @@ const NOTHING = Object.freeze([]);
  *   { kind: "store", key, value }          remember `value` across runs
  *   { kind: "copy", text }                 put `text` on the clipboard
  *   { kind: "timeDraw", name }             mark the arrival of a big update
+ *   { kind: "sortMatches", searchId, list, order } sort the long `list` of a search's matches
+ *                                          a slice at a time, in place of any sort under
+ *                                          way; comes back as "matchesSorted"
+ *   { kind: "stopSorting" }                drop the sort under way
  *   { kind: "count", paths }               count the entries of folders `paths`; comes back
  *                                          as "counted"
  *   { kind: "space", path }                read the free space of `path`'s file system;
@@ -248,8 +257,9 @@ export function statusLine(state) {
   }
   const text = searchStatusText({
     folder: search.folder,
-    count: search.matches.length,
+    count: search.count,
     running: search.running,
+    sorting: Boolean(search.sorting),
     hidden: search.hidden,
   });
   return { text, failure: false };
@@ -721,6 +731,7 @@ function runSearch(state, effects, q, folder, hidden) {
       // The folder's real path, known while it is the one listed.
       folderBytes: listing.path === folder ? listing.bytes : undefined,
       matches: NOTHING,
+      count: 0,
       running: true,
       ended: false,
       hidden,
@@ -786,20 +797,60 @@ function searchEvent(state, effects, payload) {
   return { ...state, search: payload.done ? { ...next, ended: true } : next };
 }
 
+// From how many matches on a finished search's list is sorted a slice at a
+// time, keeping walk order until it is done, rather than between two frames.
+export const SORT_IN_SLICES_FROM = 20000;
+
+// The sort of a search's long list of matches has ended: its order is shown
+// if it is still the one asked for, of the same list.
+function matchesSorted(state, { searchId, list, order, entries }) {
+  const { search } = state;
+  const sorting = search === null ? null : search.sorting;
+  if (!sorting || search.id !== searchId || sorting.list !== list || sorting.order !== order) {
+    return state;
+  }
+  return { ...state, search: { ...search, sorting: null, sorted: { list, order, entries } } };
+}
+
+// The rows of a finished search: its matches in the order chosen, sorted at
+// once when few, otherwise in walk order until the sort asked for here ends.
+function sortedMatches(state, effects, list) {
+  const { search, order } = state;
+  if (list.length < SORT_IN_SLICES_FROM || order.column === "directory") {
+    return { ...state, entries: orderEntries(list, order) };
+  }
+  const { sorted, sorting } = search;
+  if (sorted && sorted.list === list && sorted.order === order) {
+    return { ...state, entries: sorted.entries };
+  }
+  if (sorting && sorting.list === list && sorting.order === order) {
+    return { ...state, entries: list };
+  }
+  effects.push({ kind: "sortMatches", searchId: search.id, list, order });
+  return { ...state, entries: list, search: { ...search, sorting: { list, order } } };
+}
+
 // The rows the list shows, worked out again only when what they come from changed.
 // Search matches are sorted once the search has ended; while it runs they keep walk order.
-function withEntries(previous, state) {
+function withEntries(previous, state, effects) {
   const matches = state.search === null ? null : state.search.matches;
+  const count = state.search === null ? 0 : state.search.count;
   const ended = state.search !== null && state.search.ended;
   if (
     previous !== null &&
     state.listing === previous.listing &&
     matches === (previous.search === null ? null : previous.search.matches) &&
+    count === (previous.search === null ? 0 : previous.search.count) &&
     ended === (previous.search !== null && previous.search.ended) &&
     state.showDotFiles === previous.showDotFiles &&
-    state.order === previous.order
+    state.order === previous.order &&
+    (state.search === null || state.search.sorted === previous.search.sorted)
   ) {
     return state;
+  }
+  const sorting = previous === null || previous.search === null ? null : previous.search.sorting;
+  if (sorting && (state.search === null || state.search.sorting !== sorting)) {
+    effects.push({ kind: "stopSorting" });
   }
   if (matches === null) {
     // The same rows when only the order changed: the name order worked out for them is kept.
@@ -814,10 +865,14 @@ function withEntries(previous, state) {
     const entries = orderEntries(visible, state.order);
     return { ...state, entries, visible, summary: summaryOf(state.listing.files, visible) };
   }
-  const sorted = (entries) => (ended ? orderEntries(entries, state.order) : entries);
-  if (state.showDotFiles) return { ...state, entries: sorted(matches) };
+  if (state.showDotFiles) {
+    return ended ? sortedMatches(state, effects, matches) : { ...state, entries: matches };
+  }
   const dotless = hideDotFiles(matches, state.dotless);
-  return { ...state, entries: sorted(dotless.visible), dotless };
+  const shown = { ...state, dotless };
+  return ended
+    ? sortedMatches(shown, effects, dotless.visible)
+    : { ...shown, entries: dotless.visible };
 }
 
 // What a listing holds: its folders and other entries shown, and how many are hidden.
@@ -854,6 +909,7 @@ function summaryOf(files, visible) {
  *   { type: "openParent" }                       list the folder holding the one shown
  *   { type: "toggleDotFiles" }
  *   { type: "toggleOrder" }                      directory order, or back to sorted by name
+ *   { type: "matchesSorted", searchId, list, order, entries } a search's `list` in `order`
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
  *   { type: "propertiesAsked", path }            show the Properties of `path`
  *   { type: "showFailure", text }                a failure of another part (the sidebar, the
@@ -905,6 +961,8 @@ function step(state, effects, action) {
       return searchEvent(state, effects, action.payload);
     case "toggleDotFiles":
       return { ...state, showDotFiles: !state.showDotFiles };
+    case "matchesSorted":
+      return matchesSorted(state, action);
     case "toggleOrder": {
       const order = state.order.column === "directory" ? FIRST_ORDER : DIRECTORY_ORDER;
       effects.push({ kind: "store", key: ORDER_KEY, value: orderText(order) });
@@ -950,7 +1008,10 @@ export function update(state, action) {
   const placed = trashStep(state, effects, action, TRASH_HELPERS);
   const filed = placed ?? fileStep(state, effects, action, FILE_HELPERS);
   const next = filed === undefined ? step(state, effects, action) : filed;
-  return { state: next === state ? state : settleFiles(state, withEntries(state, next)), effects };
+  return {
+    state: next === state ? state : settleFiles(state, withEntries(state, next, effects)),
+    effects,
+  };
 }
 
 // The explorer's own steps that the file operations use.
