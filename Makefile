@@ -3,7 +3,7 @@ BUILD := build
 JOBS ?= 2
 SHELL := /bin/bash
 
-.PHONY: all setup page backend run install uninstall package test test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz bench fuzz fuzz-build clean
+.PHONY: all setup page backend run install uninstall package test test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers sanitizer-builds test-fuzz bench fuzz fuzz-build clean
 
 all: backend
 
@@ -97,14 +97,16 @@ CONFIGURE_ADDRESS := CC=clang CXX=clang++ cmake -S backend -B $(SANITIZE_BUILD) 
 CONFIGURE_THREAD := CC=clang CXX=clang++ cmake -S backend -B $(BUILD)-thread \
   -DTARNWICK_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug >/dev/null
 
-test-sanitizers: setup page
+sanitizer-builds: setup page
 	$(CONFIGURE_ADDRESS)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(SANITIZED_TESTS) $(FUZZ_TARGETS)
+	$(CONFIGURE_THREAD)
+	cmake --build $(BUILD)-thread -j$(JOBS) --target $(THREAD_SANITIZED_TESTS)
+
+test-sanitizers: sanitizer-builds
 	LSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/lsan.supp \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/backend/fuzz/ubsan.supp \
 	  JOBS=$(JOBS) scripts/run-test-shards.sh address,undefined $(SANITIZE_BUILD)/tests $(SANITIZED_TESTS)
-	$(CONFIGURE_THREAD)
-	cmake --build $(BUILD)-thread -j$(JOBS) --target $(THREAD_SANITIZED_TESTS)
 	TSAN_OPTIONS=suppressions=$(CURDIR)/backend/tests/tsan.supp \
 	  JOBS=$(JOBS) scripts/run-test-shards.sh thread $(BUILD)-thread/tests $(THREAD_SANITIZED_TESTS)
 
@@ -126,7 +128,17 @@ test-fuzz: setup page
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target $(FUZZ_TARGETS)
 	backend/fuzz/run.sh $(SANITIZE_BUILD) 20
 
-test: test-layers test-docs test-unit test-page test-e2e test-install test-sanitizers test-fuzz
+# The end-to-end tests and the install checks mostly wait for the window, leaving the cores
+# half idle: the sanitizer builds run meanwhile at the lowest priority, so that they take only
+# the time the tests leave unused.
+test: test-layers test-docs test-unit test-page
+	@echo "building for the sanitizers meanwhile at the lowest priority, output in $(BUILD)/sanitizer-builds.log"
+	@nice -n 19 $(MAKE) --no-print-directory sanitizer-builds >$(BUILD)/sanitizer-builds.log 2>&1 & \
+	builds=$$!; \
+	$(MAKE) --no-print-directory test-e2e test-install; status=$$?; \
+	if ! wait $$builds; then tail -n 60 $(BUILD)/sanitizer-builds.log; exit 1; fi; \
+	exit $$status
+	$(MAKE) --no-print-directory test-sanitizers test-fuzz
 
 bench: backend
 	cmake --build $(BUILD) -j$(JOBS) --target bench_programs
