@@ -71,15 +71,17 @@ test-page: setup
 	@if [ -f ui/package.json ]; then cd ui && npm test; fi
 
 # -noreset: an X server whose last client leaves starts over and meanwhile refuses new
-# connections, which would fail a program started at that moment.
+# connections, which would fail a program started at that moment. XVFB_RUN may name a display
+# of one's own (xvfb-run -n NUMBER ...).
+XVFB_RUN ?= xvfb-run -a -s "-screen 0 1280x800x24 -noreset"
 test-e2e: backend
-	@if [ -d tests/e2e ]; then xvfb-run -a -s "-screen 0 1280x800x24 -noreset" /usr/bin/python3 -m pytest -q tests/e2e; fi
+	@if [ -d tests/e2e ]; then $(XVFB_RUN) /usr/bin/python3 -m pytest -q tests/e2e; fi
 
 # The launcher entry and AppStream data validated, the Debian package built, its contents and
 # lintian checked, the program installed into a temporary folder opening its window, and
 # `make uninstall` taking it all away again.
 test-install: backend
-	@if [ -d tests/install ]; then xvfb-run -a -s "-screen 0 1280x800x24 -noreset" /usr/bin/python3 -m pytest -q tests/install; fi
+	@if [ -d tests/install ]; then $(XVFB_RUN) /usr/bin/python3 -m pytest -q tests/install; fi
 
 # The unit tests again under AddressSanitizer with UndefinedBehaviorSanitizer, and under
 # ThreadSanitizer, each in a clang build directory of its own (clang builds these about twice as
