@@ -132,8 +132,10 @@ test-fuzz: setup page
 
 # The end-to-end tests and the install checks mostly wait for the window, leaving the cores
 # half idle: the sanitizer builds run meanwhile at the lowest priority, so that they take only
-# the time the tests leave unused.
+# the time the tests leave unused. The page and the program are brought up to date first, so
+# that the two never build them at once.
 test: test-layers test-docs test-unit test-page
+	@$(MAKE) --no-print-directory backend
 	@echo "building for the sanitizers meanwhile at the lowest priority, output in $(BUILD)/sanitizer-builds.log"
 	@nice -n 19 $(MAKE) --no-print-directory sanitizer-builds >$(BUILD)/sanitizer-builds.log 2>&1 & \
 	builds=$$!; \
