@@ -277,11 +277,17 @@ export function installRuntime(window, config) {
   const runtime = Object.freeze({
     /**
      * Calls the page's callback "_<id>" with `value`, expanded first when `form` names a
-     * compact form; warns on the console when the callback is gone (the page was reloaded
+     * compact form (a listing's receipt is marked "listing-answer" in the performance
+     * timeline first); warns on the console when the callback is gone (the page was reloaded
      * while its command was still running).
      */
     answer(id, value, form) {
       const name = "_" + id;
+      if (form === "listing") {
+        // The page times a listing's way to the screen from here (see drawTiming.js).
+        window.performance.clearMarks("listing-answer");
+        window.performance.mark("listing-answer");
+      }
       if (hasOwn(window, name)) {
         window[name](form === undefined ? value : expandValue(form, value));
       } else {

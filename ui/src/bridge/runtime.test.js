@@ -25,7 +25,14 @@ function makePage({ loading = true, ...config } = {}) {
     crypto: {
       getRandomValues: (array) => array.map(() => (random += 1)),
     },
-    performance: { now: () => page.clock },
+    performance: {
+      now: () => page.clock,
+      marks: [],
+      mark: (name) => page.performance.marks.push([name, page.clock]),
+      clearMarks: (name) => {
+        page.performance.marks = page.performance.marks.filter(([each]) => each !== name);
+      },
+    },
     setTimeout: (task, wait) => timers.push([page.clock + wait, task]),
     queueMicrotask: (task) => microtasks.push(task),
     MessageChannel: class {
@@ -198,6 +205,18 @@ describe("answer", () => {
       },
       [{ name: "c", full_path: "/t/c", file_type: "file", is_dot_file: false, ...DETAILS }],
     ]);
+  });
+
+  it("marks the receipt of a listing, the start of its way to the screen, once", () => {
+    const { page, runtime } = makePage();
+    page._7 = () => {};
+    runtime.answer(7, [1]);
+    expect(page.performance.marks).toEqual([]);
+    page.clock = 5;
+    runtime.answer(7, { current_path: "/t", file_data: compact(["a"], "/t/") }, "listing");
+    page.clock = 9;
+    runtime.answer(7, { current_path: "/t", file_data: compact(["b"], "/t/") }, "listing");
+    expect(page.performance.marks).toEqual([["listing-answer", 9]]);
   });
 
   it("only warns when the callback is gone", () => {

@@ -5,7 +5,7 @@
 // at its first search and kept while the store lives, so an update costs the
 // same however many searches ran before; job events likewise, from the first job.
 import { invoke as bridgeInvoke, listen as bridgeListen } from "../bridge/ipc.js";
-import { timeDraw } from "../lib/drawTiming.js";
+import { markRequest, timeDraw } from "../lib/drawTiming.js";
 import { pathArgs } from "../lib/pathArgs.js";
 import { searchEventAction, update } from "./explorer.js";
 
@@ -161,6 +161,7 @@ export function createExplorerStore(initial, outside = {}) {
     switch (effect.kind) {
       case "listing": {
         const { token } = effect;
+        markRequest("listing");
         invoke(effect.cmd, effect.args).then(
           (value) => dispatch({ type: "answer", token, ok: true, value }),
           (value) => dispatch({ type: "answer", token, ok: false, value }),
