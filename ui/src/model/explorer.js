@@ -12,7 +12,9 @@
 // Escape, and a search the list no longer follows is stopped. A search is also
 // a place in the history: the results last left complete are held there, so
 // going back to them shows them again, focused row in place, without searching.
+import { COMPACT_RECORDS } from "../bridge/runtime.js";
 import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
+import { expandSome, firstScreen } from "../lib/firstScreen.js";
 import {
   EMPTY_HISTORY,
   current,
@@ -65,6 +67,26 @@ export const TYPE_AHEAD_MS = 1000;
 export const ORDER_KEY = "tarnwick.order";
 /** At most this many folders are counted by one "count_entries" call. */
 export const COUNT_BATCH = 100;
+/**
+ * A listing of more rows than this is first shown as its first rows in order, this many,
+ * enough for a tall window and the margin the list draws below it; the whole list follows
+ * once that screen is drawn.
+ */
+export const FIRST_SCREEN_ROWS = 256;
+/** A listing of at most this many entries is sorted whole before it is shown. */
+export const SORTED_WHOLE = 2000;
+// The actions that need no more of the list than its first rows: any other sorts the whole
+// list first, when only the first rows are in order.
+const FIRST_ROWS_DO = new Set([
+  "orderFinished",
+  "answer",
+  "focusRow",
+  "spaceKnown",
+  "counted",
+  "rowsShown",
+  "failureExpired",
+  "rowMeasured",
+]);
 
 const NOTHING = Object.freeze([]);
 
@@ -104,8 +126,9 @@ const NOTHING = Object.freeze([]);
 /**
  * The explorer's state.
  * @typedef {object} ExplorerState
- * @property {{ files: FileData[], path: string, bytes?: string }} listing the folder listed
- *   last, with its real path in base64 when that is not UTF-8
+ * @property {{ files: FileData[], path: string, bytes?: string, compact?: object }} listing the
+ *   folder listed last, with its real path in base64 when that is not UTF-8 and, for a large
+ *   listing, its records' compact form (`files` is then expanded when first read)
  * @property {SearchState | null} search the search whose matches are shown, null while a folder is
  * @property {boolean} showDotFiles
  * @property {import("../lib/sortEntries.js").Order} order the order lists are shown in
@@ -133,7 +156,11 @@ const NOTHING = Object.freeze([]);
  * @property {number} latest the token of the latest listing asked for
  * @property {ListingRequest | null} request the latest listing asked for, until answered
  * @property {{ text: string, at: number }} typed the type-ahead text and when it was typed
- * @property {FileData[]} entries the rows of the list, in the order shown
+ * @property {FileData[]} entries the rows of the list, in the order shown: only the first ones
+ *   while `firstScreen` is not null
+ * @property {{ rows: number } | null} firstScreen while a large listing shows its first rows
+ *   only, how many rows the whole list has; the edge asks for the rest (the action
+ *   "orderFinished") once those rows are drawn
  * @property {FileData[]} [visible] the listing's rows shown, in the directory's order
  * @property {import("../lib/dotFiles.js").DotFilesHidden<FileData> | null} dotless the
  *   matches without dot files, carried from one update of a search to the next
@@ -156,6 +183,7 @@ const NOTHING = Object.freeze([]);
  *   { kind: "store", key, value }          remember `value` across runs
  *   { kind: "copy", text }                 put `text` on the clipboard
  *   { kind: "timeDraw", name }             mark the arrival of a big update
+ *   { kind: "afterFrame", action }         dispatch `action` once the next frame is drawn
  *   { kind: "count", paths }               count the entries of folders `paths`; comes back
  *                                          as "counted"
  *   { kind: "space", path }                read the free space of `path`'s file system;
@@ -204,6 +232,7 @@ export function initialState(order = FIRST_ORDER, searchPrefix = "search") {
     request: null,
     typed: { text: "", at: -Infinity },
     entries: NOTHING,
+    firstScreen: null,
     dotless: null,
     ...initialFileState(),
   };
@@ -562,15 +591,20 @@ function keyPressed(state, effects, command, at, page) {
 function showListing(state, effects, answer) {
   effects.push({ kind: "timeDraw", name: "listing" });
   const again = answer.current_path === state.listing.path && state.search === null;
+  const listing = { path: answer.current_path, bytes: answer.current_path_bytes };
+  const compact = answer[COMPACT_RECORDS];
+  if (compact === undefined) {
+    listing.files = answer.file_data;
+  } else {
+    // Expanded when first read, which the first screen of a large listing does not.
+    Object.defineProperty(listing, "files", { get: () => answer.file_data, enumerable: true });
+    listing.compact = compact;
+  }
   return {
     ...state,
     counts: again ? state.counts : new Map(),
     countsAsked: new Set(),
-    listing: {
-      files: answer.file_data,
-      path: answer.current_path,
-      bytes: answer.current_path_bytes,
-    },
+    listing,
     search: null,
   };
 }
@@ -788,7 +822,8 @@ function searchEvent(state, effects, payload) {
 
 // The rows the list shows, worked out again only when what they come from changed.
 // Search matches are sorted once the search has ended; while it runs they keep walk order.
-function withEntries(previous, state) {
+// A large listing that just arrived shows its first rows only, unless not `firstAllowed`.
+function withEntries(previous, state, firstAllowed = true) {
   const matches = state.search === null ? null : state.search.matches;
   const ended = state.search !== null && state.search.ended;
   if (
@@ -802,6 +837,11 @@ function withEntries(previous, state) {
     return state;
   }
   if (matches === null) {
+    const fresh = previous === null || state.listing !== previous.listing;
+    if (fresh && firstAllowed) {
+      const first = firstRows(state);
+      if (first !== null) return first;
+    }
     // The same rows when only the order changed: the name order worked out for them is kept.
     const same =
       previous !== null &&
@@ -812,12 +852,42 @@ function withEntries(previous, state) {
       ? previous.visible
       : visibleEntries(state.listing.files, state.showDotFiles);
     const entries = orderEntries(visible, state.order);
-    return { ...state, entries, visible, summary: summaryOf(state.listing.files, visible) };
+    const summary = summaryOf(state.listing.files, visible);
+    return { ...state, entries, visible, summary, firstScreen: null };
   }
   const sorted = (entries) => (ended ? orderEntries(entries, state.order) : entries);
-  if (state.showDotFiles) return { ...state, entries: sorted(matches) };
+  if (state.showDotFiles) return { ...state, entries: sorted(matches), firstScreen: null };
   const dotless = hideDotFiles(matches, state.dotless);
-  return { ...state, entries: sorted(dotless.visible), dotless };
+  return { ...state, entries: sorted(dotless.visible), dotless, firstScreen: null };
+}
+
+// A large listing just arrived, shown as its first rows only, in the order of the whole list,
+// worked out from its compact records; null when it is to be sorted whole now: a small one,
+// or one whose rows the model follows elsewhere (a selection, a name being typed, a focused
+// entry beyond the first rows).
+function firstRows(state) {
+  const { compact } = state.listing;
+
+  if (compact === undefined || compact.names.length <= SORTED_WHOLE) return null;
+  if (state.selection.paths.size > 0 || state.naming !== null || state.pendingFocus !== null) {
+    return null;
+  }
+  const { indexes, rows, summary } = firstScreen(
+    compact,
+    state.order,
+    FIRST_SCREEN_ROWS,
+    state.showDotFiles,
+  );
+  const entries = expandSome(compact, indexes);
+  const { path } = state.focus;
+  if (path !== null && !entries.some((entry) => entry.full_path === path)) return null;
+  return { ...state, entries, visible: undefined, summary, firstScreen: { rows } };
+}
+
+// The whole list in place of its first rows.
+function wholeList(state) {
+  if (state.firstScreen === null) return state;
+  return withEntries(null, { ...state, firstScreen: null }, false);
 }
 
 // What a listing holds: its folders and other entries shown, and how many are hidden.
@@ -858,6 +928,9 @@ function summaryOf(files, visible) {
  *   { type: "propertiesAsked", path }            show the Properties of `path`
  *   { type: "showFailure", text }                a failure of another part (the sidebar, the
  *                                                desktop's applications)
+ *   { type: "orderFinished", listing }           the first rows of `listing` are drawn: the
+ *                                                whole list takes their place
+ *   { type: "orderNeeded" }                      the view needs more than the first rows
  *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
  */
@@ -934,6 +1007,8 @@ function step(state, effects, action) {
       return askProperties(state, action.path);
     case "showFailure":
       return showFailure(state, effects, action.text);
+    case "orderFinished":
+      return action.listing === state.listing ? wholeList(state) : state;
     default:
       return state;
   }
@@ -947,10 +1022,21 @@ function step(state, effects, action) {
  */
 export function update(state, action) {
   const effects = [];
-  const placed = trashStep(state, effects, action, TRASH_HELPERS);
-  const filed = placed ?? fileStep(state, effects, action, FILE_HELPERS);
-  const next = filed === undefined ? step(state, effects, action) : filed;
-  return { state: next === state ? state : settleFiles(state, withEntries(state, next)), effects };
+  // Anything that may look beyond the first rows of a list finds the whole list in order.
+  const whole =
+    state.firstScreen !== null && !FIRST_ROWS_DO.has(action.type) ? wholeList(state) : state;
+  const placed = trashStep(whole, effects, action, TRASH_HELPERS);
+  const filed = placed ?? fileStep(whole, effects, action, FILE_HELPERS);
+  const next = filed === undefined ? step(whole, effects, action) : filed;
+  if (next === state) return { state, effects };
+  const settled = settleFiles(state, withEntries(whole, next));
+  if (settled.firstScreen !== null && settled.firstScreen !== state.firstScreen) {
+    effects.push({
+      kind: "afterFrame",
+      action: { type: "orderFinished", listing: settled.listing },
+    });
+  }
+  return { state: settled, effects };
 }
 
 // The explorer's own steps that the file operations use.

@@ -35,7 +35,30 @@ import { searchEventAction, update } from "./explorer.js";
  * @property {(index: number) => number | null} [rowTop] how far row `index` of the list is
  *   from the viewport's top, null when it is not drawn
  * @property {() => number} [now] the time in milliseconds, for a job's rate
+ * @property {(task: () => void) => void} [afterFrame] runs `task` once the next frame is drawn
  */
+
+// How long a task waits for the next frame at most: a page that is not shown draws none.
+const FRAME_WAIT_MS = 250;
+
+/**
+ * Runs `task` once, as a task of its own after the next frame is drawn, or after
+ * FRAME_WAIT_MS when no frame comes.
+ * @param {() => void} task
+ */
+export function afterNextFrame(task) {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    window.clearTimeout(fallback);
+    task();
+  };
+  const fallback = window.setTimeout(once, FRAME_WAIT_MS);
+  // Callbacks of the next frame run before it is painted; a task queued from there runs once
+  // the frame is out.
+  window.requestAnimationFrame(() => window.setTimeout(once));
+}
 
 /**
  * Remembers `value` under `key` across runs; without storage the choice lasts
@@ -101,6 +124,7 @@ export function createExplorerStore(initial, outside = {}) {
   const copy = outside.copy ?? copyText;
   const drawn = outside.timeDraw ?? timeDraw;
   const rowTop = outside.rowTop ?? listRowTop;
+  const afterFrame = outside.afterFrame ?? afterNextFrame;
 
   let state = initial;
   let disposed = false;
@@ -251,6 +275,9 @@ export function createExplorerStore(initial, outside = {}) {
         return;
       case "timeDraw":
         drawn(effect.name);
+        return;
+      case "afterFrame":
+        afterFrame(() => dispatch(effect.action));
         return;
       case "measureRow": {
         // Effects run before the page draws the new state: the row is still where it was.
