@@ -96,6 +96,7 @@ export function EntryList({
   const handledTicket = useRef(-1);
   const focusTries = useRef(0);
   const placed = useRef(placement);
+  const firstFrame = useRef(true); // the list shown from its top has not been drawn yet
 
   const shownEntries = useRef(entries);
   const kept = useRef(null);
@@ -107,6 +108,7 @@ export function EntryList({
     let made = kept.current;
     if (shownNavigation.current !== navigation) {
       shownNavigation.current = navigation;
+      firstFrame.current = true;
       measured.current.clear();
       window.scrollTo(0, 0);
       made = null;
@@ -141,8 +143,14 @@ export function EntryList({
     };
   }, []);
 
-  // A screen of rows beyond each edge, so that fast scrolling finds them drawn.
-  const margin = viewport.height;
+  // A screen of rows beyond each edge, so that fast scrolling finds them drawn; the first
+  // frame of a list draws those in view only, and the margin follows once it is out.
+  const margin = firstFrame.current ? 0 : viewport.height;
+  useEffect(() => {
+    if (!firstFrame.current) return;
+    firstFrame.current = false;
+    redraw();
+  });
   const layout = listLayout(
     heights,
     viewport.top - listTop.current,

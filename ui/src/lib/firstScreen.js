@@ -121,8 +121,21 @@ export function firstScreen(compact, order, count, showDotFiles) {
       at = child;
     }
   };
+  // Whether record `index` comes before the last of the rows kept, `top`: most records do
+  // not, and in name order that is told from their names alone.
+  const { names } = compact;
+  const sign = order.descending ? -1 : 1;
+  const ahead =
+    order.column === "name"
+      ? (index, top) => {
+          const folder = (kinds.charCodeAt(index) | 32) === DIR ? 0 : 1;
+          const topFolder = (kinds.charCodeAt(top) | 32) === DIR ? 0 : 1;
+          if (folder !== topFolder) return folder < topFolder;
+          return sign * (compareNames(names[index], names[top]) || index - top) < 0;
+        }
+      : (index, top) => compare(index, top) < 0;
   for (let index = 0; index < total && count > 0; index++) {
-    if (!shown(index)) continue;
+    if (!showDotFiles && kinds.charCodeAt(index) < LOWER_CASE) continue;
     if (heap.length < count) {
       heap.push(index);
       for (let at = heap.length - 1; at > 0;) {
@@ -131,7 +144,7 @@ export function firstScreen(compact, order, count, showDotFiles) {
         [heap[at], heap[parent]] = [heap[parent], heap[at]];
         at = parent;
       }
-    } else if (compare(index, heap[0]) < 0) {
+    } else if (ahead(index, heap[0])) {
       heap[0] = index;
       siftDown(0);
     }

@@ -190,23 +190,67 @@ export function parseOrder(text) {
   return match ? { column: match[1], descending: match[2] !== undefined } : FIRST_ORDER;
 }
 
-// Each list sorted by name once: its entries' positions in name order, reused
-// for every other column, whose ties go by name.
-const nameRanks = new WeakMap();
+// Each list sorted by name once: its entries in name order and their
+// positions in it, reused for every other column, whose ties go by name.
+const nameOrders = new WeakMap();
 
-function rankByName(files) {
-  let ranks = nameRanks.get(files);
-  if (ranks !== undefined) return ranks;
+/** How many entries a step of `orderSteps` works on, about. */
+export const ORDER_SLICE = 20000;
+
+// Works out the name order of `files` in steps of about `slice` entries each,
+// yielding between them: the keys, a run of entries sorted at a time, then
+// the runs merged, a pass at a time.
+function* nameOrderSteps(files, slice) {
   const count = files.length;
   const keys = new Array(count);
-  for (let index = 0; index < count; index++) keys[index] = naturalKey(files[index].name);
-  const order = new Uint32Array(count);
-  for (let index = 0; index < count; index++) order[index] = index;
-  order.sort((a, b) => byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b);
-  ranks = new Uint32Array(count);
-  for (let position = 0; position < count; position++) ranks[order[position]] = position;
-  nameRanks.set(files, ranks);
-  return ranks;
+  for (let from = 0; from < count; from += slice) {
+    const to = Math.min(count, from + slice);
+    for (let index = from; index < to; index++) keys[index] = naturalKey(files[index].name);
+    yield;
+  }
+  const compare = (a, b) =>
+    byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b;
+  let source = new Uint32Array(count);
+  for (let index = 0; index < count; index++) source[index] = index;
+  for (let from = 0; from < count; from += slice) {
+    source.subarray(from, Math.min(count, from + slice)).sort(compare);
+    yield;
+  }
+  let target = new Uint32Array(count);
+  for (let width = slice; width < count; width *= 2) {
+    for (let left = 0; left < count; left += 2 * width) {
+      const middle = Math.min(left + width, count);
+      const right = Math.min(left + 2 * width, count);
+      let i = left;
+      let j = middle;
+      let k = left;
+      while (i < middle && j < right) {
+        target[k++] = compare(source[i], source[j]) <= 0 ? source[i++] : source[j++];
+      }
+      while (i < middle) target[k++] = source[i++];
+      while (j < right) target[k++] = source[j++];
+    }
+    [source, target] = [target, source];
+    yield;
+  }
+  const ranks = new Uint32Array(count);
+  for (let position = 0; position < count; position++) ranks[source[position]] = position;
+  const named = { order: source, ranks };
+  nameOrders.set(files, named);
+  return named;
+}
+
+/**
+ * Runs the steps of `orderSteps` to their end and returns its result.
+ * @template T
+ * @param {Generator<undefined, T>} steps
+ * @returns {T}
+ */
+export function finishSteps(steps) {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
 }
 
 // The text of the last column: a Trash item's original location, any other entry's type.
@@ -214,14 +258,11 @@ function lastColumnText(entry) {
   return "original_path" in entry ? entry.original_path : entry.type?.description;
 }
 
-// The number each entry sorts by in `column`, NaN where it has none (it goes last).
-function columnKeys(files, column, ranks) {
+// The number each entry sorts by in `column` (not the name), NaN where it has none (it goes
+// last).
+function columnKeys(files, column) {
   const count = files.length;
   const keys = new Float64Array(count);
-  if (column === "name") {
-    keys.set(ranks);
-    return keys;
-  }
   if (column === "type") {
     // Every distinct description (or original location) once, in natural order.
     const texts = new Map();
@@ -261,12 +302,38 @@ function columnKeys(files, column, ranks) {
  * @returns {FileData[]}
  */
 export function orderEntries(files, order) {
+  return finishSteps(orderSteps(files, order, Infinity));
+}
+
+/**
+ * Works out `orderEntries(files, order)` in steps of about `slice` entries
+ * each (the name order, unless known already for `files`), yielding between
+ * them, so that a page can draw and take input meanwhile; returns the list.
+ * @param {FileData[]} files
+ * @param {Order | "directory" | "name"} order
+ * @param {number} [slice]
+ * @returns {Generator<undefined, FileData[]>}
+ */
+export function* orderSteps(files, order, slice = ORDER_SLICE) {
   const { column, descending } =
     typeof order === "string" ? { column: order, descending: false } : order;
   if (column === "directory" || !COLUMNS.includes(column)) return files;
   const count = files.length;
-  const ranks = rankByName(files);
-  const keys = columnKeys(files, column, ranks);
+  const named = nameOrders.get(files) ?? (yield* nameOrderSteps(files, slice));
+  const sorted = new Array(count);
+  if (column === "name") {
+    // Folders first, each part in name order or reversed.
+    let at = 0;
+    for (const folders of [true, false]) {
+      for (let step = 0; step < count; step++) {
+        const index = named.order[descending ? count - 1 - step : step];
+        if ((files[index].file_type === "dir") === folders) sorted[at++] = files[index];
+      }
+    }
+    return sorted;
+  }
+  const { ranks } = named;
+  const keys = columnKeys(files, column);
   const folders = new Uint8Array(count);
   for (let index = 0; index < count; index++) {
     folders[index] = files[index].file_type === "dir" ? 0 : 1;
@@ -286,8 +353,8 @@ export function orderEntries(files, order) {
     if (ka > kb) return sign;
     return ranks[a] - ranks[b];
   });
-  const sorted = new Array(count);
-  for (let position = 0; position < count; position++)
+  for (let position = 0; position < count; position++) {
     sorted[position] = files[positions[position]];
+  }
   return sorted;
 }

@@ -43,8 +43,10 @@ import {
   DIRECTORY_ORDER,
   FIRST_ORDER,
   clickedOrder,
+  finishSteps,
   foldName,
   orderEntries,
+  orderSteps,
   orderText,
 } from "../lib/sortEntries.js";
 import {
@@ -158,9 +160,10 @@ const NOTHING = Object.freeze([]);
  * @property {{ text: string, at: number }} typed the type-ahead text and when it was typed
  * @property {FileData[]} entries the rows of the list, in the order shown: only the first ones
  *   while `firstScreen` is not null
- * @property {{ rows: number } | null} firstScreen while a large listing shows its first rows
- *   only, how many rows the whole list has; the edge asks for the rest (the action
- *   "orderFinished") once those rows are drawn
+ * @property {{ rows: number, steps: Generator } | null} firstScreen while a large listing
+ *   shows its first rows only: how many rows the whole list has, and the work that makes it,
+ *   in steps; the edge asks for each step (the action "orderFinished") once those rows are
+ *   drawn, then as a task of its own, so that the page draws and takes input between them
  * @property {FileData[]} [visible] the listing's rows shown, in the directory's order
  * @property {import("../lib/dotFiles.js").DotFilesHidden<FileData> | null} dotless the
  *   matches without dot files, carried from one update of a search to the next
@@ -822,8 +825,8 @@ function searchEvent(state, effects, payload) {
 
 // The rows the list shows, worked out again only when what they come from changed.
 // Search matches are sorted once the search has ended; while it runs they keep walk order.
-// A large listing that just arrived shows its first rows only, unless not `firstAllowed`.
-function withEntries(previous, state, firstAllowed = true) {
+// A large listing that just arrived shows its first rows only.
+function withEntries(previous, state) {
   const matches = state.search === null ? null : state.search.matches;
   const ended = state.search !== null && state.search.ended;
   if (
@@ -838,7 +841,7 @@ function withEntries(previous, state, firstAllowed = true) {
   }
   if (matches === null) {
     const fresh = previous === null || state.listing !== previous.listing;
-    if (fresh && firstAllowed) {
+    if (fresh) {
       const first = firstRows(state);
       if (first !== null) return first;
     }
@@ -881,13 +884,35 @@ function firstRows(state) {
   const entries = expandSome(compact, indexes);
   const { path } = state.focus;
   if (path !== null && !entries.some((entry) => entry.full_path === path)) return null;
-  return { ...state, entries, visible: undefined, summary, firstScreen: { rows } };
+  const steps = wholeListSteps(state.listing, state.showDotFiles, state.order);
+  return { ...state, entries, visible: undefined, summary, firstScreen: { rows, steps } };
 }
 
-// The whole list in place of its first rows.
+// Works out the whole list of a listing, in steps: its records expanded and its dot files
+// left out, then put in order.
+function* wholeListSteps(listing, showDotFiles, order) {
+  const visible = visibleEntries(listing.files, showDotFiles);
+  const summary = summaryOf(listing.files, visible);
+  yield;
+  const entries = yield* orderSteps(visible, order);
+  return { entries, visible, summary };
+}
+
+// The whole list in place of its first rows, its remaining steps taken at once.
 function wholeList(state) {
   if (state.firstScreen === null) return state;
-  return withEntries(null, { ...state, firstScreen: null }, false);
+  return { ...state, ...finishSteps(state.firstScreen.steps), firstScreen: null };
+}
+
+// One step of the work that makes the whole list of `listing`, when that listing's first rows
+// are still shown; the next one is asked for as a task of its own.
+function wholeListStep(state, effects, listing) {
+  const { firstScreen } = state;
+  if (firstScreen === null || listing !== state.listing) return state;
+  const step = firstScreen.steps.next();
+  if (step.done) return { ...state, ...step.value, firstScreen: null };
+  effects.push({ kind: "timer", ms: 0, action: { type: "orderFinished", listing } });
+  return state;
 }
 
 // What a listing holds: its folders and other entries shown, and how many are hidden.
@@ -929,7 +954,8 @@ function summaryOf(files, visible) {
  *   { type: "showFailure", text }                a failure of another part (the sidebar, the
  *                                                desktop's applications)
  *   { type: "orderFinished", listing }           the first rows of `listing` are drawn: the
- *                                                whole list takes their place
+ *                                                next step of its whole list, which takes
+ *                                                their place once made
  *   { type: "orderNeeded" }                      the view needs more than the first rows
  *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
@@ -1008,7 +1034,7 @@ function step(state, effects, action) {
     case "showFailure":
       return showFailure(state, effects, action.text);
     case "orderFinished":
-      return action.listing === state.listing ? wholeList(state) : state;
+      return wholeListStep(state, effects, action.listing);
     default:
       return state;
   }
