@@ -1,7 +1,13 @@
 // The page runtime against a page of its own: a fake global object whose "ipc" channel records
 // the posted texts, whose tasks and timers run when the test says, and whose clock it sets.
 import { describe, expect, it, vi } from "vitest";
-import { ENTRY_FUNCTION, expandRecords, installRuntime } from "./runtime.js";
+import {
+  COMPACT_RECORDS,
+  ENTRY_FUNCTION,
+  expandRecords,
+  expandValue,
+  installRuntime,
+} from "./runtime.js";
 
 const CONFIG = {
   runtime: "3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a9f",
@@ -225,6 +231,22 @@ describe("answer", () => {
     expect(page.console.warn).toHaveBeenCalledWith(
       "no callback with id 99 exists; the page was probably reloaded while its command was still running",
     );
+  });
+});
+
+describe("expandValue", () => {
+  it("expands a listing's records once, when first read, and keeps their compact form", () => {
+    const records = compact(["a", ".b"], "/t/");
+    const listing = expandValue("listing", { current_path: "/t", file_data: records });
+    expect(Object.keys(listing)).toEqual(["current_path", "file_data"]);
+    expect(listing[COMPACT_RECORDS]).toBe(records);
+    const expanded = listing.file_data;
+    expect(expanded).toEqual(expandRecords(records));
+    expect(listing.file_data).toBe(expanded);
+    expect(JSON.parse(JSON.stringify(listing))).toEqual({
+      current_path: "/t",
+      file_data: expandRecords(records),
+    });
   });
 });
 
