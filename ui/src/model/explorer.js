@@ -842,7 +842,7 @@ function withEntries(previous, state) {
   if (matches === null) {
     const fresh = previous === null || state.listing !== previous.listing;
     if (fresh) {
-      const first = firstRows(state);
+      const first = firstRows(previous, state);
       if (first !== null) return first;
     }
     // The same rows when only the order changed: the name order worked out for them is kept.
@@ -868,9 +868,8 @@ function withEntries(previous, state) {
 // worked out from its compact records; null when it is to be sorted whole now: a small one,
 // or one whose rows the model follows elsewhere (a selection, a name being typed, a focused
 // entry beyond the first rows).
-function firstRows(state) {
+function firstRows(previous, state) {
   const { compact } = state.listing;
-
   if (compact === undefined || compact.names.length <= SORTED_WHOLE) return null;
   if (state.selection.paths.size > 0 || state.naming !== null || state.pendingFocus !== null) {
     return null;
@@ -885,7 +884,13 @@ function firstRows(state) {
   const { path } = state.focus;
   if (path !== null && !entries.some((entry) => entry.full_path === path)) return null;
   const steps = wholeListSteps(state.listing, state.showDotFiles, state.order);
-  return { ...state, entries, visible: undefined, summary, firstScreen: { rows, steps } };
+  // The view puts the focus on the focused row of a list shown afresh, which then names its
+  // entry; named here already, that changes nothing more before the first frame is drawn.
+  const moved = previous !== null && previous.focus.ticket !== state.focus.ticket;
+  const named = path === null && moved && entries.length > 0;
+  const index = Math.min(state.focus.index, entries.length - 1);
+  const focus = named ? { ...state.focus, path: entries[index].full_path } : state.focus;
+  return { ...state, entries, visible: undefined, summary, focus, firstScreen: { rows, steps } };
 }
 
 // Works out the whole list of a listing, in steps: its records expanded and its dot files

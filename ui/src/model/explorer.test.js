@@ -905,6 +905,13 @@ describe("a large listing", () => {
     expect(run([step], state).state).toBe(state);
   });
 
+  it("names the first row focused, so the view's focusing it changes nothing more", () => {
+    const { value, whole } = large("/big", COUNT);
+    const { state } = run([{ type: "goHome" }, answer(value)], initialState());
+    expect(state.focus.path).toBe(whole[0].full_path);
+    expect(run([{ type: "focusRow", index: 0 }], state).state).toBe(state);
+  });
+
   it("is sorted whole at once when the focus is on a row beyond its first rows", () => {
     const { value, whole } = large("/big", COUNT);
     const focused = whole[whole.length - 3].full_path;
