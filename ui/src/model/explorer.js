@@ -88,6 +88,8 @@ const FIRST_ROWS_DO = new Set([
   "rowsShown",
   "failureExpired",
   "rowMeasured",
+  // A change on disk only asks for the listing again.
+  "folderChanged",
 ]);
 
 const NOTHING = Object.freeze([]);
