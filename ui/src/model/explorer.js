@@ -467,7 +467,8 @@ function showSearchPlace(state, effects, index) {
   return {
     ...moved,
     listing: { files: NOTHING, path: place.folder },
-    search: results,
+    // A sort left unfinished starts again.
+    search: { ...results, sorting: null },
     navigation: moved.navigation + 1,
     placement: { index: focusIndex, top: focusTop },
     focus: { index: focusIndex, path: focusPath, ticket: moved.focus.ticket + 1 },

@@ -247,9 +247,12 @@ describe("search", () => {
     const clicked = run([{ type: "sortBy", column: "name" }], first.state);
     expect(sorts(clicked.effects)).toMatchObject([{ order: { column: "name", descending: true } }]);
     expect(run([done], clicked.state).state).toBe(clicked.state);
-    // Leaving the search drops the sort under way.
+    // Leaving the search drops the sort under way; coming back starts it again.
     const left = run([{ type: "openDir", path: "/home/ann/docs" }, answer(DOCS)], first.state);
     expect(left.effects.map((effect) => effect.kind)).toContain("stopSorting");
+    const back = run([key("back")], left.state);
+    expect(sorts(back.effects)).toMatchObject([{ list: many, order: FIRST_ORDER }]);
+    expect(back.state.entries).toBe(many);
   });
 
   it("is sent only once the page listens for its events, and not when left before", () => {
