@@ -69,12 +69,11 @@ int generate(const std::string& root, int files_per_folder) {
   return 0;
 }
 
-// Takes the pieces of a search's stream as a page would, either each at once or never (a page
-// that has not caught up with the first piece), and counts them.
+// Takes the pieces of a search's stream as a page that keeps up would, each at once, and counts
+// them.
 class MeasuringEmitter : public tarnwick::EventEmitter {
  public:
-  MeasuringEmitter(Clock::time_point start, bool takes_pieces)
-      : start_(start), takes_pieces_(takes_pieces) {}
+  explicit MeasuringEmitter(Clock::time_point start) : start_(start) {}
   std::unique_ptr<tarnwick::EventStream> open_stream(std::string_view, std::string) override {
     return std::make_unique<Stream>(*this);
   }
@@ -89,7 +88,7 @@ class MeasuringEmitter : public tarnwick::EventEmitter {
   class Stream : public tarnwick::EventStream {
    public:
     explicit Stream(MeasuringEmitter& emitter) : emitter_(emitter) {}
-    bool ready() const override { return emitter_.takes_pieces_ || emitter_.pieces == 0; }
+    bool ready() const override { return true; }
     bool wait_until_ready(std::chrono::milliseconds) override { return ready(); }
     std::optional<std::string> send(tarnwick::PageValue piece, bool) override {
       if (emitter_.pieces == 0) emitter_.first_piece_ms = milliseconds_since(emitter_.start_);
@@ -104,7 +103,6 @@ class MeasuringEmitter : public tarnwick::EventEmitter {
   };
 
   Clock::time_point start_;
-  bool takes_pieces_;
 };
 
 struct SearchRun {
@@ -115,10 +113,10 @@ struct SearchRun {
 // The rule the page asks for: names, any case and accents.
 constexpr tarnwick::MatchRule kNameRule{.names = true, .fold = true};
 
-SearchRun time_search(const std::string& query, const std::string& root, bool takes_pieces = true,
-                      bool keep = false, tarnwick::MatchRule rule = {}) {
+SearchRun time_search(const std::string& query, const std::string& root, bool keep = false,
+                      tarnwick::MatchRule rule = {}) {
   const auto start = Clock::now();
-  SearchRun run{0, MeasuringEmitter(start, takes_pieces)};
+  SearchRun run{0, MeasuringEmitter(start)};
   run.emitter.keep = keep;
   auto result = tarnwick::run_search(
       query, root, {run.emitter, tarnwick::standard_search_output(), nullptr, std::nullopt, rule});
@@ -151,12 +149,14 @@ std::pair<std::size_t, std::size_t> final_list(const std::vector<std::string>& p
   return {matches, matches == 0 ? 2 : bytes};
 }
 
-// The empty query's time, matches and final list size, for the window's flood benchmark.
+// The empty query's time, matches and final list size, for the window's flood benchmark; names
+// matched as the page's search box asks, so the window's search finds the same matches.
 int walk(const std::string& root, int rounds, std::FILE* report) {
-  time_search("", root);
+  time_search("", root, false, kNameRule);
   std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) times.push_back(time_search("", root).milliseconds);
-  const SearchRun kept = time_search("", root, false, true);
+  for (int round = 0; round < rounds; ++round)
+    times.push_back(time_search("", root, false, kNameRule).milliseconds);
+  const SearchRun kept = time_search("", root, true, kNameRule);
   const auto [matches, bytes] = final_list(kept.emitter.kept);
   std::fprintf(report, "walk %.1f ms, %zu matches, final list %zu bytes of JSON\n", median(times),
                matches, bytes);
@@ -239,16 +239,16 @@ int main(int argc, char** argv) {
   const auto run_tool = [](const auto& arguments) {
     return time_program(std::vector<const char*>(std::begin(arguments), std::end(arguments)));
   };
-  time_search(kQuery, root, true, false, kNameRule);
+  time_search(kQuery, root, false, kNameRule);
   run_tool(find_iname);
   run_tool(fd_ignore);
   run_tool(find_glob);
   std::vector<double> named, globbed, iname, fd_i, find_named;
   for (int round = 0; round < rounds; ++round) {
-    named.push_back(time_search(kQuery, root, true, false, kNameRule).milliseconds);
+    named.push_back(time_search(kQuery, root, false, kNameRule).milliseconds);
     iname.push_back(run_tool(find_iname));
     fd_i.push_back(run_tool(fd_ignore));
-    globbed.push_back(time_search(kGlob, root, true, false, kNameRule).milliseconds);
+    globbed.push_back(time_search(kGlob, root, false, kNameRule).milliseconds);
     find_named.push_back(run_tool(find_glob));
   }
   const double named_median = median(named), glob_median = median(globbed);
@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
                glob_median / median(find_named));
 
   // The same 1% of entries cross under either rule, in the same bytes.
-  const SearchRun by_path = time_search(kQuery, root, true, true);
-  const SearchRun by_name = time_search(kQuery, root, true, true, kNameRule);
+  const SearchRun by_path = time_search(kQuery, root, true);
+  const SearchRun by_name = time_search(kQuery, root, true, kNameRule);
   const std::size_t path_matches = final_list(by_path.emitter.kept).first;
   const std::size_t name_matches = final_list(by_name.emitter.kept).first;
   std::fprintf(report,
@@ -280,21 +280,17 @@ int main(int argc, char** argv) {
                static_cast<double>(by_name.emitter.total_bytes) /
                    static_cast<double>(by_path.emitter.total_bytes));
 
-  // Every match crosses once, in the compact form; the most pieces come from a page that
-  // takes each piece at once, the fewest from one that never catches up.
-  const SearchRun at_once = time_search("", root, true, true);
+  // Every match crosses once, in the compact form, to a page that takes each piece at once (a
+  // page that falls behind pauses the walk rather than letting pieces pile up).
+  const SearchRun at_once = time_search("", root, true);
   const auto [matches, final_bytes] = final_list(at_once.emitter.kept);
-  const SearchRun never = time_search("", root, false);
   std::fprintf(report, "empty query: every entry matches (%zu), final list %zu bytes of JSON\n",
                matches, final_bytes);
-  for (const SearchRun* run : {&at_once, &never}) {
-    std::fprintf(report,
-                 "  page taking %s: %8.1f ms, %zu pieces, bytes sent / final list JSON %.2f"
-                 " (target at most 1.1)\n",
-                 run == &at_once ? "each piece at once" : "no piece (reloaded)", run->milliseconds,
-                 run->emitter.pieces,
-                 static_cast<double>(run->emitter.total_bytes) / static_cast<double>(final_bytes));
-  }
+  std::fprintf(report,
+               "  page taking each piece at once: %8.1f ms, %zu pieces, bytes sent / final list"
+               " JSON %.2f (target at most 1.1)\n",
+               at_once.milliseconds, at_once.emitter.pieces,
+               static_cast<double>(at_once.emitter.total_bytes) / static_cast<double>(final_bytes));
   std::fprintf(report, "  time to first piece: %.3f ms\n", at_once.emitter.first_piece_ms);
   std::fclose(report);
   return 0;

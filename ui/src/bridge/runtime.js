@@ -209,16 +209,17 @@ export function installRuntime(window, config) {
   // The pieces of each stream are joined, in order, into one list. The backend is told that a
   // piece was taken as soon as it is, and sends the next one only then: the next piece is on
   // its way while the page draws, and no more than one waits in front of the page. Each piece
-  // is a task of its own, so timers, input and drawing still get their turn between pieces. An update hands the
-  // listeners {data, done: false}, data being every record so far as a fresh array that all
-  // listeners of the update share and that nothing changes afterwards (treat it as read-only).
+  // is a task of its own, so timers, input and drawing still get their turn between pieces.
+  // An update hands the listeners {data, done: false}, data being the stream's one list: every
+  // record so far, in order. Each update hands on the same array, grown at its end by the
+  // records that came since, so an update costs the records it adds, not the records before
+  // them; nothing in the array is ever changed or moved, and a listener that keeps it reads the
+  // records it was handed as the array's first `length` at that time (treat it as read-only).
   // Updates run as tasks, pieces that arrive before one runs are merged into it, and an update
   // waits, after the one before it, as long as that one took (with the listeners' own
-  // rendering), so that copying a long list never takes most of the page's time. A piece's
-  // records wait in `pending` as the piece's own array, and an update joins them to the list
-  // before it in one copy: nothing is copied record by record. The last piece is handed on at
-  // once, followed by {data: the same array, done: true}. Members that the first piece carries
-  // follow data and done in every payload of the stream. A finished stream is forgotten whole.
+  // rendering). The last piece is handed on at once, followed by {data: the same array, done:
+  // true}. Members that the first piece carries follow data and done in every payload of the
+  // stream. A finished stream is forgotten whole.
   const streams = new Map();
   const payload = (stream, done) =>
     stream.members === null
@@ -231,7 +232,10 @@ export function installRuntime(window, config) {
     const { event, windowLabel } = stream;
     if (stream.pending.length > 0) {
       const started = window.performance.now();
-      stream.data = stream.data.concat(...stream.pending);
+      const { data } = stream;
+      for (const records of stream.pending) {
+        for (let i = 0; i < records.length; i++) data.push(records[i]);
+      }
       stream.pending = [];
       deliver({ event, windowLabel, payload: payload(stream, false) });
       // Listeners render in microtasks queued meanwhile; this one runs after them.

@@ -541,10 +541,12 @@ describe("streams", () => {
     ]);
   });
 
-  it("ends with the same array as the last update, a fresh one for each update", () => {
+  it("grows one array at its end for every update and the end, keeping what it held", () => {
     const page = makePage();
     const lists = [];
-    page.callback(1, (event) => lists.push([event.payload.done, event.payload.data]));
+    page.callback(1, (event) =>
+      lists.push([event.payload.done, event.payload.data, event.payload.data.length]),
+    );
     page.runtime.listen("incoming-data", null, 11, 1);
     const piece = (number, names, last = false) =>
       page.runtime.piece(
@@ -554,20 +556,22 @@ describe("streams", () => {
         compact(names),
         "records",
       );
-    piece(0, ["a"]);
+    piece(0, ["a", "b"]);
     page.runTasks();
+    const first = lists[0][1][0];
     // The last piece comes before the update of the one before it has run: one update for both.
-    piece(1, ["b"]);
-    piece(2, [], true);
+    piece(1, ["c"]);
+    piece(2, ["d"], true);
     page.runTasks();
-    expect(lists.map(([done, data]) => [done, data.length])).toEqual([
-      [false, 1],
+    expect(lists.map(([done, , length]) => [done, length])).toEqual([
       [false, 2],
-      [true, 2],
+      [false, 4],
+      [true, 4],
     ]);
-    expect(lists[1][1]).toBe(lists[2][1]);
-    expect(lists[0][1]).not.toBe(lists[1][1]);
-    expect(lists[0][1]).toHaveLength(1);
+    expect(lists[1][1]).toBe(lists[0][1]);
+    expect(lists[2][1]).toBe(lists[0][1]);
+    expect(lists[0][1][0]).toBe(first);
+    expect(lists[0][1].map((record) => record.name)).toEqual(["a", "b", "c", "d"]);
   });
 
   it("only says a stream without records is done, acknowledging nothing", () => {

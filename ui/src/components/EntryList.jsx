@@ -101,9 +101,10 @@ export function EntryList({
   const shownEntries = useRef(entries);
   const kept = useRef(null);
 
-  // A list that grew at its end (a search's, with every update) keeps the
-  // pitches of its rows and gains rows for the entries appended; any other
-  // list starts over, with the pitches measured for its paths before.
+  // A list that grew at its end (a search's, with every update, often the
+  // same array grown in place) keeps the pitches of its rows and gains rows
+  // for the entries appended; any other list starts over, with the pitches
+  // measured for its paths before.
   const heights = useMemo(() => {
     let made = kept.current;
     if (shownNavigation.current !== navigation) {
@@ -129,7 +130,7 @@ export function EntryList({
     shownEntries.current = entries;
     kept.current = made;
     return made;
-  }, [entries, rowCount, navigation]);
+  }, [entries, entries.length, rowCount, navigation]);
 
   useEffect(() => {
     // A scroll event comes before the frame that shows the scroll; the rows

@@ -57,6 +57,25 @@ describe("hideDotFiles", () => {
     expect(hideDotFiles(grown, hideDotFiles(plain, null)).visible).toBe(grown);
   });
 
+  it("follows one array growing in place, as a search's updates hand it on", () => {
+    const list = [...plain];
+    const first = hideDotFiles(list, null);
+    expect(first.visible).toBe(list);
+    list.push(entry("c", false));
+    const second = hideDotFiles(list, first);
+    expect([second.visible, second.seen]).toEqual([list, 3]);
+    expect(second.visible).toBe(list);
+    list.push(...more);
+    const third = hideDotFiles(list, second);
+    expect(names(third)).toEqual(["a", "b", "c", "d"]);
+    list.push(entry("e", false));
+    expect(names(hideDotFiles(list, third))).toEqual(["a", "b", "c", "d", "e"]);
+    // The earlier result still says what was shown then.
+    expect(names(third)).toEqual(["a", "b", "c", "d"]);
+    // Handed the same array again with nothing added: nothing new.
+    expect(hideDotFiles(list, hideDotFiles(list, third)).visible).toHaveLength(5);
+  });
+
   it("looks at every entry again when the list was replaced or shrank", () => {
     const first = hideDotFiles([...plain, ...more], null);
     const other = [entry(".x", true), entry("y", false), entry("z", false)];

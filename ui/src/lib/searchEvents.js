@@ -17,17 +17,22 @@ export function searchEventApplies(payload, followed) {
 }
 
 /**
- * Returns the search state after an event that applies: the event's matches,
- * and the search no longer running once the event is its last. The state is
+ * Returns the search state after an event that applies: the event's matches
+ * and how many there are now, and the search no longer running once the
+ * event is its last. A search's updates hand on one array that grows at its
+ * end, so `count` is what tells an update from the one before. The state is
  * returned unchanged when the event brings nothing new, as when several
  * listeners hand on the same event.
- * @template {{ matches: unknown[], running: boolean }} S
+ * @template {{ matches: unknown[], count: number, running: boolean }} S
  * @param {S} search
  * @param {{ data: unknown[], done: boolean }} payload
  * @returns {S}
  */
 export function withSearchEvent(search, payload) {
   const running = !payload.done;
-  if (search.matches === payload.data && search.running === running) return search;
-  return { ...search, matches: payload.data, running };
+  const count = payload.data.length;
+  if (search.matches === payload.data && search.count === count && search.running === running) {
+    return search;
+  }
+  return { ...search, matches: payload.data, count, running };
 }

@@ -20,19 +20,33 @@ describe("searchEventApplies", () => {
 });
 
 describe("withSearchEvent", () => {
-  const start = { id: "s1", folder: "/home/ann", matches: [], running: true };
+  const start = { id: "s1", folder: "/home/ann", matches: [], count: 0, running: true };
 
   it("takes each update's matches and ends the search with its last event", () => {
     const first = [{ name: "a" }];
     const both = [{ name: "a" }, { name: "b" }];
     const updated = withSearchEvent(start, { data: first, done: false });
-    expect(updated).toEqual({ ...start, matches: first });
+    expect(updated).toEqual({ ...start, matches: first, count: 1 });
     const ended = withSearchEvent(withSearchEvent(updated, { data: both, done: false }), {
       data: both,
       done: true,
     });
-    expect(ended).toEqual({ id: "s1", folder: "/home/ann", matches: both, running: false });
+    expect(ended).toEqual({
+      id: "s1",
+      folder: "/home/ann",
+      matches: both,
+      count: 2,
+      running: false,
+    });
     expect(start.matches).toEqual([]);
+  });
+
+  it("takes an update that grew the array it had before", () => {
+    const data = [{ name: "a" }];
+    const updated = withSearchEvent(start, { data, done: false });
+    data.push({ name: "b" });
+    const grown = withSearchEvent(updated, { data, done: false });
+    expect([grown === updated, grown.count, updated.count]).toEqual([false, 2, 1]);
   });
 
   it("ends a search that found nothing with an empty list", () => {

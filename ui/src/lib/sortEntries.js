@@ -5,7 +5,12 @@
 // a locale collator costs seconds on a 100,000-entry folder, these keys a
 // fraction of that, and a list's name order is worked out once for all columns.
 
+import { mergeSortSteps } from "./mergeSort.js";
+
 /** @typedef {import("../bridge/ipc.js").FileData} FileData */
+
+// The names whose keys are worked out between two yields of a sort in slices.
+const KEYS_PER_SLICE = 8192;
 
 const NOT_ASCII = /[^\u0000-\u007f]/;
 const MARKS = /\p{M}/gu;
@@ -190,67 +195,39 @@ export function parseOrder(text) {
   return match ? { column: match[1], descending: match[2] !== undefined } : FIRST_ORDER;
 }
 
-// Each list sorted by name once: its entries in name order and their
-// positions in it, reused for every other column, whose ties go by name.
-const nameOrders = new WeakMap();
+// Each list sorted by name once: its entries' positions in name order, reused
+// for every other column, whose ties go by name.
+const nameRanks = new WeakMap();
 
-/** How many entries a step of `orderSteps` works on, about. */
-export const ORDER_SLICE = 20000;
-
-// Works out the name order of `files` in steps of about `slice` entries each,
-// yielding between them: the keys, a run of entries sorted at a time, then
-// the runs merged, a pass at a time.
-function* nameOrderSteps(files, slice) {
-  const count = files.length;
-  const keys = new Array(count);
-  for (let from = 0; from < count; from += slice) {
-    const to = Math.min(count, from + slice);
-    for (let index = from; index < to; index++) keys[index] = naturalKey(files[index].name);
-    yield;
-  }
-  const compare = (a, b) =>
-    byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b;
-  let source = new Uint32Array(count);
-  for (let index = 0; index < count; index++) source[index] = index;
-  for (let from = 0; from < count; from += slice) {
-    source.subarray(from, Math.min(count, from + slice)).sort(compare);
-    yield;
-  }
-  let target = new Uint32Array(count);
-  for (let width = slice; width < count; width *= 2) {
-    for (let left = 0; left < count; left += 2 * width) {
-      const middle = Math.min(left + width, count);
-      const right = Math.min(left + 2 * width, count);
-      let i = left;
-      let j = middle;
-      let k = left;
-      while (i < middle && j < right) {
-        target[k++] = compare(source[i], source[j]) <= 0 ? source[i++] : source[j++];
-      }
-      while (i < middle) target[k++] = source[i++];
-      while (j < right) target[k++] = source[j++];
-    }
-    [source, target] = [target, source];
-    yield;
-  }
-  const ranks = new Uint32Array(count);
-  for (let position = 0; position < count; position++) ranks[source[position]] = position;
-  const named = { order: source, ranks };
-  nameOrders.set(files, named);
-  return named;
+// The work of sorting a list, as steps: a generator that yields now and then
+// when `sliced` (so that a long list can be sorted a slice at a time) and
+// returns its result; `sortPositions` puts `positions` in the order of
+// `compare`.
+function* sortPositions(positions, compare, sliced) {
+  if (sliced) yield* mergeSortSteps(positions, compare);
+  else positions.sort(compare);
 }
 
-/**
- * Runs the steps of `orderSteps` to their end and returns its result.
- * @template T
- * @param {Generator<undefined, T>} steps
- * @returns {T}
- */
-export function finishSteps(steps) {
-  for (;;) {
-    const step = steps.next();
-    if (step.done) return step.value;
+function* rankByName(files, sliced) {
+  let ranks = nameRanks.get(files);
+  if (ranks !== undefined && ranks.length === files.length) return ranks;
+  const count = files.length;
+  const keys = new Array(count);
+  for (let index = 0; index < count; index++) {
+    keys[index] = naturalKey(files[index].name);
+    if (sliced && index % KEYS_PER_SLICE === KEYS_PER_SLICE - 1) yield;
   }
+  const order = new Uint32Array(count);
+  for (let index = 0; index < count; index++) order[index] = index;
+  yield* sortPositions(
+    order,
+    (a, b) => byText(keys[a], keys[b]) || byText(files[a].name, files[b].name) || a - b,
+    sliced,
+  );
+  ranks = new Uint32Array(count);
+  for (let position = 0; position < count; position++) ranks[order[position]] = position;
+  nameRanks.set(files, ranks);
+  return ranks;
 }
 
 // The text of the last column: a Trash item's original location, any other entry's type.
@@ -258,11 +235,14 @@ function lastColumnText(entry) {
   return "original_path" in entry ? entry.original_path : entry.type?.description;
 }
 
-// The number each entry sorts by in `column` (not the name), NaN where it has none (it goes
-// last).
-function columnKeys(files, column) {
+// The number each entry sorts by in `column`, NaN where it has none (it goes last).
+function columnKeys(files, column, ranks) {
   const count = files.length;
   const keys = new Float64Array(count);
+  if (column === "name") {
+    keys.set(ranks);
+    return keys;
+  }
   if (column === "type") {
     // Every distinct description (or original location) once, in natural order.
     const texts = new Map();
@@ -302,38 +282,31 @@ function columnKeys(files, column) {
  * @returns {FileData[]}
  */
 export function orderEntries(files, order) {
-  return finishSteps(orderSteps(files, order, Infinity));
+  const steps = orderSteps(files, order, false);
+  let step = steps.next();
+  while (!step.done) step = steps.next();
+  return step.value;
 }
 
 /**
- * Works out `orderEntries(files, order)` in steps of about `slice` entries
- * each (the name order, unless known already for `files`), yielding between
- * them, so that a page can draw and take input meanwhile; returns the list.
+ * Sorts as `orderEntries` does, a slice at a time: a generator that yields
+ * after each slice of about the same work (a few milliseconds) and returns
+ * the sorted list, for lists too long to sort between two frames.
  * @param {FileData[]} files
- * @param {Order | "directory" | "name"} order
- * @param {number} [slice]
- * @returns {Generator<undefined, FileData[]>}
+ * @param {Order} order
+ * @returns {Generator<void, FileData[], void>}
  */
-export function* orderSteps(files, order, slice = ORDER_SLICE) {
+export function orderInSlices(files, order) {
+  return orderSteps(files, order, true);
+}
+
+function* orderSteps(files, order, sliced) {
   const { column, descending } =
     typeof order === "string" ? { column: order, descending: false } : order;
   if (column === "directory" || !COLUMNS.includes(column)) return files;
   const count = files.length;
-  const named = nameOrders.get(files) ?? (yield* nameOrderSteps(files, slice));
-  const sorted = new Array(count);
-  if (column === "name") {
-    // Folders first, each part in name order or reversed.
-    let at = 0;
-    for (const folders of [true, false]) {
-      for (let step = 0; step < count; step++) {
-        const index = named.order[descending ? count - 1 - step : step];
-        if ((files[index].file_type === "dir") === folders) sorted[at++] = files[index];
-      }
-    }
-    return sorted;
-  }
-  const { ranks } = named;
-  const keys = columnKeys(files, column);
+  const ranks = yield* rankByName(files, sliced);
+  const keys = columnKeys(files, column, ranks);
   const folders = new Uint8Array(count);
   for (let index = 0; index < count; index++) {
     folders[index] = files[index].file_type === "dir" ? 0 : 1;
@@ -341,20 +314,24 @@ export function* orderSteps(files, order, slice = ORDER_SLICE) {
   const sign = descending ? -1 : 1;
   const positions = new Uint32Array(count);
   for (let index = 0; index < count; index++) positions[index] = index;
-  positions.sort((a, b) => {
-    const folder = folders[a] - folders[b];
-    if (folder !== 0) return folder;
-    const ka = keys[a];
-    const kb = keys[b];
-    // NaN, no value, goes last.
-    const missing = (ka !== ka ? 1 : 0) - (kb !== kb ? 1 : 0);
-    if (missing !== 0) return missing;
-    if (ka < kb) return -sign;
-    if (ka > kb) return sign;
-    return ranks[a] - ranks[b];
-  });
-  for (let position = 0; position < count; position++) {
+  yield* sortPositions(
+    positions,
+    (a, b) => {
+      const folder = folders[a] - folders[b];
+      if (folder !== 0) return folder;
+      const ka = keys[a];
+      const kb = keys[b];
+      // NaN, no value, goes last.
+      const missing = (ka !== ka ? 1 : 0) - (kb !== kb ? 1 : 0);
+      if (missing !== 0) return missing;
+      if (ka < kb) return -sign;
+      if (ka > kb) return sign;
+      return ranks[a] - ranks[b];
+    },
+    sliced,
+  );
+  const sorted = new Array(count);
+  for (let position = 0; position < count; position++)
     sorted[position] = files[positions[position]];
-  }
   return sorted;
 }

@@ -5,11 +5,10 @@ import {
   FIRST_ORDER,
   clickedOrder,
   compareNames,
-  finishSteps,
   foldName,
   naturalKey,
   orderEntries,
-  orderSteps,
+  orderInSlices,
   orderText,
   parseOrder,
 } from "./sortEntries.js";
@@ -217,6 +216,34 @@ describe("orders chosen and stored", () => {
   });
 });
 
+describe("orderInSlices", () => {
+  // Names with numbers, cases, accents and ties, folders among them, sizes repeating.
+  const many = Array.from({ length: 40000 }, (_, index) => ({
+    ...(index % 7 === 0
+      ? dir(`Folder ${index % 300}`)
+      : file(`r\u00e9sum\u00e9 ${index % 1000}.txt`)),
+    size: (index * 7919) % 5000,
+    modified: index % 13 === 0 ? null : (index * 104729) % 100000,
+    type: null,
+  }));
+
+  it.each([
+    ["name", { column: "name", descending: false }],
+    ["name reversed", { column: "name", descending: true }],
+    ["size", { column: "size", descending: true }],
+    ["modified", { column: "modified", descending: false }],
+    ["directory", DIRECTORY_ORDER],
+  ])("sorts a long list by %s as orderEntries does, yielding between slices", (_, order) => {
+    // A list of its own for each sort, so that neither finds the other's name order kept.
+    const steps = orderInSlices([...many], order);
+    let yields = 0;
+    let step = steps.next();
+    for (; !step.done; step = steps.next()) yields++;
+    expect(step.value).toEqual(orderEntries([...many], order));
+    expect(yields > 0).toBe(order.column !== "directory");
+  });
+});
+
 describe("compareNames", () => {
   const byKeys = (a, b) => {
     const [ka, kb] = [naturalKey(a), naturalKey(b)];
@@ -261,33 +288,5 @@ describe("compareNames", () => {
     for (const a of names.slice(0, 200)) {
       for (const b of names) expect(Math.sign(compareNames(a, b))).toBe(byKeys(a, b));
     }
-  });
-});
-
-describe("orderSteps", () => {
-  const files = [];
-  for (let index = 0; index < 57; index++) {
-    const name = `${["b", "A", "a", "é"][index % 4]}${(index * 37) % 23}`;
-    files.push({
-      ...(index % 5 === 0 ? dir(`${name}-${index}`) : file(`${name}-${index}`)),
-      size: (index * 7) % 4,
-      modified: index % 3 === 0 ? null : index % 5,
-    });
-  }
-
-  it.each([
-    { column: "name", descending: false },
-    { column: "name", descending: true },
-    { column: "size", descending: true },
-    { column: "modified", descending: false },
-  ])("makes the list orderEntries makes, a few entries a step: %o", (order) => {
-    const whole = orderEntries([...files], order);
-    const steps = orderSteps([...files], order, 4);
-    let taken = 0;
-    let step = steps.next();
-    for (; !step.done; step = steps.next()) taken++;
-    expect(taken).toBeGreaterThan(10);
-    expect(step.value).toEqual(whole);
-    expect(finishSteps(orderSteps(files, order, 8))).toEqual(whole);
   });
 });

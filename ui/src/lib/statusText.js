@@ -112,13 +112,15 @@ export function matchesText(count) {
  * shows it) with `count` matches so far:
  *   running   "Searching below FOLDER… N matches", or, when it walks hidden
  *             folders too, "Searching below FOLDER, hidden folders included… N matches"
- *   ended     "N matches", or "No matches" when it found nothing
- * @param {{ folder: string, count: number, running: boolean, hidden?: boolean }} search
+ *   ended     "N matches", or "No matches" when it found nothing, or
+ *             "N matches, sorting…" while a long list is being sorted
+ * @param {{ folder: string, count: number, running: boolean, hidden?: boolean, sorting?: boolean }} search
  * @returns {string}
  */
-export function searchStatusText({ folder, count, running, hidden = false }) {
+export function searchStatusText({ folder, count, running, hidden = false, sorting = false }) {
   const below = hidden ? `${folder}, hidden folders included` : folder;
   if (running) return `Searching below ${below}\u2026 ${matchesText(count)}`;
+  if (sorting) return `${matchesText(count)}, sorting\u2026`;
   return count === 0 ? "No matches" : matchesText(count);
 }
 

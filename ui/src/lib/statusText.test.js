@@ -119,6 +119,7 @@ describe("searchStatusText", () => {
       "Searching below /home/ann\u2026 3 matches",
     ],
     [{ folder: "/home/ann", count: 3, running: false, hidden: true }, "3 matches"],
+    [{ folder: "/", count: 25000, running: false, sorting: true }, "25,000 matches, sorting\u2026"],
   ])("%j reads %j", (search, text) => {
     expect(searchStatusText(search)).toBe(text);
   });

@@ -43,10 +43,9 @@ import {
   DIRECTORY_ORDER,
   FIRST_ORDER,
   clickedOrder,
-  finishSteps,
   foldName,
   orderEntries,
-  orderSteps,
+  orderInSlices,
   orderText,
 } from "../lib/sortEntries.js";
 import {
@@ -77,6 +76,8 @@ export const COUNT_BATCH = 100;
 export const FIRST_SCREEN_ROWS = 256;
 /** A listing of at most this many entries is sorted whole before it is shown. */
 export const SORTED_WHOLE = 2000;
+// The slices of the whole list's sort taken in one task: a few milliseconds of work each.
+const WHOLE_LIST_STEPS = 4;
 // The actions that need no more of the list than its first rows: any other sorts the whole
 // list first, when only the first rows are in order.
 const FIRST_ROWS_DO = new Set([
@@ -101,12 +102,17 @@ const NOTHING = Object.freeze([]);
 
 /**
  * The search whose matches the list shows: its name, its text, the folder it
- * walks, the matches so far, whether the list still follows it (it may be
- * walking: leaving it stops it), whether its last event came (its list is
- * complete) and whether it walks hidden folders too.
+ * walks, the matches so far and how many there are (the search's updates grow
+ * one array in place), whether the list still follows it (it may be walking:
+ * leaving it stops it), whether its last event came (its list is complete)
+ * and whether it walks hidden folders too.
  * `folderBytes`: the folder's real path in base64, when its text cannot spell it.
  * @typedef {{ id: string, q: string, folder: string, folderBytes?: string, matches: FileData[],
- *   running: boolean, ended: boolean, hidden: boolean }} SearchState
+ *   count: number, running: boolean, ended: boolean, hidden: boolean,
+ *   sorting?: { list: FileData[], order: import("../lib/sortEntries.js").Order } | null,
+ *   sorted?: { list: FileData[], order: import("../lib/sortEntries.js").Order,
+ *     entries: FileData[] } | null }} SearchState
+ * `sorting` is the sort of a long list of matches under way, `sorted` its result.
  */
 
 /**
@@ -189,6 +195,11 @@ const NOTHING = Object.freeze([]);
  *   { kind: "copy", text }                 put `text` on the clipboard
  *   { kind: "timeDraw", name }             mark the arrival of a big update
  *   { kind: "afterFrame", action }         dispatch `action` once the next frame is drawn
+ *   { kind: "task", action }               dispatch `action` as a task of its own
+ *   { kind: "sortMatches", searchId, list, order } sort the long `list` of a search's matches
+ *                                          a slice at a time, in place of any sort under
+ *                                          way; comes back as "matchesSorted"
+ *   { kind: "stopSorting" }                drop the sort under way
  *   { kind: "count", paths }               count the entries of folders `paths`; comes back
  *                                          as "counted"
  *   { kind: "space", path }                read the free space of `path`'s file system;
@@ -282,8 +293,9 @@ export function statusLine(state) {
   }
   const text = searchStatusText({
     folder: search.folder,
-    count: search.matches.length,
+    count: search.count,
     running: search.running,
+    sorting: Boolean(search.sorting),
     hidden: search.hidden,
   });
   return { text, failure: false };
@@ -491,7 +503,8 @@ function showSearchPlace(state, effects, index) {
   return {
     ...moved,
     listing: { files: NOTHING, path: place.folder },
-    search: results,
+    // A sort left unfinished starts again.
+    search: { ...results, sorting: null },
     navigation: moved.navigation + 1,
     placement: { index: focusIndex, top: focusTop },
     focus: { index: focusIndex, path: focusPath, ticket: moved.focus.ticket + 1 },
@@ -760,6 +773,7 @@ function runSearch(state, effects, q, folder, hidden) {
       // The folder's real path, known while it is the one listed.
       folderBytes: listing.path === folder ? listing.bytes : undefined,
       matches: NOTHING,
+      count: 0,
       running: true,
       ended: false,
       hidden,
@@ -825,21 +839,61 @@ function searchEvent(state, effects, payload) {
   return { ...state, search: payload.done ? { ...next, ended: true } : next };
 }
 
+// From how many matches on a finished search's list is sorted a slice at a
+// time, keeping walk order until it is done, rather than between two frames.
+export const SORT_IN_SLICES_FROM = 20000;
+
+// The sort of a search's long list of matches has ended: its order is shown
+// if it is still the one asked for, of the same list.
+function matchesSorted(state, { searchId, list, order, entries }) {
+  const { search } = state;
+  const sorting = search === null ? null : search.sorting;
+  if (!sorting || search.id !== searchId || sorting.list !== list || sorting.order !== order) {
+    return state;
+  }
+  return { ...state, search: { ...search, sorting: null, sorted: { list, order, entries } } };
+}
+
+// The rows of a finished search: its matches in the order chosen, sorted at
+// once when few, otherwise in walk order until the sort asked for here ends.
+function sortedMatches(state, effects, list) {
+  const { search, order } = state;
+  if (list.length < SORT_IN_SLICES_FROM || order.column === "directory") {
+    return { ...state, entries: orderEntries(list, order) };
+  }
+  const { sorted, sorting } = search;
+  if (sorted && sorted.list === list && sorted.order === order) {
+    return { ...state, entries: sorted.entries };
+  }
+  if (sorting && sorting.list === list && sorting.order === order) {
+    return { ...state, entries: list };
+  }
+  effects.push({ kind: "sortMatches", searchId: search.id, list, order });
+  return { ...state, entries: list, search: { ...search, sorting: { list, order } } };
+}
+
 // The rows the list shows, worked out again only when what they come from changed.
 // Search matches are sorted once the search has ended; while it runs they keep walk order.
 // A large listing that just arrived shows its first rows only.
-function withEntries(previous, state) {
+function withEntries(previous, state, effects) {
   const matches = state.search === null ? null : state.search.matches;
+  const count = state.search === null ? 0 : state.search.count;
   const ended = state.search !== null && state.search.ended;
   if (
     previous !== null &&
     state.listing === previous.listing &&
     matches === (previous.search === null ? null : previous.search.matches) &&
+    count === (previous.search === null ? 0 : previous.search.count) &&
     ended === (previous.search !== null && previous.search.ended) &&
     state.showDotFiles === previous.showDotFiles &&
-    state.order === previous.order
+    state.order === previous.order &&
+    (state.search === null || state.search.sorted === previous.search.sorted)
   ) {
     return state;
+  }
+  const sorting = previous === null || previous.search === null ? null : previous.search.sorting;
+  if (sorting && (state.search === null || state.search.sorting !== sorting)) {
+    effects.push({ kind: "stopSorting" });
   }
   if (matches === null) {
     const fresh = previous === null || state.listing !== previous.listing;
@@ -860,10 +914,14 @@ function withEntries(previous, state) {
     const summary = summaryOf(state.listing.files, visible);
     return { ...state, entries, visible, summary, firstScreen: null };
   }
-  const sorted = (entries) => (ended ? orderEntries(entries, state.order) : entries);
-  if (state.showDotFiles) return { ...state, entries: sorted(matches), firstScreen: null };
+  if (state.showDotFiles) {
+    return ended ? sortedMatches(state, effects, matches) : { ...state, entries: matches };
+  }
   const dotless = hideDotFiles(matches, state.dotless);
-  return { ...state, entries: sorted(dotless.visible), dotless, firstScreen: null };
+  const shown = { ...state, dotless };
+  return ended
+    ? sortedMatches(shown, effects, dotless.visible)
+    : { ...shown, entries: dotless.visible };
 }
 
 // A large listing just arrived, shown as its first rows only, in the order of the whole list,
@@ -901,24 +959,29 @@ function* wholeListSteps(listing, showDotFiles, order) {
   const visible = visibleEntries(listing.files, showDotFiles);
   const summary = summaryOf(listing.files, visible);
   yield;
-  const entries = yield* orderSteps(visible, order);
+  const entries = yield* orderInSlices(visible, order);
   return { entries, visible, summary };
 }
 
 // The whole list in place of its first rows, its remaining steps taken at once.
 function wholeList(state) {
   if (state.firstScreen === null) return state;
-  return { ...state, ...finishSteps(state.firstScreen.steps), firstScreen: null };
+  const { steps } = state.firstScreen;
+  let step = steps.next();
+  while (!step.done) step = steps.next();
+  return { ...state, ...step.value, firstScreen: null };
 }
 
-// One step of the work that makes the whole list of `listing`, when that listing's first rows
-// are still shown; the next one is asked for as a task of its own.
+// A few steps of the work that makes the whole list of `listing`, when that listing's first
+// rows are still shown; the next ones are asked for as a task of their own.
 function wholeListStep(state, effects, listing) {
   const { firstScreen } = state;
   if (firstScreen === null || listing !== state.listing) return state;
-  const step = firstScreen.steps.next();
-  if (step.done) return { ...state, ...step.value, firstScreen: null };
-  effects.push({ kind: "timer", ms: 0, action: { type: "orderFinished", listing } });
+  for (let taken = 0; taken < WHOLE_LIST_STEPS; taken++) {
+    const step = firstScreen.steps.next();
+    if (step.done) return { ...state, ...step.value, firstScreen: null };
+  }
+  effects.push({ kind: "task", action: { type: "orderFinished", listing } });
   return state;
 }
 
@@ -956,6 +1019,7 @@ function summaryOf(files, visible) {
  *   { type: "openParent" }                       list the folder holding the one shown
  *   { type: "toggleDotFiles" }
  *   { type: "toggleOrder" }                      directory order, or back to sorted by name
+ *   { type: "matchesSorted", searchId, list, order, entries } a search's `list` in `order`
  *   { type: "showRowMenu", entry, x, y } { type: "closeRowMenu" } { type: "copyPath", path }
  *   { type: "propertiesAsked", path }            show the Properties of `path`
  *   { type: "showFailure", text }                a failure of another part (the sidebar, the
@@ -1011,6 +1075,8 @@ function step(state, effects, action) {
       return searchEvent(state, effects, action.payload);
     case "toggleDotFiles":
       return { ...state, showDotFiles: !state.showDotFiles };
+    case "matchesSorted":
+      return matchesSorted(state, action);
     case "toggleOrder": {
       const order = state.order.column === "directory" ? FIRST_ORDER : DIRECTORY_ORDER;
       effects.push({ kind: "store", key: ORDER_KEY, value: orderText(order) });
@@ -1062,7 +1128,7 @@ export function update(state, action) {
   const filed = placed ?? fileStep(whole, effects, action, FILE_HELPERS);
   const next = filed === undefined ? step(whole, effects, action) : filed;
   if (next === state) return { state, effects };
-  const settled = settleFiles(state, withEntries(whole, next));
+  const settled = settleFiles(state, withEntries(whole, next, effects));
   if (settled.firstScreen !== null && settled.firstScreen !== state.firstScreen) {
     effects.push({
       kind: "afterFrame",

@@ -9,6 +9,7 @@ import { DIRECTORY_ORDER, FIRST_ORDER, orderEntries } from "../lib/sortEntries.j
 import {
   FIRST_SCREEN_ROWS,
   SORTED_WHOLE,
+  SORT_IN_SLICES_FROM,
   initialState,
   itemCount,
   ringIndex,
@@ -201,6 +202,62 @@ describe("search", () => {
       expect(state.search.running, action.type).toBe(running);
       expect(names(state), action.type).toEqual(shown);
     }
+  });
+
+  it("follows one array that every update grows in place, dot files hidden", () => {
+    const data = [];
+    let state = run([...AT_HOME, search("o")]).state;
+    const table = [
+      [[entry("/home/ann/a.txt")], ["a.txt"], "1 match"],
+      [[entry("/home/ann/.b"), entry("/home/ann/c.txt")], ["a.txt", "c.txt"], "3 matches"],
+      [[entry("/home/ann/d.txt")], ["a.txt", "c.txt", "d.txt"], "4 matches"],
+    ];
+    for (const [added, shown, count] of table) {
+      const before = state;
+      data.push(...added);
+      state = update(state, matches("search-1", data)).state;
+      expect(names(state)).toEqual(shown);
+      expect(statusLine(state).text).toBe(`Searching below /home/ann\u2026 ${count}`);
+      expect(before).not.toBe(state);
+    }
+    expect(names(update(state, ended("search-1", data)).state)).toEqual([
+      "a.txt",
+      "c.txt",
+      "d.txt",
+    ]);
+  });
+
+  it("sorts a long finished list a slice at a time, showing walk order until then", () => {
+    const many = Array.from({ length: SORT_IN_SLICES_FROM }, (_, index) =>
+      entry(`/home/ann/f${SORT_IN_SLICES_FROM - index}`),
+    );
+    const first = run(
+      [...AT_HOME, search("o"), ended("search-1", many)],
+      initialState(FIRST_ORDER),
+    );
+    const sorts = (effects) => effects.filter((effect) => effect.kind === "sortMatches");
+    const [asked] = sorts(first.effects);
+    expect(asked).toMatchObject({ searchId: "search-1", list: many, order: FIRST_ORDER });
+    expect(sorts(first.effects)).toHaveLength(1);
+    expect(first.state.entries).toBe(many);
+    expect(statusLine(first.state).text).toBe("20,000 matches, sorting\u2026");
+
+    const sorted = [...many].reverse();
+    const done = { type: "matchesSorted", ...asked, entries: sorted };
+    const shown = run([done], first.state).state;
+    expect([shown.entries, statusLine(shown).text]).toEqual([sorted, "20,000 matches"]);
+
+    // A header clicked meanwhile asks for another sort in its place; the first one's end
+    // changes nothing.
+    const clicked = run([{ type: "sortBy", column: "name" }], first.state);
+    expect(sorts(clicked.effects)).toMatchObject([{ order: { column: "name", descending: true } }]);
+    expect(run([done], clicked.state).state).toBe(clicked.state);
+    // Leaving the search drops the sort under way; coming back starts it again.
+    const left = run([{ type: "openDir", path: "/home/ann/docs" }, answer(DOCS)], first.state);
+    expect(left.effects.map((effect) => effect.kind)).toContain("stopSorting");
+    const back = run([key("back")], left.state);
+    expect(sorts(back.effects)).toMatchObject([{ list: many, order: FIRST_ORDER }]);
+    expect(back.state.entries).toBe(many);
   });
 
   it("is sent only once the page listens for its events, and not when left before", () => {
@@ -835,7 +892,7 @@ describe("a large listing", () => {
   // The actions the model asked to be dispatched for the whole list's next step.
   const nextSteps = (effects) =>
     effects
-      .filter((effect) => effect.kind === "afterFrame" || effect.kind === "timer")
+      .filter((effect) => effect.kind === "afterFrame" || effect.kind === "task")
       .map((effect) => effect.action)
       .filter((action) => action.type === "orderFinished");
 

@@ -7,6 +7,7 @@
 import { invoke as bridgeInvoke, listen as bridgeListen } from "../bridge/ipc.js";
 import { markRequest, timeDraw } from "../lib/drawTiming.js";
 import { pathArgs } from "../lib/pathArgs.js";
+import { orderInSlices } from "../lib/sortEntries.js";
 import { searchEventAction, update } from "./explorer.js";
 
 /** @typedef {import("./explorer.js").ExplorerState} ExplorerState */
@@ -34,7 +35,9 @@ import { searchEventAction, update } from "./explorer.js";
  * @property {(name: string) => void} [timeDraw]
  * @property {(index: number) => number | null} [rowTop] how far row `index` of the list is
  *   from the viewport's top, null when it is not drawn
- * @property {() => number} [now] the time in milliseconds, for a job's rate
+ * @property {() => number} [now] the time in milliseconds, for a job's rate and a sort's slices
+ * @property {(task: () => void) => void} [nextTask] runs `task` as a task of its own, after
+ *   the input and drawing already waiting
  * @property {(task: () => void) => void} [afterFrame] runs `task` once the next frame is drawn
  */
 
@@ -110,6 +113,27 @@ export function listRowTop(index) {
   return row ? row.getBoundingClientRect().top : null;
 }
 
+// How long one slice of a long sort may hold the page.
+const SORT_SLICE_MS = 8;
+
+/**
+ * Runs `task` as a task of its own, at once after what is waiting: unlike a
+ * timer's, a message's task is not held back by the browser's clamping.
+ * @returns {(task: () => void) => void}
+ */
+function taskRunner() {
+  const tasks = [];
+  let channel = null;
+  return (task) => {
+    if (channel === null) {
+      channel = new MessageChannel();
+      channel.port1.onmessage = () => tasks.shift()();
+    }
+    tasks.push(task);
+    channel.port2.postMessage(null);
+  };
+}
+
 /**
  * Returns a store holding `initial` whose effects act on `outside`.
  * @param {ExplorerState} initial
@@ -139,6 +163,27 @@ export function createExplorerStore(initial, outside = {}) {
   /** @type {(() => Promise<unknown>)[]} */
   const removeJobEvents = [];
   const now = outside.now ?? (() => performance.now());
+  const nextTask = outside.nextTask ?? taskRunner();
+  // The one sort of a long search's matches under way, a slice per task.
+  let sorting = null;
+
+  const sortInSlices = ({ searchId, list, order }) => {
+    const job = orderInSlices(list, order);
+    sorting = job;
+    const slice = () => {
+      if (disposed || sorting !== job) return;
+      const until = now() + SORT_SLICE_MS;
+      let step = job.next();
+      while (!step.done && now() < until) step = job.next();
+      if (!step.done) {
+        nextTask(slice);
+        return;
+      }
+      sorting = null;
+      dispatch({ type: "matchesSorted", searchId, list, order, entries: step.value });
+    };
+    nextTask(slice);
+  };
 
   // The subscriptions to job events, made at the first job and kept; a refused
   // one is tried again at the next job.
@@ -278,6 +323,15 @@ export function createExplorerStore(initial, outside = {}) {
         return;
       case "afterFrame":
         afterFrame(() => dispatch(effect.action));
+        return;
+      case "task":
+        nextTask(() => dispatch(effect.action));
+        return;
+      case "sortMatches":
+        sortInSlices(effect);
+        return;
+      case "stopSorting":
+        sorting = null;
         return;
       case "measureRow": {
         // Effects run before the page draws the new state: the row is still where it was.
