@@ -896,7 +896,9 @@ function withEntries(previous, state, effects) {
     effects.push({ kind: "stopSorting" });
   }
   if (matches === null) {
-    const fresh = previous === null || state.listing !== previous.listing;
+    // A listing that just arrived, or whose first rows are shown in another order.
+    const fresh =
+      previous === null || state.listing !== previous.listing || state.firstScreen !== null;
     if (fresh) {
       const first = firstRows(previous, state);
       if (first !== null) return first;
@@ -1121,9 +1123,10 @@ function step(state, effects, action) {
  */
 export function update(state, action) {
   const effects = [];
-  // Anything that may look beyond the first rows of a list finds the whole list in order.
-  const whole =
-    state.firstScreen !== null && !FIRST_ROWS_DO.has(action.type) ? wholeList(state) : state;
+  // Anything that may look beyond the first rows of a list finds the whole list in order;
+  // another order starts the first rows and the steps afresh.
+  const looks = !FIRST_ROWS_DO.has(action.type) && action.type !== "sortBy";
+  const whole = state.firstScreen !== null && looks ? wholeList(state) : state;
   const placed = trashStep(whole, effects, action, TRASH_HELPERS);
   const filed = placed ?? fileStep(whole, effects, action, FILE_HELPERS);
   const next = filed === undefined ? step(whole, effects, action) : filed;

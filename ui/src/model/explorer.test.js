@@ -969,6 +969,23 @@ describe("a large listing", () => {
     expect(run([{ type: "focusRow", index: 0 }], state).state).toBe(state);
   });
 
+  it("shows the first rows of another order chosen meanwhile, then that whole list", () => {
+    const { value } = large("/big", COUNT);
+    const { whole } = large("/big", COUNT, { column: "size", descending: true });
+    const shown = run([{ type: "goHome" }, answer(value)], initialState());
+    // Folders stay first, in name order: the focused first row stays the first one.
+    let { state, effects } = run([{ type: "sortBy", column: "size" }], shown.state);
+    expect(state.firstScreen).not.toBeNull();
+    expect(paths(state.entries)).toEqual(paths(whole.slice(0, FIRST_SCREEN_ROWS)));
+    // The steps of the name order asked for before now make the list in the new order.
+    for (let pending = nextSteps([...shown.effects, ...effects]); pending.length > 0;) {
+      ({ state, effects } = run(pending.slice(0, 1), state));
+      pending = nextSteps(effects);
+    }
+    expect(state.firstScreen).toBeNull();
+    expect(paths(state.entries)).toEqual(paths(whole));
+  });
+
   it("is sorted whole at once when the focus is on a row beyond its first rows", () => {
     const { value, whole } = large("/big", COUNT);
     const focused = whole[whole.length - 3].full_path;
