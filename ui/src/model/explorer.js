@@ -926,10 +926,11 @@ function withEntries(previous, state, effects) {
     : { ...shown, entries: dotless.visible };
 }
 
-// A large listing just arrived, shown as its first rows only, in the order of the whole list,
-// worked out from its compact records; null when it is to be sorted whole now: a small one,
-// or one whose rows the model follows elsewhere (a selection, a name being typed, a focused
-// entry beyond the first rows).
+// A large listing just arrived, or shown in another order before its whole list was made,
+// shown as its first rows only, in the order of the whole list, worked out from its compact
+// records; null when it is to be sorted whole now: a small one, or one whose rows the model
+// follows elsewhere (a selection, a name being typed, a focused entry beyond the first rows
+// of a listing that just arrived).
 function firstRows(previous, state) {
   const { compact } = state.listing;
   if (compact === undefined || compact.names.length <= SORTED_WHOLE) return null;
@@ -944,14 +945,23 @@ function firstRows(previous, state) {
   );
   const entries = expandSome(compact, indexes);
   const { path } = state.focus;
-  if (path !== null && !entries.some((entry) => entry.full_path === path)) return null;
+  // A focused entry beyond the first rows is found once the whole list is made: a listing
+  // that just arrived is sorted whole now; a list put in another order keeps the ring off
+  // the rows drawn (on the last of the first rows) until then.
+  const beyond = path !== null && !entries.some((entry) => entry.full_path === path);
+  const reordered = previous !== null && previous.listing === state.listing;
+  if (beyond && !reordered) return null;
   const steps = wholeListSteps(state.listing, state.showDotFiles, state.order);
   // The view puts the focus on the focused row of a list shown afresh, which then names its
   // entry; named here already, that changes nothing more before the first frame is drawn.
   const moved = previous !== null && previous.focus.ticket !== state.focus.ticket;
   const named = path === null && moved && entries.length > 0;
   const index = Math.min(state.focus.index, entries.length - 1);
-  const focus = named ? { ...state.focus, path: entries[index].full_path } : state.focus;
+  const focus = named
+    ? { ...state.focus, path: entries[index].full_path }
+    : beyond
+      ? { ...state.focus, index: rows }
+      : state.focus;
   return { ...state, entries, visible: undefined, summary, focus, firstScreen: { rows, steps } };
 }
 

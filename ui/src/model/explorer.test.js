@@ -859,16 +859,17 @@ describe("sorting again", () => {
 
 describe("a large listing", () => {
   // The answer to a listing of `count` entries in the compact form the backend sends for a
-  // large folder (one in ten a folder, one in twenty-five a dot file), as the bridge hands
+  // large folder (one in `folderEvery` a folder, one in twenty-five a dot file, each entry
+  // newer than the one before), as the bridge hands
   // it over, with the whole list it shows in `order`.
-  function large(path, count, order = FIRST_ORDER) {
+  function large(path, count, order = FIRST_ORDER, folderEvery = 10) {
     const names = [];
     for (let index = 0; index < count; index++) {
       names.push(`${index % 25 === 0 ? "." : ""}item ${(index * 7919) % count}`);
     }
     const kinds = names
       .map((name, index) => {
-        const kind = index % 10 === 0 ? "d" : "f";
+        const kind = index % folderEvery === 0 ? "d" : "f";
         return name.startsWith(".") ? kind.toUpperCase() : kind;
       })
       .join("");
@@ -879,7 +880,7 @@ describe("a large listing", () => {
       runs: [0, count],
       paths: [],
       sizes: names.map((_, index) => index % 13),
-      modified: names.map(() => 0),
+      modified: names.map((_, index) => index),
       types: names.map(() => null),
       type_table: [],
     };
@@ -984,6 +985,25 @@ describe("a large listing", () => {
     }
     expect(state.firstScreen).toBeNull();
     expect(paths(state.entries)).toEqual(paths(whole));
+  });
+
+  it("keeps the ring off the first rows of another order when its row is not among them", () => {
+    // One row in three a folder, each newer than the one before: the first folder by name,
+    // focused, is the oldest, the last of the folders newest first.
+    const { value } = large("/big", COUNT, FIRST_ORDER, 3);
+    const newest = { column: "modified", descending: true };
+    const { whole } = large("/big", COUNT, newest, 3);
+    const shown = run([{ type: "goHome" }, answer(value)], initialState());
+    const focused = shown.state.focus.path;
+    let { state, effects } = run([{ type: "sortBy", column: "modified" }], shown.state);
+    expect(paths(state.entries)).toEqual(paths(whole.slice(0, FIRST_SCREEN_ROWS)));
+    expect(ringIndex(state.entries, state.focus)).toBe(FIRST_SCREEN_ROWS - 1);
+    for (let pending = nextSteps(effects); pending.length > 0; pending = nextSteps(effects)) {
+      ({ state, effects } = run(pending, state));
+    }
+    expect(paths(state.entries)).toEqual(paths(whole));
+    expect(state.entries[ringIndex(state.entries, state.focus)].full_path).toBe(focused);
+    expect(ringIndex(state.entries, state.focus)).toBeGreaterThan(FIRST_SCREEN_ROWS);
   });
 
   it("is sorted whole at once when the focus is on a row beyond its first rows", () => {
