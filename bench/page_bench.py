@@ -2,9 +2,12 @@
 
   page_bench.py DIRECTORY ROUNDS
 
-DIRECTORY holds 100,000 entries. The page times its own big updates: from the arrival of a
-listing's answer or a search event to the end of the first frame drawn after it, kept as the
-performance entries "listing-drawn" and "search-drawn". Each round starts the program afresh,
+DIRECTORY holds 100,000 entries. The page times its own big updates, kept as the performance
+entries "listing-drawn" and "search-drawn": a listing from the moment the page's bridge
+receives its answer (before the records are expanded) to the end of the first frame that
+shows its first screen of rows, with the wait before it, from the request to the answer, kept
+as "listing-waited"; a search event from its arrival to the end of the first frame drawn after
+it. Each round starts the program afresh,
 clicks its way from "/" down to DIRECTORY (then up to its parent and down again, twice), sorts
 it by size and by date with clicks on the column headers, timed from the click to the end of
 the next frame, and runs two searches in it from the search box.
@@ -35,7 +38,7 @@ from page_helpers import (  # noqa: E402
 )
 
 ORIGINAL_SERVED, ORIGINAL_STORED = 178_569, 53_801
-LISTING_TARGET_MS, SEARCH_TARGET_MS, SORT_TARGET_MS = 150, 100, 300
+LISTING_TARGET_MS, SEARCH_TARGET_MS, SORT_TARGET_MS = 50, 100, 300
 
 # Clicks a column header and resolves with the time from the click to the end of the frame
 # that shows the list sorted.
@@ -71,11 +74,13 @@ def measure_after(driver, name, after, timeout=60):
 
 
 def list_directory(driver, directory):
-    """Clicks the directory's row in its parent's listing; returns the draw time in ms."""
+    """Clicks the directory's row in its parent's listing; returns the time from the answer
+    to the first screen drawn and the time from the request to the answer, in ms."""
     started = now(driver)
     click_row(driver, directory.name)
     wait_for_bar(driver, bar_items(components(directory)), timeout=60)
-    return measure_after(driver, "listing-drawn", started)
+    drawn = measure_after(driver, "listing-drawn", started)
+    return drawn, driver.execute_script(LATEST_MEASURE, "listing-waited", started)
 
 
 def search(driver, query, timeout=120):
@@ -196,8 +201,10 @@ def main(directory, rounds):
                 f"max {max(times):.1f} ms over {len(times)}")
 
     print("page draw times in the window, from the data's arrival to the next frame drawn")
-    print(f"  first screen of a 100,000-entry listing: {summary(listings)}"
-          f" (target {LISTING_TARGET_MS} ms)")
+    print(f"  first screen of a 100,000-entry folder after its answer: "
+          f"{summary([drawn for drawn, _ in listings])} (target {LISTING_TARGET_MS} ms)")
+    print(f"    before it, from the request to the answer: "
+          f"{summary([waited for _, waited in listings])}")
     print(f"  100,000 rows sorted by size or date, from the header's click: {summary(sorts)}"
           f" (target {SORT_TARGET_MS} ms)")
     print(f"  search event with all {everything[0][1]:,} matches replacing the list: "

@@ -27,14 +27,15 @@ return [outcome, elapsed, outcome === "resolved" ? value.file_data.length : valu
 
 
 def backend_listing_ms(directory):
-    """The core benchmark's own time to list and write the JSON, in milliseconds."""
+    """The core benchmark's own time to list with every row's size, time and type and to write
+    the form the page gets, in milliseconds: what the program does for the page's open_dir."""
     output = subprocess.run(
         [str(BUILD / "bench" / "bench_listing"), directory, "5"],
         capture_output=True, text=True, check=True,
     ).stdout
     for line in output.splitlines():
-        if "open_dir + JSON:" in line:
-            return float(line.split(":")[1].split("ms")[0])
+        if "open_dir with size, time and type" in line:
+            return float(line.split("):")[1].split("ms")[0])
     raise RuntimeError("bench_listing printed no time:\n" + output)
 
 
@@ -58,7 +59,7 @@ def bridge(directory, rounds):
     round_trip = statistics.median(times)
     print(f"bridge round trip of a {count}-entry listing, median of {rounds} runs")
     print(f"  page call to callback: {round_trip:.1f} ms")
-    print(f"  backend's own open_dir + JSON: {backend:.1f} ms")
+    print(f"  backend's own open_dir with details, in the form the page gets: {backend:.1f} ms")
     print(f"  ratio: {round_trip / backend:.2f} (target at most 2)")
 
 

@@ -175,7 +175,10 @@ std::optional<OpenDirReturn> read_compact_listing(std::string_view text) {
       (!bytes->value.IsString() || base64_decode(text_of(bytes->value)) != text_of(path->value))) {
     return std::nullopt;
   }
-  return OpenDirReturn{text_of(path->value), std::move(*records)};
+  OpenDirReturn listing;
+  listing.current_path = text_of(path->value);
+  listing.file_data = std::move(*records);
+  return listing;
 }
 
 }  // namespace tarnwick::testing

@@ -93,16 +93,29 @@ export function expandRecords({
   return records;
 }
 
+/** The member of an expanded listing that keeps its records' compact form, not enumerable. */
+export const COMPACT_RECORDS = "compact_file_data";
+
 /**
  * Expands a value in a compact form: "listing" (an open_dir answer whose file_data is compact,
- * its other members kept as they are) or "records" (a compact list of records).
+ * its other members kept as they are) or "records" (a compact list of records). A listing's
+ * records are expanded when its file_data is first read, once; until then the page can work
+ * on their compact form, kept under `COMPACT_RECORDS`.
  * @param {"listing" | "records"} form
  * @param {any} value
  */
 export function expandValue(form, value) {
-  return form === "listing"
-    ? { ...value, file_data: expandRecords(value.file_data) }
-    : expandRecords(value);
+  if (form !== "listing") return expandRecords(value);
+  const compact = value.file_data;
+  let records = null;
+  const listing = { ...value };
+  Object.defineProperty(listing, "file_data", {
+    get: () => (records ??= expandRecords(compact)),
+    enumerable: true,
+    configurable: true,
+  });
+  Object.defineProperty(listing, COMPACT_RECORDS, { value: compact });
+  return listing;
 }
 
 /**
@@ -281,11 +294,17 @@ export function installRuntime(window, config) {
   const runtime = Object.freeze({
     /**
      * Calls the page's callback "_<id>" with `value`, expanded first when `form` names a
-     * compact form; warns on the console when the callback is gone (the page was reloaded
+     * compact form (a listing's receipt is marked "listing-answer" in the performance
+     * timeline first); warns on the console when the callback is gone (the page was reloaded
      * while its command was still running).
      */
     answer(id, value, form) {
       const name = "_" + id;
+      if (form === "listing") {
+        // The page times a listing's way to the screen from here (see drawTiming.js).
+        window.performance.clearMarks("listing-answer");
+        window.performance.mark("listing-answer");
+      }
       if (hasOwn(window, name)) {
         window[name](form === undefined ? value : expandValue(form, value));
       } else {

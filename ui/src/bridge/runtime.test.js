@@ -1,7 +1,13 @@
 // The page runtime against a page of its own: a fake global object whose "ipc" channel records
 // the posted texts, whose tasks and timers run when the test says, and whose clock it sets.
 import { describe, expect, it, vi } from "vitest";
-import { ENTRY_FUNCTION, expandRecords, installRuntime } from "./runtime.js";
+import {
+  COMPACT_RECORDS,
+  ENTRY_FUNCTION,
+  expandRecords,
+  expandValue,
+  installRuntime,
+} from "./runtime.js";
 
 const CONFIG = {
   runtime: "3c2b1a09-8f7e-4d6c-9b5a-4e3d2c1b0a9f",
@@ -25,7 +31,14 @@ function makePage({ loading = true, ...config } = {}) {
     crypto: {
       getRandomValues: (array) => array.map(() => (random += 1)),
     },
-    performance: { now: () => page.clock },
+    performance: {
+      now: () => page.clock,
+      marks: [],
+      mark: (name) => page.performance.marks.push([name, page.clock]),
+      clearMarks: (name) => {
+        page.performance.marks = page.performance.marks.filter(([each]) => each !== name);
+      },
+    },
     setTimeout: (task, wait) => timers.push([page.clock + wait, task]),
     queueMicrotask: (task) => microtasks.push(task),
     MessageChannel: class {
@@ -200,12 +213,40 @@ describe("answer", () => {
     ]);
   });
 
+  it("marks the receipt of a listing, the start of its way to the screen, once", () => {
+    const { page, runtime } = makePage();
+    page._7 = () => {};
+    runtime.answer(7, [1]);
+    expect(page.performance.marks).toEqual([]);
+    page.clock = 5;
+    runtime.answer(7, { current_path: "/t", file_data: compact(["a"], "/t/") }, "listing");
+    page.clock = 9;
+    runtime.answer(7, { current_path: "/t", file_data: compact(["b"], "/t/") }, "listing");
+    expect(page.performance.marks).toEqual([["listing-answer", 9]]);
+  });
+
   it("only warns when the callback is gone", () => {
     const { page, runtime } = makePage();
     runtime.answer(99, [1]);
     expect(page.console.warn).toHaveBeenCalledWith(
       "no callback with id 99 exists; the page was probably reloaded while its command was still running",
     );
+  });
+});
+
+describe("expandValue", () => {
+  it("expands a listing's records once, when first read, and keeps their compact form", () => {
+    const records = compact(["a", ".b"], "/t/");
+    const listing = expandValue("listing", { current_path: "/t", file_data: records });
+    expect(Object.keys(listing)).toEqual(["current_path", "file_data"]);
+    expect(listing[COMPACT_RECORDS]).toBe(records);
+    const expanded = listing.file_data;
+    expect(expanded).toEqual(expandRecords(records));
+    expect(listing.file_data).toBe(expanded);
+    expect(JSON.parse(JSON.stringify(listing))).toEqual({
+      current_path: "/t",
+      file_data: expandRecords(records),
+    });
   });
 });
 

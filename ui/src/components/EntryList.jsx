@@ -54,9 +54,14 @@ function visibleBand() {
  * and announced selected (the focused row is announced while none is); an open
  * `naming` draws its field in place of the row renamed, or as the first row
  * for a new folder. `drag` and `dragging` go to the rows (see `EntryButton`).
+ * A list of `rowCount` rows may come with its first `entries` only, for a
+ * moment: the rest take their room, and a view that reaches them calls
+ * `needOrder` before it is drawn, which brings them.
  */
 export function EntryList({
   entries,
+  rowCount = entries.length,
+  needOrder,
   label,
   focusIndex,
   focusTicket,
@@ -91,6 +96,7 @@ export function EntryList({
   const handledTicket = useRef(-1);
   const focusTries = useRef(0);
   const placed = useRef(placement);
+  const firstFrame = useRef(true); // the list shown from its top has not been drawn yet
 
   const shownEntries = useRef(entries);
   const kept = useRef(null);
@@ -103,6 +109,7 @@ export function EntryList({
     let made = kept.current;
     if (shownNavigation.current !== navigation) {
       shownNavigation.current = navigation;
+      firstFrame.current = true;
       measured.current.clear();
       window.scrollTo(0, 0);
       made = null;
@@ -112,8 +119,8 @@ export function EntryList({
       made.estimate === estimate.current &&
       extendsList(shownEntries.current, entries);
     const from = grows ? made.count : 0;
-    if (grows) made.grow(entries.length);
-    else made = new RowHeights(entries.length, estimate.current);
+    if (grows) made.grow(rowCount);
+    else made = new RowHeights(rowCount, estimate.current);
     if (measured.current.size > 0) {
       for (let index = from; index < entries.length; index++) {
         const pitch = measured.current.get(entryKey(entries[index]));
@@ -123,7 +130,7 @@ export function EntryList({
     shownEntries.current = entries;
     kept.current = made;
     return made;
-  }, [entries, entries.length, navigation]);
+  }, [entries, entries.length, rowCount, navigation]);
 
   useEffect(() => {
     // A scroll event comes before the frame that shows the scroll; the rows
@@ -137,15 +144,27 @@ export function EntryList({
     };
   }, []);
 
-  // A screen of rows beyond each edge, so that fast scrolling finds them drawn.
-  const margin = viewport.height;
-  const { start, end, shift, before, after } = listLayout(
+  // A screen of rows beyond each edge, so that fast scrolling finds them drawn; the first
+  // frame of a list draws those in view only, and the margin follows once it is out.
+  const margin = firstFrame.current ? 0 : viewport.height;
+  useEffect(() => {
+    if (!firstFrame.current) return;
+    firstFrame.current = false;
+    redraw();
+  });
+  const layout = listLayout(
     heights,
     viewport.top - listTop.current,
     viewport.height,
     margin,
     gap.current,
   );
+  const { start, shift, before } = layout;
+  // Rows not in order yet are left out, in the room after the rows drawn, until they come.
+  const end = Math.min(layout.end, entries.length);
+  const after =
+    layout.after + heights.offsetOf(layout.end) - heights.offsetOf(Math.max(start, end));
+  const wanting = layout.end > entries.length;
 
   // The folders among the rows drawn, once they have stayed drawn for a moment.
   useEffect(() => {
@@ -162,6 +181,8 @@ export function EntryList({
     return () => window.clearTimeout(timer);
   }, [entries, start, end, showRows]);
   useLayoutEffect(() => {
+    // Rows the view reaches that are not in order yet are put in order before the frame.
+    if (wanting && needOrder) needOrder();
     const first = wrapper.current.firstElementChild;
     gap.current = parseFloat(getComputedStyle(wrapper.current).rowGap) || 0;
     listTop.current =
@@ -258,7 +279,7 @@ export function EntryList({
         data={entry}
         folder={searchStart === null ? "" : resultFolder(searchStart, entry)}
         index={index}
-        count={entries.length}
+        count={rowCount}
         items={
           entry.file_type === "dir" && counts
             ? itemCount(counts, entry.full_path, showDotFiles)
@@ -294,7 +315,7 @@ export function EntryList({
           aria-label="parent folder"
           aria-selected="false"
           aria-posinset={1}
-          aria-setsize={entries.length + 1}
+          aria-setsize={rowCount + 1}
           data-parent=""
           onClick={parent}
         >

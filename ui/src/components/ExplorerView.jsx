@@ -69,6 +69,8 @@ export function ExplorerView() {
       </div>
       <EntryList
         entries={explorer.entries}
+        rowCount={explorer.rowCount}
+        needOrder={explorer.needOrder}
         label={
           explorer.showingMatches
             ? "Search results"

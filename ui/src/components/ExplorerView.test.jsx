@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import folderGlyph from "@iconify-icons/ic/outline-folder";
 import fileGlyph from "@iconify-icons/ic/outline-insert-drive-file";
 import unknownGlyph from "@iconify-icons/ic/baseline-question-mark";
+import { expandValue } from "../bridge/runtime.js";
 import { modifiedText } from "../lib/dateText.js";
 import { installFakeBridge } from "../testing/fakeBridge.js";
 import { ExplorerView } from "./ExplorerView.jsx";
@@ -349,6 +350,48 @@ describe("long lists", () => {
     expect(entryButton("file-99999")).toBeDefined();
     expect(entryButton("file-0")).toBeUndefined();
     expect(fileWrapper().children[1].tagName).toBe("DIV");
+  });
+});
+
+describe("a large listing's first rows", () => {
+  it("gives way to the true last rows when the list is scrolled to its end at once", async () => {
+    window.localStorage.setItem("tarnwick.order", "name");
+    act(() => render(null, container));
+    await act(() => render(<ExplorerView />, container));
+    // The view's effects (its scroll listener among them) run once a frame is out, or soon after.
+    await act(() => new Promise((resolve) => setTimeout(resolve, 150)));
+    const count = 5000;
+    const names = Array.from({ length: count }, (_, index) => `file ${(index * 7) % count}`);
+    const compact = {
+      names,
+      kinds: "f".repeat(count),
+      parents: ["/Users/ann/"],
+      runs: [0, count],
+      paths: [],
+      sizes: names.map(() => 1),
+      modified: names.map(() => 0),
+      types: names.map(() => null),
+      type_table: [],
+    };
+    const value = expandValue("listing", { current_path: "/Users/ann", file_data: compact });
+    // No frame is drawn meanwhile: the whole list is not made before the scroll needs it.
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation(() => 0);
+    // Elements lie where the page, scrolled, puts them: the list's top stays put.
+    vi.spyOn(Element.prototype, "getBoundingClientRect").mockImplementation(() => {
+      const top = -window.scrollY;
+      return { top, bottom: top + 28, left: 0, right: 0, width: 0, height: 28, x: 0, y: top };
+    });
+    await answer(bridge.sent("open_root").at(-1), value);
+    expect(listed().slice(1, 4)).toEqual(["file 0", "file 1", "file 2"]);
+
+    await act(() => {
+      window.scrollTo(0, 10_000_000);
+      window.dispatchEvent(new Event("scroll"));
+    });
+    const rows = [...fileWrapper().querySelectorAll(":scope > button[data-index]")];
+    expect(rows.at(-1).getAttribute("data-index")).toBe(String(count - 1));
+    expect(rowName(rows.at(-1))).toBe(`file ${count - 1}`);
+    expect(rowName(rows.at(-2))).toBe(`file ${count - 2}`);
   });
 });
 

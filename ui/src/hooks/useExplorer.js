@@ -18,7 +18,11 @@ import { showingTrash } from "../model/trashPlace.js";
 /**
  * What `useExplorer` hands the view: the state to draw and the intents to act on.
  * @typedef {object} Explorer
- * @property {FileData[]} entries the rows of the list, in the order shown
+ * @property {FileData[]} entries the rows of the list, in the order shown: the first ones
+ *   only, for a moment, when a large listing arrives
+ * @property {number} rowCount how many rows the list has
+ * @property {() => void} needOrder puts the whole list in order now, for a view that needs
+ *   more than its first rows
  * @property {string[]} currentPath the listed directory's path split at every "/"
  * @property {boolean} showingMatches whether the list shows search matches
  * @property {string | null} searchStart the folder the shown matches were searched
@@ -152,6 +156,7 @@ export function useExplorer() {
       go: (command) => dispatch({ type: "keyPressed", command, at: 0, page: 1 }),
       sortBy: (column) => dispatch({ type: "sortBy", column }),
       showRows: (paths) => dispatch({ type: "rowsShown", paths }),
+      needOrder: () => dispatch({ type: "orderNeeded" }),
       openPathItem: (index) => dispatch({ type: "openPathItem", index }),
       openEntry: (entry) => dispatch({ type: "openEntry", entry }),
       focusRow: (index) => dispatch({ type: "focusRow", index }),
@@ -298,6 +303,7 @@ export function useExplorer() {
 
   return {
     entries: state.entries,
+    rowCount: state.firstScreen?.rows ?? state.entries.length,
     currentPath,
     showingMatches: state.search !== null,
     searchStart: state.search === null ? null : state.search.folder,

@@ -62,6 +62,87 @@ export function naturalKey(name) {
   return key;
 }
 
+const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
+
+// Where the digit run of `text` starting at `at` ends.
+function digitsEnd(text, at) {
+  let end = at;
+  while (end < text.length && isDigit(text.charCodeAt(end))) end++;
+  return end;
+}
+
+// Compares the keys of two names made of ASCII characters as far as they are
+// read, without making the keys: -1 or 1, 0 when the keys are equal, or NaN
+// when a character beyond ASCII comes before the keys differ (its folding may
+// join or drop characters, so only the whole keys can tell).
+function compareAsciiKeys(a, b) {
+  // The same ASCII characters fold alike: the keys first differ at or after the start of
+  // the digit run, if any, that reaches the first character that differs.
+  const shorter = Math.min(a.length, b.length);
+  let i = 0;
+  while (i < shorter) {
+    const code = a.charCodeAt(i);
+    if (code !== b.charCodeAt(i) || code > 127) break;
+    i++;
+  }
+  while (i > 0 && isDigit(a.charCodeAt(i - 1))) i--;
+  let j = i;
+  for (;;) {
+    if (i === a.length || j === b.length) {
+      return i === a.length ? (j === b.length ? 0 : -1) : 1;
+    }
+    const ca = a.charCodeAt(i);
+    const cb = b.charCodeAt(j);
+    if (ca > 127 || cb > 127) return NaN;
+    const da = isDigit(ca);
+    const db = isDigit(cb);
+    if (da && db) {
+      const endA = digitsEnd(a, i);
+      const endB = digitsEnd(b, j);
+      // A run followed by a character beyond ASCII may go on after folding.
+      if (
+        (endA < a.length && a.charCodeAt(endA) > 127) ||
+        (endB < b.length && b.charCodeAt(endB) > 127)
+      ) {
+        return NaN;
+      }
+      while (i < endA - 1 && a.charCodeAt(i) === 48) i++;
+      while (j < endB - 1 && b.charCodeAt(j) === 48) j++;
+      const lengthA = endA - i;
+      const lengthB = endB - j;
+      // A length of four digits or more is written longer in the key: whole keys compare it.
+      if (lengthA > 999 || lengthB > 999) return NaN;
+      if (lengthA !== lengthB) return lengthA < lengthB ? -1 : 1;
+      for (; i < endA; i++, j++) {
+        const digitA = a.charCodeAt(i);
+        const digitB = b.charCodeAt(j);
+        if (digitA !== digitB) return digitA < digitB ? -1 : 1;
+      }
+      continue;
+    }
+    // A digit run's key starts with a digit, which any other character is above or below.
+    const la = da ? 48 : ca >= 65 && ca <= 90 ? ca + 32 : ca;
+    const lb = db ? 48 : cb >= 65 && cb <= 90 ? cb + 32 : cb;
+    if (la !== lb) return la < lb ? -1 : 1;
+    i++;
+    j++;
+  }
+}
+
+/**
+ * Compares two names as the list's name order does: by `naturalKey`, then, for
+ * names whose keys are equal, by code points. Names made of ASCII characters
+ * are compared in place, without making their keys.
+ * @param {string} a
+ * @param {string} b
+ * @returns {number} negative, 0 or positive
+ */
+export function compareNames(a, b) {
+  const keys = compareAsciiKeys(a, b);
+  if (keys === keys) return keys || byText(a, b);
+  return byText(naturalKey(a), naturalKey(b)) || byText(a, b);
+}
+
 /**
  * The order a list is shown in: the directory's own order, or sorted by one
  * column, folders first either way round.
@@ -136,7 +217,6 @@ function* rankByName(files, sliced) {
     keys[index] = naturalKey(files[index].name);
     if (sliced && index % KEYS_PER_SLICE === KEYS_PER_SLICE - 1) yield;
   }
-  const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
   const order = new Uint32Array(count);
   for (let index = 0; index < count; index++) order[index] = index;
   yield* sortPositions(

@@ -4,6 +4,7 @@ import {
   DIRECTORY_ORDER,
   FIRST_ORDER,
   clickedOrder,
+  compareNames,
   foldName,
   naturalKey,
   orderEntries,
@@ -240,5 +241,52 @@ describe("orderInSlices", () => {
     for (; !step.done; step = steps.next()) yields++;
     expect(step.value).toEqual(orderEntries([...many], order));
     expect(yields > 0).toBe(order.column !== "directory");
+  });
+});
+
+describe("compareNames", () => {
+  const byKeys = (a, b) => {
+    const [ka, kb] = [naturalKey(a), naturalKey(b)];
+    return ka < kb ? -1 : ka > kb ? 1 : a < b ? -1 : a > b ? 1 : 0;
+  };
+
+  it.each([
+    ["file2", "file10"],
+    ["file10", "file2"],
+    ["File2", "file2"],
+    ["b-010", "b-9"],
+    ["007", "7"],
+    ["a1.", "a1"],
+    ["a1", "a1b"],
+    ["a 1", "a1"],
+    ["x9y", "x09y"],
+    ["report", "report-final"],
+    ["Éclair", "eclair"],
+    ["a1\u0301", "a1"],
+    ["v1²", "v12"],
+    ["ﬁle", "file"],
+    ["İx", "ix"],
+    ["a".padEnd(40, "0") + "1", "a2"],
+  ])("orders %j and %j as their keys do", (a, b) => {
+    expect(Math.sign(compareNames(a, b))).toBe(byKeys(a, b));
+    expect(Math.sign(compareNames(b, a))).toBe(byKeys(b, a));
+  });
+
+  it("agrees with the keys on many names sharing prefixes, digits and letters beyond ASCII", () => {
+    let seed = 11;
+    const next = (below) => {
+      seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+      return (seed >>> 8) % below;
+    };
+    const parts = ["doc", "Doc", "-", "0", "1", "9", "00", "10", " ", ".", "é", "\u0301", "²", "Z"];
+    const names = [];
+    for (let count = 0; count < 600; count++) {
+      let name = "";
+      for (let part = 1 + next(6); part > 0; part--) name += parts[next(parts.length)];
+      names.push(name);
+    }
+    for (const a of names.slice(0, 200)) {
+      for (const b of names) expect(Math.sign(compareNames(a, b))).toBe(byKeys(a, b));
+    }
   });
 });

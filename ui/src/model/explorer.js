@@ -12,7 +12,9 @@
 // Escape, and a search the list no longer follows is stopped. A search is also
 // a place in the history: the results last left complete are held there, so
 // going back to them shows them again, focused row in place, without searching.
+import { COMPACT_RECORDS } from "../bridge/runtime.js";
 import { hideDotFiles, visibleEntries } from "../lib/dotFiles.js";
+import { expandSome, firstScreen } from "../lib/firstScreen.js";
 import {
   EMPTY_HISTORY,
   current,
@@ -43,6 +45,7 @@ import {
   clickedOrder,
   foldName,
   orderEntries,
+  orderInSlices,
   orderText,
 } from "../lib/sortEntries.js";
 import {
@@ -65,6 +68,30 @@ export const TYPE_AHEAD_MS = 1000;
 export const ORDER_KEY = "tarnwick.order";
 /** At most this many folders are counted by one "count_entries" call. */
 export const COUNT_BATCH = 100;
+/**
+ * A listing of more rows than this is first shown as its first rows in order, this many,
+ * enough for a tall window and the margin the list draws below it; the whole list follows
+ * once that screen is drawn.
+ */
+export const FIRST_SCREEN_ROWS = 256;
+/** A listing of at most this many entries is sorted whole before it is shown. */
+export const SORTED_WHOLE = 2000;
+// The slices of the whole list's sort taken in one task: a few milliseconds of work each.
+const WHOLE_LIST_STEPS = 4;
+// The actions that need no more of the list than its first rows: any other sorts the whole
+// list first, when only the first rows are in order.
+const FIRST_ROWS_DO = new Set([
+  "orderFinished",
+  "answer",
+  "focusRow",
+  "spaceKnown",
+  "counted",
+  "rowsShown",
+  "failureExpired",
+  "rowMeasured",
+  // A change on disk only asks for the listing again.
+  "folderChanged",
+]);
 
 const NOTHING = Object.freeze([]);
 
@@ -109,8 +136,9 @@ const NOTHING = Object.freeze([]);
 /**
  * The explorer's state.
  * @typedef {object} ExplorerState
- * @property {{ files: FileData[], path: string, bytes?: string }} listing the folder listed
- *   last, with its real path in base64 when that is not UTF-8
+ * @property {{ files: FileData[], path: string, bytes?: string, compact?: object }} listing the
+ *   folder listed last, with its real path in base64 when that is not UTF-8 and, for a large
+ *   listing, its records' compact form (`files` is then expanded when first read)
  * @property {SearchState | null} search the search whose matches are shown, null while a folder is
  * @property {boolean} showDotFiles
  * @property {import("../lib/sortEntries.js").Order} order the order lists are shown in
@@ -138,7 +166,12 @@ const NOTHING = Object.freeze([]);
  * @property {number} latest the token of the latest listing asked for
  * @property {ListingRequest | null} request the latest listing asked for, until answered
  * @property {{ text: string, at: number }} typed the type-ahead text and when it was typed
- * @property {FileData[]} entries the rows of the list, in the order shown
+ * @property {FileData[]} entries the rows of the list, in the order shown: only the first ones
+ *   while `firstScreen` is not null
+ * @property {{ rows: number, steps: Generator } | null} firstScreen while a large listing
+ *   shows its first rows only: how many rows the whole list has, and the work that makes it,
+ *   in steps; the edge asks for each step (the action "orderFinished") once those rows are
+ *   drawn, then as a task of its own, so that the page draws and takes input between them
  * @property {FileData[]} [visible] the listing's rows shown, in the directory's order
  * @property {import("../lib/dotFiles.js").DotFilesHidden<FileData> | null} dotless the
  *   matches without dot files, carried from one update of a search to the next
@@ -161,6 +194,8 @@ const NOTHING = Object.freeze([]);
  *   { kind: "store", key, value }          remember `value` across runs
  *   { kind: "copy", text }                 put `text` on the clipboard
  *   { kind: "timeDraw", name }             mark the arrival of a big update
+ *   { kind: "afterFrame", action }         dispatch `action` once the next frame is drawn
+ *   { kind: "task", action }               dispatch `action` as a task of its own
  *   { kind: "sortMatches", searchId, list, order } sort the long `list` of a search's matches
  *                                          a slice at a time, in place of any sort under
  *                                          way; comes back as "matchesSorted"
@@ -213,6 +248,7 @@ export function initialState(order = FIRST_ORDER, searchPrefix = "search") {
     request: null,
     typed: { text: "", at: -Infinity },
     entries: NOTHING,
+    firstScreen: null,
     dotless: null,
     ...initialFileState(),
   };
@@ -467,7 +503,8 @@ function showSearchPlace(state, effects, index) {
   return {
     ...moved,
     listing: { files: NOTHING, path: place.folder },
-    search: results,
+    // A sort left unfinished starts again.
+    search: { ...results, sorting: null },
     navigation: moved.navigation + 1,
     placement: { index: focusIndex, top: focusTop },
     focus: { index: focusIndex, path: focusPath, ticket: moved.focus.ticket + 1 },
@@ -572,15 +609,20 @@ function keyPressed(state, effects, command, at, page) {
 function showListing(state, effects, answer) {
   effects.push({ kind: "timeDraw", name: "listing" });
   const again = answer.current_path === state.listing.path && state.search === null;
+  const listing = { path: answer.current_path, bytes: answer.current_path_bytes };
+  const compact = answer[COMPACT_RECORDS];
+  if (compact === undefined) {
+    listing.files = answer.file_data;
+  } else {
+    // Expanded when first read, which the first screen of a large listing does not.
+    Object.defineProperty(listing, "files", { get: () => answer.file_data, enumerable: true });
+    listing.compact = compact;
+  }
   return {
     ...state,
     counts: again ? state.counts : new Map(),
     countsAsked: new Set(),
-    listing: {
-      files: answer.file_data,
-      path: answer.current_path,
-      bytes: answer.current_path_bytes,
-    },
+    listing,
     search: null,
   };
 }
@@ -832,6 +874,7 @@ function sortedMatches(state, effects, list) {
 
 // The rows the list shows, worked out again only when what they come from changed.
 // Search matches are sorted once the search has ended; while it runs they keep walk order.
+// A large listing that just arrived shows its first rows only.
 function withEntries(previous, state, effects) {
   const matches = state.search === null ? null : state.search.matches;
   const count = state.search === null ? 0 : state.search.count;
@@ -853,6 +896,13 @@ function withEntries(previous, state, effects) {
     effects.push({ kind: "stopSorting" });
   }
   if (matches === null) {
+    // A listing that just arrived, or whose first rows are shown in another order.
+    const fresh =
+      previous === null || state.listing !== previous.listing || state.firstScreen !== null;
+    if (fresh) {
+      const first = firstRows(previous, state);
+      if (first !== null) return first;
+    }
     // The same rows when only the order changed: the name order worked out for them is kept.
     const same =
       previous !== null &&
@@ -863,7 +913,8 @@ function withEntries(previous, state, effects) {
       ? previous.visible
       : visibleEntries(state.listing.files, state.showDotFiles);
     const entries = orderEntries(visible, state.order);
-    return { ...state, entries, visible, summary: summaryOf(state.listing.files, visible) };
+    const summary = summaryOf(state.listing.files, visible);
+    return { ...state, entries, visible, summary, firstScreen: null };
   }
   if (state.showDotFiles) {
     return ended ? sortedMatches(state, effects, matches) : { ...state, entries: matches };
@@ -873,6 +924,77 @@ function withEntries(previous, state, effects) {
   return ended
     ? sortedMatches(shown, effects, dotless.visible)
     : { ...shown, entries: dotless.visible };
+}
+
+// A large listing just arrived, or shown in another order before its whole list was made,
+// shown as its first rows only, in the order of the whole list, worked out from its compact
+// records; null when it is to be sorted whole now: a small one, or one whose rows the model
+// follows elsewhere (a selection, a name being typed, a focused entry beyond the first rows
+// of a listing that just arrived).
+function firstRows(previous, state) {
+  const { compact } = state.listing;
+  if (compact === undefined || compact.names.length <= SORTED_WHOLE) return null;
+  if (state.selection.paths.size > 0 || state.naming !== null || state.pendingFocus !== null) {
+    return null;
+  }
+  const { indexes, rows, summary } = firstScreen(
+    compact,
+    state.order,
+    FIRST_SCREEN_ROWS,
+    state.showDotFiles,
+  );
+  const entries = expandSome(compact, indexes);
+  const { path } = state.focus;
+  // A focused entry beyond the first rows is found once the whole list is made: a listing
+  // that just arrived is sorted whole now; a list put in another order keeps the ring off
+  // the rows drawn (on the last of the first rows) until then.
+  const beyond = path !== null && !entries.some((entry) => entry.full_path === path);
+  const reordered = previous !== null && previous.listing === state.listing;
+  if (beyond && !reordered) return null;
+  const steps = wholeListSteps(state.listing, state.showDotFiles, state.order);
+  // The view puts the focus on the focused row of a list shown afresh, which then names its
+  // entry; named here already, that changes nothing more before the first frame is drawn.
+  const moved = previous !== null && previous.focus.ticket !== state.focus.ticket;
+  const named = path === null && moved && entries.length > 0;
+  const index = Math.min(state.focus.index, entries.length - 1);
+  const focus = named
+    ? { ...state.focus, path: entries[index].full_path }
+    : beyond
+      ? { ...state.focus, index: rows }
+      : state.focus;
+  return { ...state, entries, visible: undefined, summary, focus, firstScreen: { rows, steps } };
+}
+
+// Works out the whole list of a listing, in steps: its records expanded and its dot files
+// left out, then put in order.
+function* wholeListSteps(listing, showDotFiles, order) {
+  const visible = visibleEntries(listing.files, showDotFiles);
+  const summary = summaryOf(listing.files, visible);
+  yield;
+  const entries = yield* orderInSlices(visible, order);
+  return { entries, visible, summary };
+}
+
+// The whole list in place of its first rows, its remaining steps taken at once.
+function wholeList(state) {
+  if (state.firstScreen === null) return state;
+  const { steps } = state.firstScreen;
+  let step = steps.next();
+  while (!step.done) step = steps.next();
+  return { ...state, ...step.value, firstScreen: null };
+}
+
+// A few steps of the work that makes the whole list of `listing`, when that listing's first
+// rows are still shown; the next ones are asked for as a task of their own.
+function wholeListStep(state, effects, listing) {
+  const { firstScreen } = state;
+  if (firstScreen === null || listing !== state.listing) return state;
+  for (let taken = 0; taken < WHOLE_LIST_STEPS; taken++) {
+    const step = firstScreen.steps.next();
+    if (step.done) return { ...state, ...step.value, firstScreen: null };
+  }
+  effects.push({ kind: "task", action: { type: "orderFinished", listing } });
+  return state;
 }
 
 // What a listing holds: its folders and other entries shown, and how many are hidden.
@@ -914,6 +1036,10 @@ function summaryOf(files, visible) {
  *   { type: "propertiesAsked", path }            show the Properties of `path`
  *   { type: "showFailure", text }                a failure of another part (the sidebar, the
  *                                                desktop's applications)
+ *   { type: "orderFinished", listing }           the first rows of `listing` are drawn: the
+ *                                                next step of its whole list, which takes
+ *                                                their place once made
+ *   { type: "orderNeeded" }                      the view needs more than the first rows
  *   and the file operations' actions, described at `fileStep` in `fileOperations.js`
  * @typedef {{ type: string } & Record<string, any>} Action
  */
@@ -992,6 +1118,8 @@ function step(state, effects, action) {
       return askProperties(state, action.path);
     case "showFailure":
       return showFailure(state, effects, action.text);
+    case "orderFinished":
+      return wholeListStep(state, effects, action.listing);
     default:
       return state;
   }
@@ -1005,13 +1133,22 @@ function step(state, effects, action) {
  */
 export function update(state, action) {
   const effects = [];
-  const placed = trashStep(state, effects, action, TRASH_HELPERS);
-  const filed = placed ?? fileStep(state, effects, action, FILE_HELPERS);
-  const next = filed === undefined ? step(state, effects, action) : filed;
-  return {
-    state: next === state ? state : settleFiles(state, withEntries(state, next, effects)),
-    effects,
-  };
+  // Anything that may look beyond the first rows of a list finds the whole list in order;
+  // another order starts the first rows and the steps afresh.
+  const looks = !FIRST_ROWS_DO.has(action.type) && action.type !== "sortBy";
+  const whole = state.firstScreen !== null && looks ? wholeList(state) : state;
+  const placed = trashStep(whole, effects, action, TRASH_HELPERS);
+  const filed = placed ?? fileStep(whole, effects, action, FILE_HELPERS);
+  const next = filed === undefined ? step(whole, effects, action) : filed;
+  if (next === state) return { state, effects };
+  const settled = settleFiles(state, withEntries(whole, next, effects));
+  if (settled.firstScreen !== null && settled.firstScreen !== state.firstScreen) {
+    effects.push({
+      kind: "afterFrame",
+      action: { type: "orderFinished", listing: settled.listing },
+    });
+  }
+  return { state: settled, effects };
 }
 
 // The explorer's own steps that the file operations use.

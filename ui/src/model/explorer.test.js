@@ -1,9 +1,14 @@
 // Tests of the explorer's model without drawing anything: sequences of actions
 // and the state and effects they lead to.
 import { describe, expect, it } from "vitest";
+import { expandRecords, expandValue } from "../bridge/runtime.js";
+import { visibleEntries } from "../lib/dotFiles.js";
 import { current, isSearch } from "../lib/history.js";
-import { DIRECTORY_ORDER, FIRST_ORDER } from "../lib/sortEntries.js";
+import { folderSummaryText } from "../lib/statusText.js";
+import { DIRECTORY_ORDER, FIRST_ORDER, orderEntries } from "../lib/sortEntries.js";
 import {
+  FIRST_SCREEN_ROWS,
+  SORTED_WHOLE,
   SORT_IN_SLICES_FROM,
   initialState,
   itemCount,
@@ -247,9 +252,12 @@ describe("search", () => {
     const clicked = run([{ type: "sortBy", column: "name" }], first.state);
     expect(sorts(clicked.effects)).toMatchObject([{ order: { column: "name", descending: true } }]);
     expect(run([done], clicked.state).state).toBe(clicked.state);
-    // Leaving the search drops the sort under way.
+    // Leaving the search drops the sort under way; coming back starts it again.
     const left = run([{ type: "openDir", path: "/home/ann/docs" }, answer(DOCS)], first.state);
     expect(left.effects.map((effect) => effect.kind)).toContain("stopSorting");
+    const back = run([key("back")], left.state);
+    expect(sorts(back.effects)).toMatchObject([{ list: many, order: FIRST_ORDER }]);
+    expect(back.state.entries).toBe(many);
   });
 
   it("is sent only once the page listens for its events, and not when left before", () => {
@@ -846,5 +854,166 @@ describe("sorting again", () => {
     const shown = run([{ type: "toggleDotFiles" }], again).state;
     expect(shown.visible).not.toBe(state.visible);
     expect(names(shown)).toContain(".profile");
+  });
+});
+
+describe("a large listing", () => {
+  // The answer to a listing of `count` entries in the compact form the backend sends for a
+  // large folder (one in `folderEvery` a folder, one in twenty-five a dot file, each entry
+  // newer than the one before), as the bridge hands
+  // it over, with the whole list it shows in `order`.
+  function large(path, count, order = FIRST_ORDER, folderEvery = 10) {
+    const names = [];
+    for (let index = 0; index < count; index++) {
+      names.push(`${index % 25 === 0 ? "." : ""}item ${(index * 7919) % count}`);
+    }
+    const kinds = names
+      .map((name, index) => {
+        const kind = index % folderEvery === 0 ? "d" : "f";
+        return name.startsWith(".") ? kind.toUpperCase() : kind;
+      })
+      .join("");
+    const compact = {
+      names,
+      kinds,
+      parents: [`${path}/`],
+      runs: [0, count],
+      paths: [],
+      sizes: names.map((_, index) => index % 13),
+      modified: names.map((_, index) => index),
+      types: names.map(() => null),
+      type_table: [],
+    };
+    const value = expandValue("listing", { current_path: path, file_data: compact });
+    const whole = orderEntries(visibleEntries(expandRecords(compact), false), order);
+    return { value, whole };
+  }
+  const COUNT = SORTED_WHOLE + 700;
+  const paths = (rows) => rows.map((row) => row.full_path);
+  // The actions the model asked to be dispatched for the whole list's next step.
+  const nextSteps = (effects) =>
+    effects
+      .filter((effect) => effect.kind === "afterFrame" || effect.kind === "task")
+      .map((effect) => effect.action)
+      .filter((action) => action.type === "orderFinished");
+
+  it("shows its first rows in their final order, then the whole list, made in steps", () => {
+    const { value, whole } = large("/big", COUNT);
+    let { state, effects } = run([{ type: "goHome" }, answer(value)], initialState());
+    expect(paths(state.entries)).toEqual(paths(whole.slice(0, FIRST_SCREEN_ROWS)));
+    expect(state.firstScreen.rows).toBe(whole.length);
+    const folders = whole.filter((row) => row.file_type === "dir").length;
+    const summary = folderSummaryText({
+      folders,
+      files: whole.length - folders,
+      hidden: COUNT - whole.length,
+      free: null,
+    });
+    expect(statusLine(state).text).toBe(summary);
+    expect(effects.filter((effect) => effect.kind === "afterFrame")).toHaveLength(1);
+
+    let steps = 0;
+    for (let pending = nextSteps(effects); pending.length > 0; steps++) {
+      expect(pending).toHaveLength(1);
+      expect(paths(state.entries.slice(0, FIRST_SCREEN_ROWS))).toEqual(
+        paths(whole.slice(0, FIRST_SCREEN_ROWS)),
+      );
+      ({ state, effects } = run(pending, state));
+      pending = nextSteps(effects);
+    }
+    expect(steps).toBeGreaterThan(1);
+    expect(state.firstScreen).toBeNull();
+    expect(paths(state.entries)).toEqual(paths(whole));
+    expect(statusLine(state).text).toBe(summary);
+  });
+
+  it("is not overwritten by the whole list of a listing shown before it", () => {
+    const first = large("/big", COUNT);
+    const second = large("/other", COUNT + 1);
+    const shown = run([{ type: "goHome" }, answer(first.value)], initialState());
+    const [stale] = nextSteps(shown.effects);
+    const next = run([{ type: "openDir", path: "/other" }, answer(second.value)], shown.state);
+    const [fresh] = nextSteps(next.effects);
+
+    const after = run([stale, stale], next.state);
+    expect(after.state).toBe(next.state);
+    expect(nextSteps(after.effects)).toEqual([]);
+
+    let { state, effects } = run([fresh], next.state);
+    for (let pending = nextSteps(effects); pending.length > 0; pending = nextSteps(effects)) {
+      ({ state, effects } = run([...pending, stale], state));
+    }
+    expect(state.listing.path).toBe("/other");
+    expect(paths(state.entries)).toEqual(paths(second.whole));
+  });
+
+  it("is put in order whole at once for anything that looks beyond its first rows", () => {
+    const descending = { column: "name", descending: true };
+    const { value, whole } = large("/big", COUNT, descending);
+    const shown = run([{ type: "goHome" }, answer(value)], initialState(descending));
+    expect(shown.state.entries).toHaveLength(FIRST_SCREEN_ROWS);
+
+    const { state, effects } = run([key("last")], shown.state);
+    expect(state.firstScreen).toBeNull();
+    expect(paths(state.entries)).toEqual(paths(whole));
+    expect(ringIndex(state.entries, state.focus)).toBe(whole.length - 1);
+    expect(nextSteps(effects)).toEqual([]);
+    // The step asked for before finds nothing left to do.
+    const [step] = nextSteps(shown.effects);
+    expect(run([step], state).state).toBe(state);
+  });
+
+  it("names the first row focused, so the view's focusing it changes nothing more", () => {
+    const { value, whole } = large("/big", COUNT);
+    const { state } = run([{ type: "goHome" }, answer(value)], initialState());
+    expect(state.focus.path).toBe(whole[0].full_path);
+    expect(run([{ type: "focusRow", index: 0 }], state).state).toBe(state);
+  });
+
+  it("shows the first rows of another order chosen meanwhile, then that whole list", () => {
+    const { value } = large("/big", COUNT);
+    const { whole } = large("/big", COUNT, { column: "size", descending: true });
+    const shown = run([{ type: "goHome" }, answer(value)], initialState());
+    // Folders stay first, in name order: the focused first row stays the first one.
+    let { state, effects } = run([{ type: "sortBy", column: "size" }], shown.state);
+    expect(state.firstScreen).not.toBeNull();
+    expect(paths(state.entries)).toEqual(paths(whole.slice(0, FIRST_SCREEN_ROWS)));
+    // The steps of the name order asked for before now make the list in the new order.
+    for (let pending = nextSteps([...shown.effects, ...effects]); pending.length > 0;) {
+      ({ state, effects } = run(pending.slice(0, 1), state));
+      pending = nextSteps(effects);
+    }
+    expect(state.firstScreen).toBeNull();
+    expect(paths(state.entries)).toEqual(paths(whole));
+  });
+
+  it("keeps the ring off the first rows of another order when its row is not among them", () => {
+    // One row in three a folder, each newer than the one before: the first folder by name,
+    // focused, is the oldest, the last of the folders newest first.
+    const { value } = large("/big", COUNT, FIRST_ORDER, 3);
+    const newest = { column: "modified", descending: true };
+    const { whole } = large("/big", COUNT, newest, 3);
+    const shown = run([{ type: "goHome" }, answer(value)], initialState());
+    const focused = shown.state.focus.path;
+    let { state, effects } = run([{ type: "sortBy", column: "modified" }], shown.state);
+    expect(paths(state.entries)).toEqual(paths(whole.slice(0, FIRST_SCREEN_ROWS)));
+    expect(ringIndex(state.entries, state.focus)).toBe(FIRST_SCREEN_ROWS - 1);
+    for (let pending = nextSteps(effects); pending.length > 0; pending = nextSteps(effects)) {
+      ({ state, effects } = run(pending, state));
+    }
+    expect(paths(state.entries)).toEqual(paths(whole));
+    expect(state.entries[ringIndex(state.entries, state.focus)].full_path).toBe(focused);
+    expect(ringIndex(state.entries, state.focus)).toBeGreaterThan(FIRST_SCREEN_ROWS);
+  });
+
+  it("is sorted whole at once when the focus is on a row beyond its first rows", () => {
+    const { value, whole } = large("/big", COUNT);
+    const focused = whole[whole.length - 3].full_path;
+    const { state } = run(
+      [{ type: "goHome" }, answer({ ...value, focus: focused })],
+      initialState(),
+    );
+    expect(state.firstScreen).toBeNull();
+    expect(state.entries[ringIndex(state.entries, state.focus)].full_path).toBe(focused);
   });
 });

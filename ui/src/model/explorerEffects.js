@@ -5,7 +5,7 @@
 // at its first search and kept while the store lives, so an update costs the
 // same however many searches ran before; job events likewise, from the first job.
 import { invoke as bridgeInvoke, listen as bridgeListen } from "../bridge/ipc.js";
-import { timeDraw } from "../lib/drawTiming.js";
+import { markRequest, timeDraw } from "../lib/drawTiming.js";
 import { pathArgs } from "../lib/pathArgs.js";
 import { orderInSlices } from "../lib/sortEntries.js";
 import { searchEventAction, update } from "./explorer.js";
@@ -38,7 +38,30 @@ import { searchEventAction, update } from "./explorer.js";
  * @property {() => number} [now] the time in milliseconds, for a job's rate and a sort's slices
  * @property {(task: () => void) => void} [nextTask] runs `task` as a task of its own, after
  *   the input and drawing already waiting
+ * @property {(task: () => void) => void} [afterFrame] runs `task` once the next frame is drawn
  */
+
+// How long a task waits for the next frame at most: a page that is not shown draws none.
+const FRAME_WAIT_MS = 250;
+
+/**
+ * Runs `task` once, as a task of its own after the next frame is drawn, or after
+ * FRAME_WAIT_MS when no frame comes.
+ * @param {() => void} task
+ */
+export function afterNextFrame(task) {
+  let done = false;
+  const once = () => {
+    if (done) return;
+    done = true;
+    window.clearTimeout(fallback);
+    task();
+  };
+  const fallback = window.setTimeout(once, FRAME_WAIT_MS);
+  // Callbacks of the next frame run before it is painted; a task queued from there runs once
+  // the frame is out.
+  window.requestAnimationFrame(() => window.setTimeout(once));
+}
 
 /**
  * Remembers `value` under `key` across runs; without storage the choice lasts
@@ -125,6 +148,7 @@ export function createExplorerStore(initial, outside = {}) {
   const copy = outside.copy ?? copyText;
   const drawn = outside.timeDraw ?? timeDraw;
   const rowTop = outside.rowTop ?? listRowTop;
+  const afterFrame = outside.afterFrame ?? afterNextFrame;
 
   let state = initial;
   let disposed = false;
@@ -206,6 +230,7 @@ export function createExplorerStore(initial, outside = {}) {
     switch (effect.kind) {
       case "listing": {
         const { token } = effect;
+        markRequest("listing");
         invoke(effect.cmd, effect.args).then(
           (value) => dispatch({ type: "answer", token, ok: true, value }),
           (value) => dispatch({ type: "answer", token, ok: false, value }),
@@ -295,6 +320,12 @@ export function createExplorerStore(initial, outside = {}) {
         return;
       case "timeDraw":
         drawn(effect.name);
+        return;
+      case "afterFrame":
+        afterFrame(() => dispatch(effect.action));
+        return;
+      case "task":
+        nextTask(() => dispatch(effect.action));
         return;
       case "sortMatches":
         sortInSlices(effect);
