@@ -14,7 +14,7 @@ from hardening_helpers import (
     stdout_tail,
     submit_search,
 )
-from page_helpers import go_to, next_frames
+from page_helpers import go_to, next_frames, status_text
 
 FOLDERS, FILES_PER_FOLDER = 170, 1000
 # The page's cap on the list's height, with room for what stands above and below the list.
@@ -54,6 +54,9 @@ def tall():
                    message="the search of the tall tree to end")
         wait_until(lambda: list_length(driver) >= FOLDERS * (FILES_PER_FOLDER + 1), timeout=120,
                    message="every match to be listed")
+        # A list this long takes its order a slice at a time after the search's end.
+        wait_until(lambda: status_text(driver) == f"{FOLDERS * (FILES_PER_FOLDER + 1):,} matches",
+                   timeout=120, message="the matches to be sorted")
         yield app
 
 
