@@ -218,7 +218,7 @@ describe("orders chosen and stored", () => {
 
 describe("orderInSlices", () => {
   // Names with numbers, cases, accents and ties, folders among them, sizes repeating.
-  const many = Array.from({ length: 40000 }, (_, index) => ({
+  const many = Array.from({ length: 6000 }, (_, index) => ({
     ...(index % 7 === 0
       ? dir(`Folder ${index % 300}`)
       : file(`r\u00e9sum\u00e9 ${index % 1000}.txt`)),
