@@ -20,6 +20,10 @@ export const ENTRY_FUNCTION = "__TARNWICK_IPC__";
  * @property {string} pageLoaded the command that announces the loaded page
  */
 
+// The least time between two updates of a stream: each update is drawn, and a list growing by
+// a million matches is drawn at most about ten times a second rather than with every piece.
+const MIN_UPDATE_GAP_MS = 100;
+
 // The compact form's kind letters as character codes; upper case marks a dot file.
 const FILE = 102; // "f"
 const DIR = 100; // "d"
@@ -217,7 +221,7 @@ export function installRuntime(window, config) {
   // records it was handed as the array's first `length` at that time (treat it as read-only).
   // Updates run as tasks, pieces that arrive before one runs are merged into it, and an update
   // waits, after the one before it, as long as that one took (with the listeners' own
-  // rendering). The last piece is handed on at once, followed by {data: the same array, done:
+  // rendering), and at least MIN_UPDATE_GAP_MS. The last piece is handed on at once, followed by {data: the same array, done:
   // true}. Members that the first piece carries follow data and done in every payload of the
   // stream. A finished stream is forgotten whole.
   const streams = new Map();
@@ -250,7 +254,11 @@ export function installRuntime(window, config) {
     }
   };
   const updateLater = (id, stream) => {
-    const wait = stream.ended + stream.cost - window.performance.now();
+    // The first update goes at once: the first matches are on screen as soon as they can be.
+    const wait =
+      stream.ended === null
+        ? 0
+        : stream.ended + Math.max(stream.cost, MIN_UPDATE_GAP_MS) - window.performance.now();
     if (wait > 0) {
       window.setTimeout(() => update(id), wait);
     } else {
@@ -271,7 +279,7 @@ export function installRuntime(window, config) {
         data: [],
         done: false,
         scheduled: false,
-        ended: 0,
+        ended: null,
         cost: 0,
       };
       streams.set(id, stream);

@@ -424,7 +424,7 @@ describe("streams", () => {
   }
 
   it("joins pieces in order, merges those before the update runs and acknowledges each at once", () => {
-    const { seen, piece, runTasks, sent } = streamPage();
+    const { seen, piece, runTasks, advance, sent } = streamPage();
     piece(1, 0, ["a"]);
     // Taken at once: the next piece can come while the update waits for its turn.
     expect([seen, sent().map(({ piece }) => piece)]).toEqual([[], [0]]);
@@ -433,6 +433,9 @@ describe("streams", () => {
     piece(1, 1, ["b", "c"]);
     piece(1, 2, ["d"]);
     runTasks();
+    // The next update comes a tenth of a second after the one before.
+    expect(seen).toHaveLength(1);
+    advance(100);
     expect(seen.slice(1)).toEqual([[4, "a", "d", false]]);
     expect(sent()).toEqual(
       [0, 1, 2].map((number) => ({
@@ -447,12 +450,15 @@ describe("streams", () => {
     expect(seen.slice(2)).toEqual([[4, "a", "d", true]]);
   });
 
-  it("waits after an update as long as that update took", () => {
+  it.each([
+    ["as long as that update took", 140, 140],
+    ["at least a tenth of a second after a quick one", 10, 100],
+  ])("waits after an update %s", (_, cost, wait) => {
     const page = makePage();
     const seen = [];
     page.callback(1, (event) => {
       seen.push(event.payload.data.length);
-      page.page.clock += 40;
+      page.page.clock += cost;
     });
     page.runtime.listen("incoming-data", null, 11, 1);
     const piece = (number, names, last = false) =>
@@ -465,12 +471,12 @@ describe("streams", () => {
       );
     piece(0, ["a"]);
     page.runTasks();
-    expect([seen, page.page.clock]).toEqual([[1], 40]);
+    expect([seen, page.page.clock]).toEqual([[1], cost]);
     piece(1, ["b"]);
     page.runTasks();
     piece(2, ["c"]);
     page.runTasks();
-    page.advance(39);
+    page.advance(wait - 1);
     expect(seen).toEqual([1]);
     page.advance(1);
     expect(seen).toEqual([1, 3]);
@@ -479,13 +485,13 @@ describe("streams", () => {
   });
 
   it("builds one list per stream when streams interleave", () => {
-    const { seen, piece, runTasks } = streamPage();
+    const { seen, piece, runTasks, advance } = streamPage();
     piece(1, 0, ["a0", "a1"]);
     piece(2, 0, ["b0"]);
     runTasks();
     piece(2, 1, ["b1", "b2"]);
     piece(1, 1, ["a2"]);
-    runTasks();
+    advance(100);
     piece(1, 2, ["a3"], true);
     piece(2, 2, ["b3"], true);
     expect(seen).toEqual([
