@@ -123,6 +123,26 @@ export function expandValue(form, value) {
 }
 
 /**
+ * Returns a function that runs each task given to it as a task of its own in `window`, in order,
+ * at once after what is already waiting: unlike a timer's, a message's task is not held back by
+ * the browser's clamping of nested timers.
+ * @param {Window & typeof globalThis} window
+ * @returns {(task: () => void) => void}
+ */
+export function taskRunner(window) {
+  const tasks = [];
+  let channel = null;
+  return (task) => {
+    if (channel === null) {
+      channel = new window.MessageChannel();
+      channel.port1.onmessage = () => tasks.shift()();
+    }
+    tasks.push(task);
+    channel.port2.postMessage(null);
+  };
+}
+
+/**
  * Installs the runtime into `window` and returns the runtime object.
  * @param {Window & typeof globalThis} window
  * @param {RuntimeConfig} config
@@ -199,16 +219,7 @@ export function installRuntime(window, config) {
   };
 
   // Runs each task given here as a task of its own, after the scripts already queued.
-  const tasks = [];
-  let taskChannel = null;
-  const later = (task) => {
-    if (taskChannel === null) {
-      taskChannel = new window.MessageChannel();
-      taskChannel.port1.onmessage = () => tasks.shift()();
-    }
-    tasks.push(task);
-    taskChannel.port2.postMessage(null);
-  };
+  const later = taskRunner(window);
 
   // The pieces of each stream are joined, in order, into one list. The backend is told that a
   // piece was taken as soon as it is, and sends the next one only then: the next piece is on

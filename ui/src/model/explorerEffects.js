@@ -5,6 +5,7 @@
 // at its first search and kept while the store lives, so an update costs the
 // same however many searches ran before; job events likewise, from the first job.
 import { invoke as bridgeInvoke, listen as bridgeListen } from "../bridge/ipc.js";
+import { taskRunner } from "../bridge/runtime.js";
 import { markRequest, timeDraw } from "../lib/drawTiming.js";
 import { pathArgs } from "../lib/pathArgs.js";
 import { orderInSlices } from "../lib/sortEntries.js";
@@ -117,24 +118,6 @@ export function listRowTop(index) {
 const SORT_SLICE_MS = 8;
 
 /**
- * Runs `task` as a task of its own, at once after what is waiting: unlike a
- * timer's, a message's task is not held back by the browser's clamping.
- * @returns {(task: () => void) => void}
- */
-function taskRunner() {
-  const tasks = [];
-  let channel = null;
-  return (task) => {
-    if (channel === null) {
-      channel = new MessageChannel();
-      channel.port1.onmessage = () => tasks.shift()();
-    }
-    tasks.push(task);
-    channel.port2.postMessage(null);
-  };
-}
-
-/**
  * Returns a store holding `initial` whose effects act on `outside`.
  * @param {ExplorerState} initial
  * @param {Outside} [outside]
@@ -163,7 +146,7 @@ export function createExplorerStore(initial, outside = {}) {
   /** @type {(() => Promise<unknown>)[]} */
   const removeJobEvents = [];
   const now = outside.now ?? (() => performance.now());
-  const nextTask = outside.nextTask ?? taskRunner();
+  const nextTask = outside.nextTask ?? taskRunner(window);
   // The one sort of a long search's matches under way, a slice per task.
   let sorting = null;
 
