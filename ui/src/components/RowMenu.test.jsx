@@ -22,6 +22,9 @@ let log;
 let writeText;
 
 const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+// Once the frame that shows a listing is out, the page asks for its free space.
+const frameDrawn = () =>
+  act(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
 const row = (name) =>
   [...container.querySelectorAll(".file-wrapper > button")].find(
     (button) => button.querySelector(".entry-name")?.textContent === name,
@@ -60,6 +63,7 @@ beforeEach(async () => {
   await act(() => render(<ExplorerView />, container));
   bridge.resolve(bridge.sent("open_root")[0], home);
   await settle();
+  await frameDrawn();
 });
 
 afterEach(() => {

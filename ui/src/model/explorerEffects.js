@@ -273,13 +273,17 @@ export function createExplorerStore(initial, outside = {}) {
         return;
       }
       case "space": {
+        // Asked once the listing's first screen is out: its answer redraws the status line,
+        // which would otherwise come in between.
         const { path } = effect;
-        invoke("file_system_space", { path }).then(
-          (value) => dispatch({ type: "spaceKnown", path, free: value?.free ?? null }),
-          (value) => {
-            log(value);
-            dispatch({ type: "spaceKnown", path, free: null });
-          },
+        afterFrame(() =>
+          invoke("file_system_space", { path }).then(
+            (value) => dispatch({ type: "spaceKnown", path, free: value?.free ?? null }),
+            (value) => {
+              log(value);
+              dispatch({ type: "spaceKnown", path, free: null });
+            },
+          ),
         );
         return;
       }
