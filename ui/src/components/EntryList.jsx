@@ -118,11 +118,15 @@ export function EntryList({
       made !== null &&
       made.estimate === estimate.current &&
       extendsList(shownEntries.current, entries);
-    const from = grows ? made.count : 0;
-    if (grows) made.grow(rowCount);
-    else made = new RowHeights(rowCount, estimate.current);
-    if (measured.current.size > 0) {
-      for (let index = from; index < entries.length; index++) {
+    if (grows) {
+      // Rows appended have not been drawn: their pitches are not known. Looking them up
+      // would cost a hash of every path of a long search's list.
+      made.grow(rowCount);
+    } else {
+      made = new RowHeights(rowCount, estimate.current);
+    }
+    if (!grows && measured.current.size > 0) {
+      for (let index = 0; index < entries.length; index++) {
         const pitch = measured.current.get(entryKey(entries[index]));
         if (pitch !== undefined) made.set(index, pitch);
       }

@@ -57,8 +57,13 @@ const click = async (element) => {
   await settle();
 };
 
+// Once the frame that shows a listing is out, the page asks for its free space.
+const frameDrawn = () =>
+  act(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+
 async function showHome() {
   await answer(bridge.sent("open_root").at(-1), home);
+  await frameDrawn();
 }
 
 beforeEach(async () => {
