@@ -119,10 +119,6 @@ Result<std::vector<std::string>> read_string_list_argument(const rapidjson::Valu
   return Read::success(std::move(list));
 }
 
-PageValue success_value(const OpenDirReturn& value) {
-  return listing_value(value);
-}
-
 PageValue success_value(const std::string& value) {
   return {json_string(value)};
 }

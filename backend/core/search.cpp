@@ -52,7 +52,7 @@ class SearchVisitor : public WalkVisitor {
         include_hidden_(context.include_hidden),
         output_(context.output),
         stop_(context.stop),
-        events_(context.emitter, context.search_id, context.stop),
+        events_(context.emitter, context.search_id, context.stop, context.piece_gap),
         walked_paths_(context.output.wants_walked_paths()) {
     block_.reserve(kOutputBlockBytes + 4096);
   }

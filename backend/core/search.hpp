@@ -2,6 +2,7 @@
 // lines, and `run_search`.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,7 @@ struct SearchContext {
   std::optional<std::string> search_id = std::nullopt;  // carried by every payload when set
   MatchRule rule = {};          // the full-path rule unless the page chose another
   bool include_hidden = false;  // walks hidden folders and produces hidden entries
+  std::chrono::milliseconds piece_gap = kPieceGap;  // see SearchEvents
 };
 
 /// Runs one search to its end: walks `path`, writes every produced path as a line (control

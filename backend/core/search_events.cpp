@@ -17,8 +17,10 @@ std::string payload_members(const std::optional<std::string>& search_id) {
 }  // namespace
 
 SearchEvents::SearchEvents(EventEmitter& emitter, const std::optional<std::string>& search_id,
-                           const StopFlag* stop)
-    : stream_(emitter.open_stream(kSearchEventName, payload_members(search_id))), stop_(stop) {}
+                           const StopFlag* stop, std::chrono::milliseconds piece_gap)
+    : stream_(emitter.open_stream(kSearchEventName, payload_members(search_id))),
+      stop_(stop),
+      piece_gap_(piece_gap) {}
 
 std::optional<std::string> SearchEvents::add_match(const FileData& record) {
   open_.add(record);
@@ -34,7 +36,14 @@ std::optional<std::string> SearchEvents::add_match(const FileData& record) {
 
 std::optional<std::string> SearchEvents::poll() {
   if ((full_.empty() && open_.size() == 0) || !stream_->ready()) return std::nullopt;
+  // A small piece waits a moment for more matches while the walk finds them.
+  if (full_.empty() && !open_piece_due()) return std::nullopt;
   return send_next();
+}
+
+bool SearchEvents::open_piece_due() const {
+  return !sent_any_ || open_.text_size() >= kMinPieceBytes || piece_gap_.count() == 0 ||
+         std::chrono::steady_clock::now() - last_sent_ >= piece_gap_;
 }
 
 std::optional<std::string> SearchEvents::finish() {
@@ -55,6 +64,8 @@ std::optional<std::string> SearchEvents::send_next() {
 }
 
 std::optional<std::string> SearchEvents::send(std::string piece, bool last) {
+  sent_any_ = true;
+  last_sent_ = std::chrono::steady_clock::now();
   return stream_->send({std::move(piece), ValueForm::compact_records}, last);
 }
 

@@ -23,6 +23,16 @@ inline constexpr std::string_view kSearchEventName = "incoming-data";
 /// form: what the page takes in one go without stalling its window.
 inline constexpr std::size_t kPieceBytes = 512 * 1024;
 
+/// A piece smaller than this waits for more matches, unless it is the stream's first or
+/// kPieceGap has passed since the piece before it: every piece costs the page and the bridge
+/// a fixed amount of work, and a page that takes pieces quickly would otherwise get thousands
+/// of small ones.
+inline constexpr std::size_t kMinPieceBytes = 256 * 1024;
+
+/// The longest a match waits for its piece to fill while the page is ready for it: about as
+/// often as the page draws a growing list.
+inline constexpr std::chrono::milliseconds kPieceGap{100};
+
 /// While this many full pieces wait for the page, the walk pauses until the page takes one or
 /// the search is stopped: a search keeps at most about this many pieces and one partly filled.
 inline constexpr std::size_t kMaxWaitingPieces = 2;
@@ -45,10 +55,13 @@ inline constexpr std::chrono::milliseconds kPagePatience{3000};
 class SearchEvents {
  public:
   /// Opens the search's stream on `emitter`; when the page named the search, every payload
-  /// carries that name as its member "searchId". A set `stop` ends any pause at once.
+  /// carries that name as its member "searchId". A set `stop` ends any pause at once. A small
+  /// piece waits at most `piece_gap` after the piece before it (zero: it goes when the page
+  /// is ready).
   explicit SearchEvents(EventEmitter& emitter,
                         const std::optional<std::string>& search_id = std::nullopt,
-                        const StopFlag* stop = nullptr);
+                        const StopFlag* stop = nullptr,
+                        std::chrono::milliseconds piece_gap = kPieceGap);
 
   /// Adds a match and sends a piece when the page is ready, pausing while the page is behind
   /// as described above; returns the emitter's error text.
@@ -63,14 +76,18 @@ class SearchEvents {
 
  private:
   std::optional<std::string> send_next();
+  bool open_piece_due() const;
   std::optional<std::string> send(std::string piece, bool last);
 
   bool stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
   std::unique_ptr<EventStream> stream_;
   const StopFlag* stop_;
+  std::chrono::milliseconds piece_gap_;
   std::deque<std::string> full_;  // pieces of kPieceBytes waiting, oldest first
   CompactRecords open_;           // the matches found since the last full piece
+  bool sent_any_ = false;
+  std::chrono::steady_clock::time_point last_sent_{};
 };
 
 }  // namespace tarnwick

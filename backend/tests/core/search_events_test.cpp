@@ -30,9 +30,12 @@ std::vector<bool> last_flags(const std::vector<SentPiece>& pieces) {
   return flags;
 }
 
+// Pieces that go as soon as the page is ready, however small.
+constexpr std::chrono::milliseconds kNoGap{0};
+
 TEST(SearchEvents, APageThatKeepsUpGetsEachMatchAtOnceThenAnEmptyLastPiece) {
   RecordingEmitter emitter;
-  SearchEvents events(emitter);
+  SearchEvents events(emitter, std::nullopt, nullptr, kNoGap);
   std::vector<FileData> matches;
   for (std::size_t index = 0; index < 3; ++index) {
     matches.push_back(match(index));
@@ -51,7 +54,7 @@ TEST(SearchEvents, APageThatKeepsUpGetsEachMatchAtOnceThenAnEmptyLastPiece) {
 TEST(SearchEvents, MatchesWaitWhileThePageIsBehindAndGoTogetherOnceItCatchesUp) {
   RecordingEmitter emitter;
   emitter.hold_pieces(true);
-  SearchEvents events(emitter);
+  SearchEvents events(emitter, std::nullopt, nullptr, kNoGap);
   std::vector<FileData> matches;
   const auto add = [&](std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -73,6 +76,43 @@ TEST(SearchEvents, MatchesWaitWhileThePageIsBehindAndGoTogetherOnceItCatchesUp) 
   EXPECT_EQ(piece_sizes(pieces), (std::vector<std::size_t>{1, 3, 2}));
   EXPECT_EQ(last_flags(pieces), (std::vector<bool>{false, false, true}));
   EXPECT_EQ(records_json(joined_records(pieces)), records_json(matches));
+}
+
+// After the first piece, a small one waits for more matches until the gap since the piece
+// before it has passed or it has grown to kMinPieceBytes, and the walk's end sends it at once.
+TEST(SearchEvents, SmallPiecesGatherMatchesForAMomentAfterTheFirst) {
+  RecordingEmitter emitter;
+  SearchEvents events(emitter, std::nullopt, nullptr, std::chrono::milliseconds{20});
+  std::vector<FileData> matches;
+  const auto add = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      matches.push_back(match(matches.size()));
+      ASSERT_FALSE(events.add_match(matches.back()));
+    }
+  };
+  add(3);
+  ASSERT_FALSE(events.poll());
+  EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1}));
+  std::this_thread::sleep_for(std::chrono::milliseconds{25});
+  ASSERT_FALSE(events.poll());
+  EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1, 2}));
+  add(2);
+  ASSERT_FALSE(events.finish());
+  EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1, 2, 2}));
+  EXPECT_EQ(records_json(joined_records(emitter.pieces())), records_json(matches));
+
+  // However long the gap, a piece that has grown large goes.
+  RecordingEmitter large;
+  SearchEvents gathering(large, std::nullopt, nullptr, std::chrono::hours{1});
+  std::size_t added = 0;
+  while (large.pieces().size() < 2) {
+    ASSERT_FALSE(gathering.add_match(match(added++)));
+    ASSERT_LT(added, 100000u);
+  }
+  const std::vector<SentPiece> sent = large.pieces();
+  EXPECT_EQ(piece_sizes(sent)[0], 1u);
+  EXPECT_GE(sent[1].piece.text.size(), kMinPieceBytes);
+  EXPECT_LT(sent[1].piece.text.size(), kMinPieceBytes + 1024);
 }
 
 TEST(SearchEvents, WithoutMatchesOnlyAnEmptyLastPiece) {
@@ -208,7 +248,7 @@ TEST(SearchEvents, AWalkPausesWhileThePageIsBehindUntilItIsStopped) {
 TEST(SearchEvents, ReportTheEmittersErrorText) {
   RecordingEmitter emitter;
   emitter.fail_from(1, "window gone");
-  SearchEvents events(emitter);
+  SearchEvents events(emitter, std::nullopt, nullptr, kNoGap);
   EXPECT_FALSE(events.add_match(match(0)));
   EXPECT_EQ(events.add_match(match(1)), "window gone");
   EXPECT_EQ(events.finish(), "window gone");

@@ -538,8 +538,9 @@ TEST(SearchFiles, AStoppedSearchEndsAtTheNextEntryAsAFinishedOneDoes) {
     StopFlag stop{false};
     StoppingEmitter emitter(stop, stop_at);
     RecordingOutput output;
-    const auto result =
-        run_search("", dir / "many", {emitter, output, &stop, std::string("named")});
+    SearchContext context{emitter, output, &stop, std::string("named")};
+    context.piece_gap = std::chrono::milliseconds{0};
+    const auto result = run_search("", dir / "many", context);
     ASSERT_TRUE(result.ok());
     // Every entry matches and goes out at once: the walk wrote the entries it sent and not
     // one more, then the last piece (with nothing new) and "Done searching" followed.
