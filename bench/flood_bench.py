@@ -198,6 +198,12 @@ def repeated(app, directory, searches):
         drift = max(abs(size[column] - first) / first for size in sizes[1:])
         print(f"  {name}: {mib(first)} after the first, {mib(sizes[-1][column])} after the"
               f" last, largest change {drift * 100:.1f}% (target at most {DRIFT_TARGET * 100:.0f}%)")
+        # A collector's sawtooth moves single readings both ways; growth moves the later ones up.
+        if len(sizes) >= 10:
+            early = statistics.median(size[column] for size in sizes[:5])
+            late = statistics.median(size[column] for size in sizes[-5:])
+            print(f"    median of the last five readings / median of the first five:"
+                  f" {late / early:.3f}")
 
 
 def main(tree, walk_ms, matches, final_json_bytes, directory, searches):
