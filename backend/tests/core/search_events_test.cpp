@@ -79,40 +79,50 @@ TEST(SearchEvents, MatchesWaitWhileThePageIsBehindAndGoTogetherOnceItCatchesUp) 
 }
 
 // After the first piece, a small one waits for more matches until the gap since the piece
-// before it has passed or it has grown to kMinPieceBytes, and the walk's end sends it at once.
+// before it has passed or it has grown to kMinPieceBytes; the walk's end sends it at once.
 TEST(SearchEvents, SmallPiecesGatherMatchesForAMomentAfterTheFirst) {
-  RecordingEmitter emitter;
-  SearchEvents events(emitter, std::nullopt, nullptr, std::chrono::milliseconds{20});
-  std::vector<FileData> matches;
-  const auto add = [&](std::size_t count) {
+  const auto add = [](SearchEvents& events, std::vector<FileData>& matches, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
       matches.push_back(match(matches.size()));
       ASSERT_FALSE(events.add_match(matches.back()));
     }
   };
-  add(3);
-  ASSERT_FALSE(events.poll());
-  EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1}));
-  std::this_thread::sleep_for(std::chrono::milliseconds{25});
-  ASSERT_FALSE(events.poll());
-  EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1, 2}));
-  add(2);
-  ASSERT_FALSE(events.finish());
-  EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1, 2, 2}));
-  EXPECT_EQ(records_json(joined_records(emitter.pieces())), records_json(matches));
-
-  // However long the gap, a piece that has grown large goes.
-  RecordingEmitter large;
-  SearchEvents gathering(large, std::nullopt, nullptr, std::chrono::hours{1});
-  std::size_t added = 0;
-  while (large.pieces().size() < 2) {
-    ASSERT_FALSE(gathering.add_match(match(added++)));
-    ASSERT_LT(added, 100000u);
+  {
+    RecordingEmitter emitter;
+    SearchEvents events(emitter, std::nullopt, nullptr, std::chrono::hours{1});
+    std::vector<FileData> matches;
+    add(events, matches, 3);
+    ASSERT_FALSE(events.poll());
+    EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1}));
+    ASSERT_FALSE(events.finish());
+    EXPECT_EQ(piece_sizes(emitter.pieces()), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(records_json(joined_records(emitter.pieces())), records_json(matches));
   }
-  const std::vector<SentPiece> sent = large.pieces();
-  EXPECT_EQ(piece_sizes(sent)[0], 1u);
-  EXPECT_GE(sent[1].piece.text.size(), kMinPieceBytes);
-  EXPECT_LT(sent[1].piece.text.size(), kMinPieceBytes + 1024);
+  {
+    // Once the gap has passed, the next walked entry sends what waits.
+    RecordingEmitter emitter;
+    SearchEvents events(emitter, std::nullopt, nullptr, std::chrono::milliseconds{20});
+    std::vector<FileData> matches;
+    add(events, matches, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds{25});
+    ASSERT_FALSE(events.poll());
+    EXPECT_EQ(records_json(joined_records(emitter.pieces())), records_json(matches));
+    EXPECT_FALSE(emitter.pieces().back().last);
+  }
+  {
+    // However long the gap, a piece that has grown large goes.
+    RecordingEmitter emitter;
+    SearchEvents events(emitter, std::nullopt, nullptr, std::chrono::hours{1});
+    std::size_t added = 0;
+    while (emitter.pieces().size() < 2) {
+      ASSERT_FALSE(events.add_match(match(added++)));
+      ASSERT_LT(added, 100000u);
+    }
+    const std::vector<SentPiece> sent = emitter.pieces();
+    EXPECT_EQ(piece_sizes(sent)[0], 1u);
+    EXPECT_GE(sent[1].piece.text.size(), kMinPieceBytes);
+    EXPECT_LT(sent[1].piece.text.size(), kMinPieceBytes + 1024);
+  }
 }
 
 TEST(SearchEvents, WithoutMatchesOnlyAnEmptyLastPiece) {
