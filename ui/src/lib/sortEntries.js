@@ -64,10 +64,14 @@ export function naturalKey(name) {
 
 const byText = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
-// Where the digit run of `text` starting at `at` ends.
+// Where the digit run of `text` starting at `at` ends. This and `compareAsciiKeys` test for
+// digits in place: the first screen of a large folder runs them before the engine has
+// compiled them well, when every call costs.
 function digitsEnd(text, at) {
   let end = at;
-  while (end < text.length && isDigit(text.charCodeAt(end))) end++;
+  for (let code = text.charCodeAt(end); code >= 48 && code <= 57; code = text.charCodeAt(end)) {
+    end++;
+  }
   return end;
 }
 
@@ -85,7 +89,10 @@ function compareAsciiKeys(a, b) {
     if (code !== b.charCodeAt(i) || code > 127) break;
     i++;
   }
-  while (i > 0 && isDigit(a.charCodeAt(i - 1))) i--;
+  for (let code = a.charCodeAt(i - 1); i > 0 && code >= 48 && code <= 57;) {
+    i--;
+    code = a.charCodeAt(i - 1);
+  }
   let j = i;
   for (;;) {
     if (i === a.length || j === b.length) {
@@ -94,8 +101,8 @@ function compareAsciiKeys(a, b) {
     const ca = a.charCodeAt(i);
     const cb = b.charCodeAt(j);
     if (ca > 127 || cb > 127) return NaN;
-    const da = isDigit(ca);
-    const db = isDigit(cb);
+    const da = ca >= 48 && ca <= 57;
+    const db = cb >= 48 && cb <= 57;
     if (da && db) {
       const endA = digitsEnd(a, i);
       const endB = digitsEnd(b, j);
