@@ -63,6 +63,7 @@ export function ExplorerView() {
         <StatusLine status={explorer.status} act={explorer.statusAction} />
         <ColumnHeader
           order={explorer.order}
+          pending={explorer.orderPending}
           sortBy={explorer.sortBy}
           trash={explorer.showingTrash}
         />

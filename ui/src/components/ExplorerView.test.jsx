@@ -1219,6 +1219,34 @@ describe("columns", () => {
     expect(window.localStorage.getItem("tarnwick.order")).toBe("directory");
   });
 
+  it("dims the arrow while a search's matches are in the order found", async () => {
+    await answer(bridge.sent("open_root").at(-1), detailedHome);
+    const input = container.querySelector("form > input");
+    input.value = "e";
+    await act(() => input.dispatchEvent(new Event("input", { bubbles: true })));
+    await act(() =>
+      container
+        .querySelector("form")
+        .dispatchEvent(new Event("submit", { bubbles: true, cancelable: true })),
+    );
+    await settle();
+    await answer(bridge.subscriptions("incoming-data")[0], 12);
+    const { searchId } = bridge.sent("search_files")[0];
+    const found = detailedHome.file_data.slice(0, 2);
+    await act(() => bridge.emit("incoming-data", { data: found, done: false, searchId }));
+    const arrow = () => header("name").querySelector("svg");
+    expect(listed()).toEqual(["..", "Zebra.txt", "file10"]);
+    expect(arrow().getAttribute("class")).toBe("sort-arrow pending");
+    expect(header("name").getAttribute("aria-description")).toBe(
+      "ascending, once the matches are sorted",
+    );
+
+    await act(() => bridge.emit("incoming-data", { data: found, done: true, searchId }));
+    expect(listed()).toEqual(["..", "file10", "Zebra.txt"]);
+    expect(arrow().getAttribute("class")).toBe("sort-arrow");
+    expect(header("name").getAttribute("aria-description")).toBe("ascending");
+  });
+
   it("shows each row's size, date and type, with a dash for what could not be read", async () => {
     await answer(bridge.sent("open_root").at(-1), detailedHome);
     const day = (ms) => modifiedText(ms, Date.now());

@@ -309,6 +309,7 @@ export function useExplorer() {
     searchStart: state.search === null ? null : state.search.folder,
     showDotFiles: state.showDotFiles,
     order: state.order,
+    orderPending: state.search !== null && (state.search.running || Boolean(state.search.sorting)),
     ways: ways(state),
     counts: state.counts,
     focusIndex: ringIndex(state.entries, state.focus),
