@@ -47,7 +47,11 @@ class BroadcastStream final : public EventStream {
     flow_->sent.store(number + 1);
     // The page keeps the stream's members from its first piece.
     const std::string_view members = number == 0 ? std::string_view(members_json_) : "";
-    return broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece), members);
+    bytes_ += piece.text.size();
+    auto failure =
+        broadcaster_.send_piece(name_, {number_, number, last}, std::move(piece), members);
+    if (!failure && last && bytes_ >= kReleaseAfterStreamBytes) broadcaster_.release_memory();
+    return failure;
   }
 
  private:
@@ -56,6 +60,7 @@ class BroadcastStream final : public EventStream {
   std::string members_json_;
   std::uint64_t number_;
   std::shared_ptr<EventBroadcaster::Flow> flow_;
+  std::size_t bytes_ = 0;  // of the pieces sent so far
 };
 
 EventBroadcaster::EventBroadcaster(BridgeNames names, std::vector<std::shared_ptr<Page>> pages)
@@ -99,6 +104,10 @@ std::optional<std::string> EventBroadcaster::send_piece(std::string_view name,
     if (!queued) return closed_error(name, page);
   }
   return std::nullopt;
+}
+
+void EventBroadcaster::release_memory() {
+  for (const std::shared_ptr<Page>& page : pages_) page->release_memory();
 }
 
 std::optional<std::string> EventBroadcaster::closed_error(std::string_view name,

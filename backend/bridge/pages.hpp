@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,15 @@ class Page {
   /// Queues, like evaluate(), a call of the function whose body is `body` with `text` as its
   /// one argument `s`. False when the window can no longer take scripts.
   virtual bool call(std::string body, std::string text) = 0;
+  /// Asks the page, after the scripts queued before, to give back the memory its garbage
+  /// holds; a page that cannot be asked ignores it.
+  virtual void release_memory() {}
 };
+
+/// A stream whose pieces weigh at least this much in all asks the pages, after its last piece,
+/// to give back memory: a long search's lists are garbage once the next one replaces them, and
+/// the page's engine keeps them for a long while.
+inline constexpr std::size_t kReleaseAfterStreamBytes = 1024 * 1024;
 
 /// Queues `script` in `page`, evaluated or called as its form asks; false when the window can no
 /// longer take scripts.
@@ -74,6 +83,7 @@ class EventBroadcaster final : public EventEmitter {
 
   std::optional<std::string> send_piece(std::string_view name, const StreamPlace& place,
                                         PageValue piece, std::string_view members);
+  void release_memory();
   std::optional<std::string> closed_error(std::string_view name, const Page& page) const;
   void close_stream(std::uint64_t stream);
 

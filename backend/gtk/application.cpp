@@ -21,6 +21,7 @@
 #include "gtk/file_drop.hpp"
 #include "gtk/file_manager_service.hpp"
 #include "gtk/folder_monitor.hpp"
+#include "gtk/page_memory.hpp"
 #include "gtk/places_monitor.hpp"
 #include "gtk/program_identity.hpp"
 #include "gtk/single_instance.hpp"
@@ -212,6 +213,7 @@ RunError run_application(ApplicationSettings settings, Automation automation) {
   exit_on_end_signals();
 
   WebKitWebContext* web_context = webkit_web_context_get_default();
+  gtk::load_page_memory_module(web_context);
   gtk::serve_assets(web_context, *settings.assets);
 
   // These live as long as the process: pages and worker threads may use them until it ends.

@@ -6,6 +6,7 @@
 
 #include "bridge/page_origin.hpp"
 #include "gtk/main_queue.hpp"
+#include "gtk/page_memory.hpp"
 #include "gtk/webkit_quirks.hpp"
 #include "util/standard_output.hpp"
 
@@ -56,6 +57,13 @@ bool WebViewPage::evaluate(std::string script) {
                                         nullptr, nullptr, nullptr);
   });
   return true;
+}
+
+void WebViewPage::release_memory() {
+  if (!open_) return;
+  main_queue().post([self = shared_from_this()] {
+    if (self->open_) ask_to_release_memory(self->view_);
+  });
 }
 
 bool WebViewPage::call(std::string body, std::string text) {

@@ -28,6 +28,7 @@ class WebViewPage final : public Page, public std::enable_shared_from_this<WebVi
   const std::string& label() const override { return label_; }
   bool evaluate(std::string script) override;
   bool call(std::string body, std::string text) override;
+  void release_memory() override;
 
   /// Routes the page's messages to `bridge`, answering through `caller`; then loads the page.
   void start(Bridge& bridge, std::shared_ptr<PageCaller> caller, const std::string& address);

@@ -21,6 +21,7 @@ VERSION = "0.0.0"
 INSTALLED = sorted(
     [
         "bin/tarnwick",
+        "lib/tarnwick/web-extensions/tarnwick-page-collector.so",
         f"share/applications/{APPLICATION_ID}.desktop",
         f"share/dbus-1/services/{APPLICATION_ID}.FileManager1.service",
         "share/doc/tarnwick/changelog.gz",

@@ -283,6 +283,27 @@ TEST(EventBroadcasterTest, OnlyTheFirstPieceCarriesTheStreamsMembers) {
       piece_script(events.names(), R"("incoming-data")", "null", {1, 1, true}, {"[]"}).source);
 }
 
+// Only a long stream asks the pages to give back memory, once, after its last piece.
+TEST(EventBroadcasterTest, AFinishedLongStreamAsksEveryPageToReleaseMemory) {
+  auto main = std::make_shared<RecordingPage>("main");
+  auto other = std::make_shared<RecordingPage>("other");
+  EventBroadcaster events(BridgeNames{"l", "d", "r"}, {main, other});
+  const PageValue half{std::string(kReleaseAfterStreamBytes / 2, ' ') + "[]",
+                       ValueForm::compact_records};
+  auto shorter = events.open_stream("incoming-data", "");
+  ASSERT_FALSE(shorter->send(half, false));
+  ASSERT_FALSE(shorter->send({"[]"}, true));
+  EXPECT_TRUE(main->releases().empty());
+
+  auto longer = events.open_stream("incoming-data", "");
+  ASSERT_FALSE(longer->send(half, false));
+  ASSERT_FALSE(longer->send(half, false));
+  EXPECT_TRUE(main->releases().empty());  // not before the end
+  ASSERT_FALSE(longer->send({"[]"}, true));
+  EXPECT_EQ(main->releases(), (std::vector<std::size_t>{5}));
+  EXPECT_EQ(other->releases(), (std::vector<std::size_t>{5}));
+}
+
 TEST(EventBroadcasterTest, AWaitForThePageEndsWhenItTakesThePieceOrPatienceRunsOut) {
   auto page = std::make_shared<RecordingPage>();
   EventBroadcaster events(BridgeNames{"l", "d", "r"}, {page});

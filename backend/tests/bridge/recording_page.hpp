@@ -26,6 +26,15 @@ class RecordingPage : public Page {
   bool call(std::string body, std::string text) override {
     return evaluate("((s)=>{" + body + "})(" + json_string(text) + ")");
   }
+  void release_memory() override {
+    std::lock_guard guard(lock_);
+    releases_.push_back(scripts_.size());
+  }
+  /// For each request to release memory, how many scripts had come before it.
+  std::vector<std::size_t> releases() const {
+    std::lock_guard guard(lock_);
+    return releases_;
+  }
   /// Makes every later evaluate() fail, as for a closed window.
   void close() {
     std::lock_guard guard(lock_);
@@ -41,6 +50,7 @@ class RecordingPage : public Page {
   std::string label_;
   mutable std::mutex lock_;
   std::vector<std::string> scripts_;
+  std::vector<std::size_t> releases_;
   bool closed_ = false;
 };
 
