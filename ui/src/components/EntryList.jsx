@@ -21,6 +21,10 @@ const FIRST_ESTIMATE = 28;
 // How long the rows drawn must stay put before their folders are counted: a fast scroll
 // asks for none of the rows it passes.
 const COUNT_DELAY_MS = 100;
+// The longest list shown afresh whose rows take the pitches measured for their paths before:
+// each looks its path up, and a million paths looked up stall the page for most of a second.
+// Rows of a longer list start at the estimate and are measured as they are drawn.
+const MOST_PITCHES_LOOKED_UP = 50_000;
 
 function readViewport() {
   return { top: window.scrollY, height: window.innerHeight };
@@ -125,7 +129,7 @@ export function EntryList({
     } else {
       made = new RowHeights(rowCount, estimate.current);
     }
-    if (!grows && measured.current.size > 0) {
+    if (!grows && measured.current.size > 0 && entries.length <= MOST_PITCHES_LOOKED_UP) {
       for (let index = 0; index < entries.length; index++) {
         const pitch = measured.current.get(entryKey(entries[index]));
         if (pitch !== undefined) made.set(index, pitch);
