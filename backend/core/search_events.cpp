@@ -42,8 +42,8 @@ std::optional<std::string> SearchEvents::poll() {
 }
 
 bool SearchEvents::open_piece_due() const {
-  return !sent_any_ || open_.text_size() >= kMinPieceBytes || piece_gap_.count() == 0 ||
-         std::chrono::steady_clock::now() - last_sent_ >= piece_gap_;
+  return !last_sent_ || open_.text_size() >= kMinPieceBytes || piece_gap_.count() == 0 ||
+         std::chrono::steady_clock::now() - *last_sent_ >= piece_gap_;
 }
 
 std::optional<std::string> SearchEvents::finish() {
@@ -64,7 +64,6 @@ std::optional<std::string> SearchEvents::send_next() {
 }
 
 std::optional<std::string> SearchEvents::send(std::string piece, bool last) {
-  sent_any_ = true;
   last_sent_ = std::chrono::steady_clock::now();
   return stream_->send({std::move(piece), ValueForm::compact_records}, last);
 }

@@ -86,8 +86,7 @@ class SearchEvents {
   std::chrono::milliseconds piece_gap_;
   std::deque<std::string> full_;  // pieces of kPieceBytes waiting, oldest first
   CompactRecords open_;           // the matches found since the last full piece
-  bool sent_any_ = false;
-  std::chrono::steady_clock::time_point last_sent_{};
+  std::optional<std::chrono::steady_clock::time_point> last_sent_;  // none before the first
 };
 
 }  // namespace tarnwick

@@ -232,9 +232,9 @@ export function installRuntime(window, config) {
   // records it was handed as the array's first `length` at that time (treat it as read-only).
   // Updates run as tasks, pieces that arrive before one runs are merged into it, and an update
   // waits, after the one before it, as long as that one took (with the listeners' own
-  // rendering), and at least MIN_UPDATE_GAP_MS. The last piece is handed on at once, followed by {data: the same array, done:
-  // true}. Members that the first piece carries follow data and done in every payload of the
-  // stream. A finished stream is forgotten whole.
+  // rendering), and at least MIN_UPDATE_GAP_MS. The last piece is handed on at once, followed
+  // by {data: the same array, done: true}. Members that the first piece carries follow data
+  // and done in every payload of the stream. A finished stream is forgotten whole.
   const streams = new Map();
   const payload = (stream, done) =>
     stream.members === null

@@ -128,11 +128,11 @@ export function EntryList({
       made.grow(rowCount);
     } else {
       made = new RowHeights(rowCount, estimate.current);
-    }
-    if (!grows && measured.current.size > 0 && entries.length <= MOST_PITCHES_LOOKED_UP) {
-      for (let index = 0; index < entries.length; index++) {
-        const pitch = measured.current.get(entryKey(entries[index]));
-        if (pitch !== undefined) made.set(index, pitch);
+      if (measured.current.size > 0 && entries.length <= MOST_PITCHES_LOOKED_UP) {
+        for (let index = 0; index < entries.length; index++) {
+          const pitch = measured.current.get(entryKey(entries[index]));
+          if (pitch !== undefined) made.set(index, pitch);
+        }
       }
     }
     shownEntries.current = entries;
