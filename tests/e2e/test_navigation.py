@@ -1,7 +1,8 @@
 """Navigating like a file manager, end to end with real keys and clicks (XTEST): the focus ring,
 Enter, type-ahead, Backspace up to "/", back and forward by keys and by the mouse's side
 buttons, F5, the search field's own keys, a folder that follows the disk, a path bar with a
-repeated name, an unknown row, long names that wrap, double-clicks that act once, fast wheel
+repeated name, a path too long for its bar, an unknown row, long names that wrap, double-clicks
+that act once, fast wheel
 scrolling and the roles and names a screen reader reads."""
 
 import os
@@ -38,6 +39,7 @@ from page_helpers import (
 )
 from desktop_helpers import (
     click_element,
+    click_page,
     needs_xdotool,
     press,
     settle_input,
@@ -51,6 +53,8 @@ SCREENSHOTS = BUILD / "screenshots"
 MANY = 20_000
 LONG_NAME = "a-name-without-any-spaces-" * 9 + "that-ends-here.txt"  # 252 characters
 SPACED_NAME = "a long name with spaces " * 9 + "at its end.txt"
+DEEP_FOLDERS = ("deep", "a folder whose name is rather long", "and another one below that",
+                "with a third level under both", "and the folder at the very end")
 FAKE_LAUNCHER = """#!/bin/sh
 {{ echo "$#"; for argument in "$@"; do echo "$argument"; done; }} >> '{record}'
 """
@@ -89,6 +93,7 @@ def make_tree(tree):
     (tree / "link-to-docs").symlink_to(tree / "docs")
     (tree / "dangling").symlink_to(tree / "missing")
     (tree / "Projects" / "scripts" / "Projects" / "inner").mkdir(parents=True)
+    tree.joinpath(*DEEP_FOLDERS).mkdir(parents=True)  # a path wider than the bar
     invalid = tree / "invalid"
     invalid.mkdir()
     open(os.fsencode(invalid) + b"/bad-\xff-name.txt", "wb").close()
@@ -489,6 +494,55 @@ def test_long_names_wrap_inside_the_window_and_the_path_bar_stays_clickable(jour
         " === arguments[0]", item)
     click_element(driver, item)
     wait_for_bar(driver, bar_items(components(tree)))
+
+
+# The path bar's box, how far it can scroll sideways, and the boxes of its items.
+PATH_BAR_GEOMETRY = """
+const bar = document.querySelector(".breadcrumb-wrapper");
+const box = (element) => {
+  const r = element.getBoundingClientRect();
+  return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
+};
+return { bar: box(bar), hidden: bar.scrollWidth - bar.clientWidth,
+         items: [...bar.querySelectorAll(".breadcrumb-item")].map(box) };
+"""
+
+
+def test_a_long_path_keeps_to_one_line_at_its_end_and_a_wheel_reaches_its_start(journey):
+    driver, tree = journey.driver, journey.tree
+    deep = tree.joinpath(*DEEP_FOLDERS)
+    go_to(driver, deep)
+    expected = bar_items(components(deep))
+    try:
+        # At the width it was opened in, and after the window was made narrower: one line, the
+        # current folder in view and the start scrolled out of it.
+        for width in (800, 500):
+            driver.set_window_rect(width=width, height=600)
+            wait_until(lambda: driver.execute_script("return innerWidth") == width,
+                       message=f"{width} wide")
+            next_frames(driver)
+            shape = driver.execute_script(PATH_BAR_GEOMETRY)
+            bar, first, last = shape["bar"], shape["items"][0], shape["items"][-1]
+            assert shape["hidden"] > 0, shape
+            assert len({round(item["top"]) for item in shape["items"]}) == 1, shape
+            assert bar["bottom"] - bar["top"] < 2 * (last["bottom"] - last["top"]), shape
+            assert bar["left"] <= last["left"] and last["right"] <= bar["right"] + 1, shape
+            assert first["right"] <= bar["left"], shape
+            journey.screenshot(f"long-path-{width}.png")
+
+        # Wheel turns up over the bar bring its start into view, and "/" takes a real click.
+        click_page(driver, bar["right"] - 40, (bar["top"] + bar["bottom"]) / 2, button=4,
+                   count=12, delay_ms=20)
+        wait_until(lambda: (shape := driver.execute_script(PATH_BAR_GEOMETRY))["items"][0][
+            "left"] >= shape["bar"]["left"], message="the path's start in view")
+        assert path_bar(driver) == expected
+        root = driver.find_elements("css selector", ".breadcrumb-item")[0]
+        click_element(driver, root)
+        wait_for_bar(driver, ROOT_ITEM)
+    finally:
+        driver.set_window_rect(width=800, height=600)
+        wait_until(lambda: driver.execute_script("return innerWidth") == 800,
+                   message="800 wide again")
 
 
 def test_a_double_click_acts_once(journey):

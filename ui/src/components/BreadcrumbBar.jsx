@@ -8,18 +8,26 @@ import { useLayoutEffect, useRef } from "preact/hooks";
  * item's own index, so repeated names each lead to their own folder. The
  * second click of a double-click is ignored. Before the first folder is
  * shown (`currentPath` empty) it is empty. It keeps to one line, scrolled to
- * its end whenever the path changes; its start is reached by scrolling. With a
+ * its end whenever the path or the bar's width changes; its start is reached
+ * by scrolling, with a mouse wheel turned over it too. With a
  * `label` (a place that is no folder) it holds that one item.
  */
 export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
   const bar = useRef(null);
-  // The list keeps its last row above the bar, however many lines the bar takes.
+  // The list keeps its last row above the bar, however many lines the bar takes; a bar made
+  // narrower or wider keeps the path's end in view.
   useLayoutEffect(() => {
-    const tell = () =>
+    let width = bar.current.clientWidth;
+    const tell = () => {
       document.documentElement.style.setProperty(
         "--path-bar-height",
         `${bar.current.offsetHeight}px`,
       );
+      if (bar.current.clientWidth !== width) {
+        width = bar.current.clientWidth;
+        bar.current.scrollLeft = bar.current.scrollWidth;
+      }
+    };
     tell();
     if (typeof ResizeObserver === "undefined") return undefined;
     const watcher = new ResizeObserver(tell);
@@ -30,6 +38,16 @@ export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
   useLayoutEffect(() => {
     bar.current.scrollLeft = bar.current.scrollWidth;
   }, [currentPath]);
+  // A mouse wheel turned over a path too long for the bar scrolls it sideways: up towards the
+  // path's start, down towards its end.
+  const onWheel = (event) => {
+    const element = bar.current;
+    if (event.deltaX !== 0 || event.deltaY === 0) return;
+    if (element.scrollWidth <= element.clientWidth) return;
+    const pixels = event.deltaMode === 1 ? 16 : event.deltaMode === 2 ? element.clientWidth : 1;
+    element.scrollLeft += event.deltaY * pixels;
+    event.preventDefault();
+  };
   // A place that is no folder (the Trash) shows its name alone.
   if (label !== null) {
     return (
@@ -60,7 +78,7 @@ export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
     </button>
   );
   return (
-    <div ref={bar} class="breadcrumb-wrapper" role="navigation" aria-label="Path">
+    <div ref={bar} class="breadcrumb-wrapper" role="navigation" aria-label="Path" onWheel={onWheel}>
       {currentPath.length > 0 && <div key="root">{item(0, "/")}</div>}
       {currentPath.map((piece, index) =>
         piece === "" ? null : (
