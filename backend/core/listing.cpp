@@ -88,6 +88,7 @@ namespace {
 // relative to the directory being read.
 void describe(const Directory& directory, const DirectoryEntry& entry, ListingDetail detail,
               FileData& record) {
+  record.is_link = entry.kind == S_IFLNK;
   if (detail == ListingDetail::kinds) {
     // Only a link needs looking at to say what it is.
     record.kind = entry.kind == S_IFLNK

@@ -58,12 +58,13 @@ void append_type_json(std::string& json, const ContentType& type) {
 // About the JSON size of a list of records: their texts plus the keys and punctuation. 72
 // bytes cover the four first keys, the quotes, the kind, the boolean and the comma, 60 the
 // details' keys and numbers, and a type its texts and 40 more; escapes may add a few more; a
-// real path in base64 takes a third more than its bytes.
+// real path in base64 takes a third more than its bytes, and a link's mark 12.
 std::size_t json_size_hint(const std::vector<FileData>& records) {
   std::size_t size = 2;
   for (const FileData& record : records) {
     size += record.name.size() + record.full_path.size() + 72 + 60;
     if (!record.path_bytes.empty()) size += record.path_bytes.size() / 3 * 4 + 28;
+    if (record.is_link) size += 12;
     if (record.type != nullptr) {
       size += record.type->mime.size() + record.type->description.size() + 40;
     }
@@ -132,6 +133,7 @@ void append_json(std::string& json, const FileData& record) {
   } else {
     json += "null";
   }
+  if (record.is_link) json += R"(,"link":true)";
   json += '}';
 }
 
@@ -163,8 +165,8 @@ std::size_t CompactRecords::text_size() const {
                        R"("modified":[],"types":[],"type_table":[]})")
           .size();
   return text_.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
-         (bytes_.empty() ? 0 : bytes_.size() + 11) + sizes_.size() + modified_.size() +
-         types_.size() + type_table_.size() + kClosingBytes;
+         (bytes_.empty() ? 0 : bytes_.size() + 11) + (links_.empty() ? 0 : links_.size() + 11) +
+         sizes_.size() + modified_.size() + types_.size() + type_table_.size() + kClosingBytes;
 }
 
 void CompactRecords::add(const FileData& record) {
@@ -196,6 +198,7 @@ void CompactRecords::add(const FileData& record) {
     bytes_ += base64_encode(record.path_bytes);
     bytes_ += '"';
   }
+  if (record.is_link) append_number(links_, count_);
   append_optional(sizes_, count_ == 0, record.size);
   append_optional(modified_, count_ == 0, record.modified_ms);
   std::optional<std::size_t> type_index;
@@ -236,7 +239,7 @@ std::string CompactRecords::take() {
   }
   std::string text = std::move(text_);
   text.reserve(text.size() + kinds_.size() + parents_.size() + runs_.size() + paths_.size() +
-               bytes_.size() + sizes_.size() + modified_.size() + types_.size() +
+               bytes_.size() + links_.size() + sizes_.size() + modified_.size() + types_.size() +
                type_table_.size() + 128);
   text += R"(],"kinds":")";
   text += kinds_;
@@ -251,6 +254,11 @@ std::string CompactRecords::take() {
   if (!bytes_.empty()) {
     text += R"(],"bytes":[)";
     text += bytes_;
+  }
+  // Likewise only links are marked.
+  if (!links_.empty()) {
+    text += R"(],"links":[)";
+    text += links_;
   }
   text += R"(],"sizes":[)";
   text += sizes_;

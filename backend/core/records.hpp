@@ -34,6 +34,8 @@ struct FileData {
   std::optional<std::uint64_t> size = std::nullopt;        // bytes
   std::optional<std::int64_t> modified_ms = std::nullopt;  // milliseconds since 1970-01-01 UTC
   const ContentType* type = nullptr;  // interned; none when the entry's kind is unknown
+  /// The entry itself is a symbolic link: its kind and details are those of what it leads to.
+  bool is_link = false;
 };
 
 /// Why the folder a window was asked to start in could not be shown: the path as given and
@@ -64,7 +66,7 @@ inline constexpr std::string_view kCurrentPathBytesMember = "current_path_bytes"
 /// Appends {"name","full_path","file_type","is_dot_file"}, in that order; then
 /// "full_path_bytes" (the real path in base64) when the record has `path_bytes`; then
 /// "size","modified","type": "size" and "modified" (milliseconds since 1970) numbers or null,
-/// "type" null or {"mime","description","kind"}.
+/// "type" null or {"mime","description","kind"}; then "link":true for a symbolic link.
 void append_json(std::string& json, const FileData& record);
 
 /// {"current_path","file_data"}, in that order, written without regrowing the text; then
@@ -99,7 +101,8 @@ inline constexpr std::size_t kCompactListingBytes = 10240;
 /// records in a row have a full path made of that parent text and their name; "paths" pairs of
 /// a record's index and its full path, for records whose full path does not end in their name;
 /// "bytes" pairs of a record's index and its "full_path_bytes", for records that have one (left
-/// out when none has);
+/// out when none has); "links" the indexes of the records that are symbolic links (left out when
+/// none is);
 /// "sizes" and "modified" one number or null per record; "types" one index into "type_table"
 /// or null per record; "type_table" each distinct type once, as [mime, description, kind].
 /// The page expands every record's type into one shared object per distinct type.
@@ -133,6 +136,7 @@ class CompactRecords {
   std::size_t run_length_ = 0;
   std::string paths_;
   std::string bytes_;
+  std::string links_;     // the indexes, comma-separated
   std::string sizes_;     // the numbers, comma-separated
   std::string modified_;  // the numbers, comma-separated
   std::string types_;     // the indexes into the type table, comma-separated

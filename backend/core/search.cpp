@@ -28,8 +28,8 @@ class StandardSearchOutput : public SearchOutput {
 };
 
 // The record of a match: its name, the path text, `is_dot_file` false, the real path when the
-// text cannot spell it, and its kind and details from one examination of the entry itself (not
-// of its path text, which may have lost bytes that were not UTF-8).
+// text cannot spell it, its kind and details from one examination of the entry itself (not of
+// its path text, which may have lost bytes that were not UTF-8), and whether it is a link.
 FileData search_record(std::string_view path_text, const WalkEntry& entry) {
   FileData record;
   record.name = get_file_name(path_text);
@@ -41,6 +41,7 @@ FileData search_record(std::string_view path_text, const WalkEntry& entry) {
   record.size = status.size;
   record.modified_ms = status.modified_ms;
   record.type = entry_content_type(entry.name, entry.kind, status.kind, status.permissions);
+  record.is_link = entry.kind == S_IFLNK;
   return record;
 }
 

@@ -46,6 +46,14 @@ return [...row.querySelectorAll(".entry-details > span")].map((cell) => {
 });
 """
 
+# The names of the rows whose size or date is cut short for want of room.
+CUT_CELLS = """
+return [...document.querySelectorAll(".file-wrapper > button[data-index]")]
+  .filter((row) => [...row.querySelectorAll(".cell-size, .cell-modified")]
+    .some((cell) => cell.scrollWidth > cell.clientWidth))
+  .map((row) => row.querySelector(".entry-name").textContent);
+"""
+
 DAY = 86_400
 
 
@@ -58,7 +66,8 @@ def make_fixture(folder):
     45,300,000 bytes (the last sparse), two folders holding 3 and 0 entries."""
     folder.mkdir()
     now = time.time()
-    this_year = datetime(datetime.now().year, 1, 2, 10, 30).timestamp()
+    # The first half hour of the year: an earlier day of this year, save on New Year's Day.
+    this_year = datetime(datetime.now().year, 1, 1, 0, 30).timestamp()
     sizes = {"empty.txt": 0, "one.txt": 1, "small.md": 532, "photo.png": 1234,
              "movie.mp4": 45_300_000}
     times = {"empty.txt": now - 60, "one.txt": this_year, "small.md": 1_000_000_000,
@@ -119,8 +128,9 @@ def test_columns_sorting_toolbar_summary_and_narrow_layout(launch_app, workspace
     stat = {name: (folder / name).stat().st_mtime for name in cells}
     assert cells["small.md"][1] == page_date(
         driver, stat["small.md"], {"day": "numeric", "month": "short", "year": "numeric"})
-    assert cells["one.txt"][1] == page_date(driver, stat["one.txt"],
-                                            {"day": "numeric", "month": "short"})
+    if datetime.fromtimestamp(stat["one.txt"]).date() < datetime.now().date():
+        assert cells["one.txt"][1] == page_date(driver, stat["one.txt"],
+                                                {"day": "numeric", "month": "short"})
     assert ":" in cells["empty.txt"][1]  # today: the time alone
     assert all(len(row) == 3 for row in cells.values())
 
@@ -128,16 +138,17 @@ def test_columns_sorting_toolbar_summary_and_narrow_layout(launch_app, workspace
     assert status_text(driver).startswith("2 folders, 5 files (1 hidden), ")
     assert status_text(driver).endswith(" free")
 
-    # A real click on Modified sorts newest first, a second oldest first.
-    by_date = ["full", "hollow", "empty.txt", "movie.mp4", "one.txt", "photo.png", "small.md"]
+    # A real click on Modified sorts newest first, a second oldest first; folders first either
+    # way.
+    files = sorted((name for name in stat if (folder / name).is_file()), key=stat.get)
+    by_date = ["full", "hollow"] + files[::-1]
     click_element(driver, header(driver, "modified"))
     wait_for_rows(driver, by_date, "the list newest first")
     assert header(driver, "modified").get_attribute("aria-pressed") == "true"
     assert header(driver, "modified").find_elements("css selector", "svg")
     assert not header(driver, "name").find_elements("css selector", "svg")
     click_element(driver, header(driver, "modified"))
-    wait_for_rows(driver, ["hollow", "full", "small.md", "photo.png", "one.txt", "movie.mp4",
-                           "empty.txt"], "the list oldest first")
+    wait_for_rows(driver, ["hollow", "full"] + files, "the list oldest first")
     click_element(driver, header(driver, "modified"))
     wait_for_rows(driver, by_date, "the list newest first again")
     SCREENSHOTS.mkdir(parents=True, exist_ok=True)
@@ -173,6 +184,8 @@ def test_columns_sorting_toolbar_summary_and_narrow_layout(launch_app, workspace
     below = driver.execute_script(LAYOUT)
     assert all(cell["below"] for cell in below), below
     assert below[0]["color"] != beside[0]["color"]
+    # A line longer than the row ("532 bytes · 9 Sep 2001 · Markdown document") cuts the type.
+    assert driver.execute_script(CUT_CELLS) == []
     driver.save_screenshot(str(SCREENSHOTS / "details-500-by-date.png"))
 
     # The next run starts in the order chosen.

@@ -187,7 +187,8 @@ def shown_names(listing):
 
 def row_label(entry):
     kinds = {"dir": "folder", "file": "file"}
-    return f"{kinds.get(entry['file_type'], 'unknown')} {entry['name']}"
+    label = f"{kinds.get(entry['file_type'], 'unknown')} {entry['name']}"
+    return f"{label} (link)" if entry.get("link") else label
 
 
 def test_keys_move_the_focus_ring_open_rows_and_climb_to_the_root(journey):
@@ -437,9 +438,10 @@ def test_roles_and_names_for_screen_readers(journey):
     assert read["options"] == expected
     names = dict(read["options"][1:])
     labels = {label for _, label in read["options"]}
-    # A link is named by what it leads to; a dangling one, like a pipe, is "unknown".
-    assert {"folder link-to-docs", "unknown dangling", "unknown pipe", "folder docs",
-            "file beta.txt"} <= labels, names
+    # A link is named by what it leads to, and as a link; a dangling one, like a pipe, is
+    # "unknown".
+    assert {"folder link-to-docs (link)", "unknown dangling (link)", "unknown pipe",
+            "folder docs", "file beta.txt"} <= labels, names
     assert set(read["spacers"]) <= {"true"}
     assert read["field"] == ["Search below this folder", "search"]
     assert read["bar"] == ["navigation", "Path"]

@@ -130,6 +130,14 @@ TEST(ClassifyEntry, ClassifiesLinksWhosePathsAreNotText) {
   ASSERT_NE(matches.at("to-file").type, nullptr);
   EXPECT_EQ(matches.at("to-file").type->mime, "application/octet-stream");
   EXPECT_EQ(matches.at("to-dir-\xEF\xBF\xBD").type->kind, BroadKind::folder);
+  // Each match says whether it is a link itself.
+  EXPECT_TRUE(matches.at("to-file").is_link);
+  EXPECT_TRUE(matches.at("to-dir-\xEF\xBF\xBD").is_link);
+  RecordingEmitter targets;
+  ASSERT_TRUE(run_search("target", folder, {targets, output}).ok());
+  const auto found = joined_records(targets.pieces());
+  ASSERT_EQ(found.size(), 2u);
+  for (const FileData& record : found) EXPECT_FALSE(record.is_link) << record.name;
 }
 
 // Examines every entry it is given, as a search examines its matches.

@@ -41,17 +41,19 @@ TEST(OpenDir, ListsEveryEntryWithItsKind) {
   ASSERT_TRUE(listing.ok()) << error_text(listing.error());
   EXPECT_EQ(listing.value().current_path, dir.path());
   const auto entries = by_name(listing.value());
+  // A link is what it finally leads to, and says that it is a link.
   const struct {
     const char* name;
     EntryKind kind;
     bool dot;
+    bool link;
   } rows[] = {
-      {"file.txt", EntryKind::file, false},  {"dir", EntryKind::dir, false},
-      {"to_file", EntryKind::file, false},   {"to_dir", EntryKind::dir, false},
-      {"to_link", EntryKind::file, false},   {"broken", EntryKind::unknown, false},
-      {"loop", EntryKind::unknown, false},   {"fifo", EntryKind::unknown, false},
-      {".hidden", EntryKind::file, true},    {"docs", EntryKind::dir, false},
-      {"readme.md", EntryKind::file, false}, {"empty", EntryKind::dir, false},
+      {"file.txt", EntryKind::file, false, false},  {"dir", EntryKind::dir, false, false},
+      {"to_file", EntryKind::file, false, true},    {"to_dir", EntryKind::dir, false, true},
+      {"to_link", EntryKind::file, false, true},    {"broken", EntryKind::unknown, false, true},
+      {"loop", EntryKind::unknown, false, true},    {"fifo", EntryKind::unknown, false, false},
+      {".hidden", EntryKind::file, true, false},    {"docs", EntryKind::dir, false, false},
+      {"readme.md", EntryKind::file, false, false}, {"empty", EntryKind::dir, false, false},
   };
 
   EXPECT_EQ(entries.size(), std::size(rows));
@@ -61,6 +63,7 @@ TEST(OpenDir, ListsEveryEntryWithItsKind) {
     EXPECT_EQ(entry.full_path, dir.path() + "/" + row.name);
     EXPECT_EQ(entry.kind, row.kind) << row.name;
     EXPECT_EQ(entry.is_dot_file, row.dot) << row.name;
+    EXPECT_EQ(entry.is_link, row.link) << row.name;
   }
 }
 
@@ -100,6 +103,7 @@ TEST(OpenDir, GivesEveryRowItsSizeTimeAndTypeFromOneExamination) {
   ASSERT_TRUE(plain.ok());
   for (const FileData& record : plain.value().file_data) {
     EXPECT_EQ(record.kind, entries.at(record.name).kind) << record.name;
+    EXPECT_EQ(record.is_link, entries.at(record.name).is_link) << record.name;
     EXPECT_FALSE(record.size || record.modified_ms || record.type) << record.name;
   }
 }

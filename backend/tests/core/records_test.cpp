@@ -73,6 +73,8 @@ TEST(CompactRecordsTest, ReadsBackAsExactlyTheRecords) {
   EXPECT_NE(text.find(R"("kinds":"fFdDuUffdfffd")"), std::string::npos) << text;
   // The one record whose full path is not its path carries it in base64.
   EXPECT_NE(text.find(R"("bytes":[7,"L2hvbWUvYW5uL2JhZP/+IG5hbWU="])"), std::string::npos) << text;
+  // Only the links are named.
+  EXPECT_NE(text.find(R"("links":[3,6])"), std::string::npos) << text;
   // Each distinct type crosses once; the rows name it by its index.
   EXPECT_NE(
       text.find(
@@ -97,6 +99,12 @@ TEST(RecordsJson, WritesDetailsAfterTheFourMembers) {
       R"("type":{"mime":"text/plain","description":"Plain text document","kind":"text"}})");
   EXPECT_NE(record_json(awkward_records()[1]).find(R"(true,"size":0,"modified":-86400000,)"),
             std::string::npos);
+  // A link says so last; other records do not mention it.
+  EXPECT_TRUE(record_json(awkward_records()[3])
+                  .ends_with(R"("type":{"mime":"inode/directory","description":"Folder",)"
+                             R"("kind":"folder"},"link":true})"))
+      << record_json(awkward_records()[3]);
+  EXPECT_EQ(record_json(awkward_records()[0]).find("link"), std::string::npos);
 }
 
 TEST(CompactRecordsTest, StartsAfreshAfterEachTake) {

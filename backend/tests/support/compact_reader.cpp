@@ -145,6 +145,14 @@ std::optional<std::vector<FileData>> read_records(const rapidjson::Value& compac
       records[index.GetUint()].path_bytes = std::move(*path);
     }
   }
+  // Only links are marked; no "links" means none is.
+  if (const rapidjson::Value* links = member("links"); links != nullptr) {
+    if (!links->IsArray()) return std::nullopt;
+    for (const rapidjson::Value& index : links->GetArray()) {
+      if (!index.IsUint() || index.GetUint() >= records.size()) return std::nullopt;
+      records[index.GetUint()].is_link = true;
+    }
+  }
   if (!read_details(compact, records)) return std::nullopt;
   return records;
 }

@@ -209,6 +209,9 @@ const std::vector<FileData>& awkward_records() {
     rows[7].type = &text;
     rows[9].size = 1;
     rows[9].type = &text;
+    // Links, one to a folder and one whose target has a type of its own.
+    rows[3].is_link = true;
+    rows[6].is_link = true;
     return rows;
   }();
   return records;

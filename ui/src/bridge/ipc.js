@@ -28,6 +28,7 @@ const EVENT_MODULE = "Event";
  *   link's target's), null when unreadable
  * @property {{ mime: string, description: string, kind: string } | null} type the MIME type
  *   guessed from the name, its description and its broad kind, null when unknown
+ * @property {true} [link] present only when the entry itself is a symbolic link
  */
 
 /**

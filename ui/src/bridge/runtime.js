@@ -33,11 +33,11 @@ const LOWER_CASE = 97; // "a"
  * Expands records in their compact form: names, one kind letter each, and full paths as runs
  * of records under one parent, `runs` holding (parent index, count) pairs, with the paths that
  * are not parent + name spelled out in `paths` as (record index, path) pairs, the real paths
- * of records whose path is not valid UTF-8 in `bytes` as (record index, base64) pairs, and the
+ * of records whose path is not valid UTF-8 in `bytes` as (record index, base64) pairs, the
  * details: `sizes`, `modified` and `types`, an index into `type_table` ([mime, description,
- * kind] each), every type becoming one object shared by its rows. Members keep the order of a
- * record written whole.
- * @param {{ names: string[], kinds: string, parents: string[], runs: number[], paths: any[], bytes?: any[], sizes: (number|null)[], modified: (number|null)[], types: (number|null)[], type_table: string[][] }} compact
+ * kind] each), every type becoming one object shared by its rows, and the indexes of the
+ * records that are symbolic links in `links`. Members keep the order of a record written whole.
+ * @param {{ names: string[], kinds: string, parents: string[], runs: number[], paths: any[], bytes?: any[], links?: number[], sizes: (number|null)[], modified: (number|null)[], types: (number|null)[], type_table: string[][] }} compact
  * @returns {import("./ipc.js").FileData[]}
  */
 export function expandRecords({
@@ -47,6 +47,7 @@ export function expandRecords({
   runs,
   paths,
   bytes = [],
+  links = [],
   sizes,
   modified,
   types,
@@ -94,6 +95,7 @@ export function expandRecords({
   }
   records.length = at;
   for (let i = 0; i < paths.length; i += 2) records[paths[i]].full_path = paths[i + 1];
+  for (const at of links) records[at].link = true;
   return records;
 }
 

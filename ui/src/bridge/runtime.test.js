@@ -251,7 +251,7 @@ describe("expandValue", () => {
 });
 
 describe("expandRecords", () => {
-  it("expands kinds, dot files, runs under several parents, paths spelled out and details", () => {
+  it("expands kinds, dot files, runs under several parents, paths spelled out, details and links", () => {
     const records = expandRecords({
       names: ["a", ".d", "x", "odd"],
       kinds: "fDud",
@@ -259,6 +259,7 @@ describe("expandRecords", () => {
       runs: [0, 2, 1, 2],
       paths: [3, "/elsewhere/odd"],
       bytes: [2, "L3R3by94/w=="],
+      links: [1, 2],
       sizes: [5, 4096, null, 0],
       modified: [-1000, 0, null, 1700000000000],
       types: [0, 1, null, 1],
@@ -287,6 +288,7 @@ describe("expandRecords", () => {
         size: 4096,
         modified: 0,
         type: folder,
+        link: true,
       },
       {
         name: "x",
@@ -297,6 +299,7 @@ describe("expandRecords", () => {
         size: null,
         modified: null,
         type: null,
+        link: true,
       },
       {
         name: "odd",
@@ -318,6 +321,7 @@ describe("expandRecords", () => {
       "size",
       "modified",
       "type",
+      "link",
     ]);
     expect(records[1].type).toBe(records[3].type);
   });

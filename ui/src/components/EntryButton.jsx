@@ -16,7 +16,8 @@ const KIND_WORDS = { dir: "folder", file: "file" };
 /** Returns the accessible name of a row: its kind in words, its name, and the folder it is in. */
 function rowName(data, folder) {
   const name = `${KIND_WORDS[data.file_type] ?? "unknown"} ${data.name}`;
-  return folder === "" ? name : `${name} in ${folder}`;
+  const where = folder === "" ? name : `${name} in ${folder}`;
+  return data.link === true ? `${where} (link)` : where;
 }
 
 /**
@@ -126,7 +127,7 @@ export const EntryButton = memo(function EntryButton({
     >
       {hovered && <EntryTooltip data={data} />}
       <span class="entry-title">
-        <EntryIcon fileType={data.file_type} kind={data.type?.kind} />
+        <EntryIcon fileType={data.file_type} kind={data.type?.kind} link={data.link === true} />
         <EntryName name={data.name} />
         {folder !== "" && <span class="result-folder">{folder}</span>}
       </span>

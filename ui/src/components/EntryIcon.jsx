@@ -13,8 +13,10 @@ import presentationGlyph from "@iconify-icons/ic/outline-slideshow";
 import codeGlyph from "@iconify-icons/ic/outline-code";
 import executableGlyph from "@iconify-icons/ic/outline-terminal";
 import linkGlyph from "@iconify-icons/ic/outline-link";
+import emblemGlyph from "@iconify-icons/ic/baseline-call-made";
 
 const HEIGHT = 15;
+const EMBLEM_HEIGHT = 10;
 
 // The glyph of each broad kind a record's type names; any other file takes the plain one.
 const KIND_GLYPHS = {
@@ -41,22 +43,36 @@ export function glyphFor(fileType, kind) {
   return unknownGlyph;
 }
 
-/**
- * Draws the icon of an entry, 15 pixels high, in the text colour: a folder's,
- * the glyph of its type's broad `kind` (text, image, audio, ...), a plain
- * file's, or a question mark for what is neither file nor folder.
- */
-export function EntryIcon({ fileType, kind = null }) {
-  const glyph = glyphFor(fileType, kind);
+function Glyph({ glyph, height, className }) {
   return (
     <svg
       xmlns="http://www.w3.org/2000/svg"
+      class={className}
       viewBox={`0 0 ${glyph.width} ${glyph.height}`}
-      width={(HEIGHT * glyph.width) / glyph.height}
-      height={HEIGHT}
+      width={(height * glyph.width) / glyph.height}
+      height={height}
       aria-hidden="true"
       // The glyph bodies are fixed markup shipped inside the script.
       dangerouslySetInnerHTML={{ __html: glyph.body }}
     />
+  );
+}
+
+/**
+ * Draws the icon of an entry, 15 pixels high, in the text colour: a folder's,
+ * the glyph of its type's broad `kind` (text, image, audio, ...), a plain
+ * file's, or a question mark for what is neither file nor folder. The entry
+ * of a symbolic link (`link`) shows what it leads to with a small arrow in the
+ * corner, as other file managers mark links.
+ */
+export function EntryIcon({ fileType, kind = null, link = false }) {
+  const glyph = <Glyph glyph={glyphFor(fileType, kind)} height={HEIGHT} />;
+  // A link that leads nowhere has the link glyph itself.
+  if (!link || kind === "link") return glyph;
+  return (
+    <span class="link-icon">
+      {glyph}
+      <Glyph glyph={emblemGlyph} height={EMBLEM_HEIGHT} className="link-emblem" />
+    </span>
   );
 }

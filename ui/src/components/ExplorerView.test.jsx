@@ -5,6 +5,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import folderGlyph from "@iconify-icons/ic/outline-folder";
 import fileGlyph from "@iconify-icons/ic/outline-insert-drive-file";
 import unknownGlyph from "@iconify-icons/ic/baseline-question-mark";
+import linkGlyph from "@iconify-icons/ic/outline-link";
+import emblemGlyph from "@iconify-icons/ic/baseline-call-made";
 import { expandValue } from "../bridge/runtime.js";
 import { modifiedText } from "../lib/dateText.js";
 import { installFakeBridge } from "../testing/fakeBridge.js";
@@ -332,6 +334,38 @@ describe("entries", () => {
       expect(icon.nextElementSibling.textContent).toBe(name);
     }
     expect(fileWrapper().firstElementChild.querySelector("svg")).toBeNull();
+  });
+});
+
+describe("links", () => {
+  const glyphPath = (glyph) => glyph.body.match(/d="([^"]+)"/)[1];
+
+  it("draws a link as what it leads to with an arrow in the corner, and names it a link", async () => {
+    const symlink = { mime: "inode/symlink", description: "Symbolic link", kind: "link" };
+    await answer(bridge.messages[0], {
+      current_path: "/Users/ann",
+      file_data: [
+        entry("docs", "dir"),
+        { ...entry("to-docs", "dir"), link: true },
+        { ...entry("dangling", "unknown"), type: symlink, link: true },
+      ],
+    });
+    const icon = (name) => entryButton(name).querySelector(".entry-title").firstElementChild;
+    const label = (name) => entryButton(name).getAttribute("aria-label");
+
+    const marked = icon("to-docs");
+    expect(marked.className).toBe("link-icon");
+    const [glyph, emblem] = marked.children;
+    expect(glyph.innerHTML).toContain(glyphPath(folderGlyph));
+    expect(emblem.getAttribute("class")).toBe("link-emblem");
+    expect(emblem.innerHTML).toContain(glyphPath(emblemGlyph));
+    expect(label("to-docs")).toBe("folder to-docs (link)");
+    // A link that leads nowhere has the link glyph itself, with no arrow on it.
+    expect(icon("dangling").tagName.toLowerCase()).toBe("svg");
+    expect(icon("dangling").innerHTML).toContain(glyphPath(linkGlyph));
+    expect(label("dangling")).toBe("unknown dangling (link)");
+    expect(icon("docs").tagName.toLowerCase()).toBe("svg");
+    expect(label("docs")).toBe("folder docs");
   });
 });
 

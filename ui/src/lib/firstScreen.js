@@ -184,6 +184,7 @@ export function expandSome(compact, indexes) {
   };
   const paths = pairs(compact.paths);
   const bytes = pairs(compact.bytes);
+  const links = new Set(compact.links);
   const some = {
     names: [],
     kinds: "",
@@ -191,6 +192,7 @@ export function expandSome(compact, indexes) {
     runs: [],
     paths: [],
     bytes: [],
+    links: [],
     sizes: [],
     modified: [],
     types: [],
@@ -202,6 +204,7 @@ export function expandSome(compact, indexes) {
     some.runs.push(parentOf(index), 1);
     if (paths.has(index)) some.paths.push(at, paths.get(index));
     if (bytes.has(index)) some.bytes.push(at, bytes.get(index));
+    if (links.has(index)) some.links.push(at);
     some.sizes.push(compact.sizes[index]);
     some.modified.push(compact.modified[index]);
     some.types.push(compact.types[index]);

@@ -62,6 +62,7 @@ function listing(count, seed = 1) {
     runs: [0, half, 1, list.length - half],
     paths: [3, "/elsewhere/spelled"],
     bytes: [5, "L3R3by//"],
+    links: [2, 5, 9],
     sizes: list.map(() => (next(6) === 0 ? null : next(4) * 1000)),
     modified: list.map(() => (next(6) === 0 ? null : next(3) * 60)),
     types: list.map(() => (next(5) === 0 ? null : next(TYPES.length))),
