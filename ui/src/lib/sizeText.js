@@ -36,9 +36,12 @@ export function fileSizeText(bytes, locale) {
   return `${format.format(value)} ${UNITS[unit]}`;
 }
 
+// Counts are written as the status line writes them, with "," between thousands.
+const COUNTS = new Intl.NumberFormat("en-US");
+
 /**
  * Returns a folder's number of entries as text: "Empty", "1 item",
- * "12 items"; MISSING for null (not counted, or not readable).
+ * "12 items", "12,345 items"; MISSING for null (not counted, or not readable).
  * @param {number | null | undefined} count
  * @returns {string}
  */
@@ -47,5 +50,5 @@ export function itemCountText(count) {
     return MISSING;
   }
   if (count === 0) return "Empty";
-  return count === 1 ? "1 item" : `${count} items`;
+  return count === 1 ? "1 item" : `${COUNTS.format(count)} items`;
 }

@@ -39,7 +39,7 @@ describe("itemCountText", () => {
       [0, "Empty"],
       [1, "1 item"],
       [12, "12 items"],
-      [100000, "100000 items"],
+      [100000, "100,000 items"],
       [null, "—"],
       [undefined, "—"],
     ];
