@@ -3,6 +3,7 @@ through XTEST (xdotool), screen captures and their pixels, and the clipboard."""
 
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 import pytest
@@ -92,6 +93,16 @@ def type_text(text):
     """Types `text` in the "files" window, one key per character."""
     focus_files_window()
     subprocess.run(["xdotool", "type", "--delay", "30", text], check=True)
+
+
+# GTK's double-click time where no desktop setting changes it, in seconds.
+DOUBLE_CLICK_SECONDS = 0.4
+
+
+def wait_out_double_click():
+    """Lets the double-click time pass: a click where the one before was, sooner, is taken as
+    that one's second click, which rows ignore."""
+    time.sleep(DOUBLE_CLICK_SECONDS + 0.1)
 
 
 def click_page(driver, x, y, button=1, count=1, delay_ms=60):

@@ -157,7 +157,7 @@ def test_start_view_lists_the_home_folder_under_the_dark_page(page):
       return {
         page: [style(document.documentElement).backgroundColor,
                style(document.documentElement).color],
-        iconHeights: [...document.querySelectorAll(".file-wrapper > button svg")]
+        iconHeights: [...document.querySelectorAll(".file-wrapper > button svg:not(.link-emblem)")]
           .map((icon) => icon.getBoundingClientRect().height),
         bar: [bar.left, bar.bottom, bar.width, innerWidth, innerHeight],
         toggle: document.querySelector(".dotfile-toggle").textContent,

@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 from conftest import BUILD, start_app, wait_until
-from desktop_helpers import click_element, needs_xdotool
+from desktop_helpers import click_element, needs_xdotool, wait_out_double_click
 from hardening_helpers import submit_search
 from page_calls import run_in_page
 from page_helpers import ROW_NAME, go_to, login_home, next_frames, wait_for_folder
@@ -59,6 +59,8 @@ class Paths:
 
     def click_and_launch(self, row):
         before = len(self.launches())
+        # The row may lie where the click that opened its folder was.
+        wait_out_double_click()
         click_element(self.driver, row)
         wait_until(lambda: len(self.launches()) > before, message="the launcher")
         launched = self.launches()

@@ -3,6 +3,8 @@ list while the walk runs, "Done searching" reaches the page console and standard
 closing or reloading the window in the middle of a search harms nothing."""
 
 import os
+import subprocess
+import time
 
 import pytest
 
@@ -35,43 +37,59 @@ from page_helpers import (
 
 GROUPS, FOLDERS_PER_GROUP, REPORT_EVERY = 100, 200, 10
 QUERY = "report"
+# How long `find` must take to walk the search tree: several times the 100 ms for which a
+# stream gathers matches into a piece, so that the list can be seen growing while the search
+# walks, however fast the machine.
+LEAST_WALK_SECONDS = 0.6
+MOST_ROUNDS = 15
+
+
+def find_seconds(tree):
+    started = time.monotonic()
+    subprocess.run(["find", str(tree)], stdout=subprocess.DEVNULL, check=True)
+    return time.monotonic() - started
 
 
 def make_search_tree(tree):
-    """GROUPS folders of FOLDERS_PER_GROUP empty folders; every REPORT_EVERY-th is a report.
-    Opening a folder costs the walk far more than reading a name, so these 20,000 folders
-    take it a good part of a second, and the matches come all along the walk."""
+    """Rounds of GROUPS folders of FOLDERS_PER_GROUP empty folders, every REPORT_EVERY-th a
+    report, until `find` takes LEAST_WALK_SECONDS to walk them all; returns how many folders
+    there are. Opening a folder costs the walk far more than reading a name, and the matches
+    come all along the walk."""
     tree.mkdir(parents=True)
     serial = 0
-    for group_index in range(GROUPS):
-        group = tree / f"group-{group_index:03}"
-        group.mkdir()
-        descriptor = os.open(group, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            for _ in range(FOLDERS_PER_GROUP):
-                kind = "report" if serial % REPORT_EVERY == 0 else "folder"
-                os.mkdir(f"{kind}-{serial:05}", dir_fd=descriptor)
-                serial += 1
-        finally:
-            os.close(descriptor)
+    for round_index in range(MOST_ROUNDS):
+        for group_index in range(GROUPS):
+            group = tree / f"group-{round_index:02}-{group_index:03}"
+            group.mkdir()
+            descriptor = os.open(group, os.O_RDONLY | os.O_DIRECTORY)
+            try:
+                for _ in range(FOLDERS_PER_GROUP):
+                    kind = "report" if serial % REPORT_EVERY == 0 else "folder"
+                    os.mkdir(f"{kind}-{serial:06}", dir_fd=descriptor)
+                    serial += 1
+            finally:
+                os.close(descriptor)
+        if find_seconds(tree) >= LEAST_WALK_SECONDS:
+            break
+    return serial
 
 
 @pytest.fixture(scope="module")
 def journey():
     workspace = scratch_folder("tarnwick-search-")
     tree = workspace / "journey"
-    make_search_tree(tree)
+    folders = make_search_tree(tree)
     with app_at_home(workspace) as app:
-        yield app, tree
+        yield app, tree, folders
 
 
 def test_a_search_fills_the_list_while_it_walks_then_says_done(journey):
-    app, tree = journey
+    app, tree, folders = journey
     driver = app.driver
     go_to(driver, tree)
     walked = walk_order(tree)
     matches = [path for path in walked if QUERY in path]
-    assert len(matches) == GROUPS * FOLDERS_PER_GROUP // REPORT_EVERY
+    assert len(matches) == folders // REPORT_EVERY
 
     capture_console(driver)
     driver.execute_script(LIST_LENGTH)
@@ -82,7 +100,7 @@ def test_a_search_fills_the_list_while_it_walks_then_says_done(journey):
         [performance.timeOrigin + performance.now(), window.__listLength()]), 4);
     """)
     listing_length = list_length(driver)
-    assert listing_length == GROUPS
+    assert listing_length == folders // FOLDERS_PER_GROUP
     output_before = stdout_size(app)
     submitted = driver.execute_script("return performance.timeOrigin + performance.now()")
     submit_search(driver, QUERY)
