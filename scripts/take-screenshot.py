@@ -12,7 +12,6 @@ xdotool and a display.
 
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time

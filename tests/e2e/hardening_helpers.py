@@ -120,6 +120,25 @@ return { answer, sizes, last, finalData };
 """
 
 
+def make_report_folders(group, first, count, report_every):
+    """Makes the folder `group` holding `count` empty folders numbered from `first` in six
+    digits, those whose number is a multiple of `report_every` named "report-N" and the others
+    "folder-N"; returns the paths of the reports. Made through one descriptor of `group`: tens
+    of thousands of folders come in a fraction of a second."""
+    group.mkdir()
+    reports = []
+    descriptor = os.open(group, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        for serial in range(first, first + count):
+            kind = "report" if serial % report_every == 0 else "folder"
+            os.mkdir(f"{kind}-{serial:06}", dir_fd=descriptor)
+            if kind == "report":
+                reports.append(group / f"{kind}-{serial:06}")
+    finally:
+        os.close(descriptor)
+    return reports
+
+
 def scratch_folder(prefix, inodes=250_000):
     """A new temporary folder, in memory (/dev/shm) when that can hold `inodes` more entries:
     tens of thousands of folders take a disk's file system seconds to delete."""

@@ -13,6 +13,7 @@ from hardening_helpers import (
     scratch_folder,
     LIST_LENGTH,
     app_at_home,
+    make_report_folders,
     capture_console,
     console_entries,
     list_length,
@@ -59,16 +60,9 @@ def make_search_tree(tree):
     serial = 0
     for round_index in range(MOST_ROUNDS):
         for group_index in range(GROUPS):
-            group = tree / f"group-{round_index:02}-{group_index:03}"
-            group.mkdir()
-            descriptor = os.open(group, os.O_RDONLY | os.O_DIRECTORY)
-            try:
-                for _ in range(FOLDERS_PER_GROUP):
-                    kind = "report" if serial % REPORT_EVERY == 0 else "folder"
-                    os.mkdir(f"{kind}-{serial:06}", dir_fd=descriptor)
-                    serial += 1
-            finally:
-                os.close(descriptor)
+            make_report_folders(tree / f"group-{round_index:02}-{group_index:03}", serial,
+                                FOLDERS_PER_GROUP, REPORT_EVERY)
+            serial += FOLDERS_PER_GROUP
         if find_seconds(tree) >= LEAST_WALK_SECONDS:
             break
     return serial

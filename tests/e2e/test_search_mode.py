@@ -12,7 +12,14 @@ import pytest
 
 from conftest import wait_until
 from desktop_helpers import SCREENSHOTS, capture_screen, click_element, needs_xdotool, press, type_text
-from hardening_helpers import LIST_LENGTH, app_at_home, list_length, scratch_folder, stdout_size
+from hardening_helpers import (
+    LIST_LENGTH,
+    app_at_home,
+    list_length,
+    make_report_folders,
+    scratch_folder,
+    stdout_size,
+)
 from page_calls import run_in_page
 from page_helpers import (
     FIND_ROW,
@@ -63,21 +70,12 @@ def make_tree(root):
     files named match-N.txt in many/, and nested/deeper/single-one.txt."""
     big = root / "big"
     big.mkdir(parents=True)
-    serial = 0
     for group_index in range(GROUPS):
-        group = big / f"group-{group_index:03}"
-        group.mkdir()
-        descriptor = os.open(group, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            for _ in range(FOLDERS_PER_GROUP):
-                if serial % REPORT_EVERY == 0:
-                    os.mkdir(f"report-{serial:06}", dir_fd=descriptor)
-                    open(group / f"report-{serial:06}" / "inside.txt", "w").close()
-                else:
-                    os.mkdir(f"folder-{serial:06}", dir_fd=descriptor)
-                serial += 1
-        finally:
-            os.close(descriptor)
+        reports = make_report_folders(big / f"group-{group_index:03}",
+                                      group_index * FOLDERS_PER_GROUP, FOLDERS_PER_GROUP,
+                                      REPORT_EVERY)
+        for report in reports:
+            open(report / "inside.txt", "w").close()
     small = root / "small"
     (small / "many").mkdir(parents=True)
     for index in range(MANY_MATCHES):

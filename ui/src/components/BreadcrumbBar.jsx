@@ -14,6 +14,10 @@ import { useLayoutEffect, useRef } from "preact/hooks";
  */
 export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
   const bar = useRef(null);
+  // The path's end in view, where the current folder is.
+  const showEnd = () => {
+    bar.current.scrollLeft = bar.current.scrollWidth;
+  };
   // The list keeps its last row above the bar, however many lines the bar takes; a bar made
   // narrower or wider keeps the path's end in view.
   useLayoutEffect(() => {
@@ -25,7 +29,7 @@ export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
       );
       if (bar.current.clientWidth !== width) {
         width = bar.current.clientWidth;
-        bar.current.scrollLeft = bar.current.scrollWidth;
+        showEnd();
       }
     };
     tell();
@@ -34,10 +38,7 @@ export function BreadcrumbBar({ currentPath, openPathItem, label = null }) {
     watcher.observe(bar.current);
     return () => watcher.disconnect();
   }, []);
-  // The path's end in view, where the current folder is.
-  useLayoutEffect(() => {
-    bar.current.scrollLeft = bar.current.scrollWidth;
-  }, [currentPath]);
+  useLayoutEffect(showEnd, [currentPath]);
   // A mouse wheel turned over a path too long for the bar scrolls it sideways: up towards the
   // path's start, down towards its end.
   const onWheel = (event) => {

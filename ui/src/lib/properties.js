@@ -3,7 +3,7 @@
 // a folder's count ("measure_folder").
 
 import { modifiedTooltip } from "./dateText.js";
-import { fileSizeText } from "./sizeText.js";
+import { fileSizeText, itemsText } from "./sizeText.js";
 
 // Numbers are written the same way whatever the desktop's language, with "," between thousands.
 const NUMBERS = new Intl.NumberFormat("en-US");
@@ -93,8 +93,7 @@ export function bytesText(bytes) {
  * @returns {string}
  */
 export function folderSizeText({ items, bytes, unreadable }, progress) {
-  const count = items === 1 ? "1 item" : `${NUMBERS.format(items)} items`;
-  let text = `${bytesText(bytes)} in ${count}`;
+  let text = `${bytesText(bytes)} in ${itemsText(items)}`;
   if (unreadable > 0) text += `, ${NUMBERS.format(unreadable)} could not be read`;
   if (progress === "running") text += ", counting…";
   if (progress === "stopped") text += ", stopped";

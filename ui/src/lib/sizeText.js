@@ -36,8 +36,17 @@ export function fileSizeText(bytes, locale) {
   return `${format.format(value)} ${UNITS[unit]}`;
 }
 
-// Counts are written as the status line writes them, with "," between thousands.
+// Counts are written the same way whatever the desktop's language, with "," between thousands.
 const COUNTS = new Intl.NumberFormat("en-US");
+
+/**
+ * Returns "1 item" or "N items", N with "," between thousands.
+ * @param {number} count
+ * @returns {string}
+ */
+export function itemsText(count) {
+  return count === 1 ? "1 item" : `${COUNTS.format(count)} items`;
+}
 
 /**
  * Returns a folder's number of entries as text: "Empty", "1 item",
@@ -49,6 +58,5 @@ export function itemCountText(count) {
   if (count === null || count === undefined || !Number.isFinite(count) || count < 0) {
     return MISSING;
   }
-  if (count === 0) return "Empty";
-  return count === 1 ? "1 item" : `${COUNTS.format(count)} items`;
+  return count === 0 ? "Empty" : itemsText(count);
 }

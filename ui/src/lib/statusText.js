@@ -4,7 +4,7 @@
 // what the user tried instead and keeps the system's text. For a search: its
 // progress while it runs and its outcome once it ended.
 
-import { fileSizeText } from "./sizeText.js";
+import { fileSizeText, itemsText } from "./sizeText.js";
 
 // Contexts the backend puts in front of a listing's or an opening's failure
 // (backend/core/errors.cpp): the only failures the status line shows.
@@ -182,15 +182,6 @@ export function unspellableText(path) {
 export function selectionText(count, bytes) {
   const selected = `${NUMBERS.format(count)} selected`;
   return bytes === null ? selected : `${selected} (${fileSizeText(bytes)})`;
-}
-
-/**
- * Returns "1 item" or "N items".
- * @param {number} count
- * @returns {string}
- */
-export function itemsText(count) {
-  return count === 1 ? "1 item" : `${NUMBERS.format(count)} items`;
 }
 
 /**
